@@ -1,0 +1,71 @@
+# Source lists shared by the plug-in, the tools and the generators.
+file(GLOB ZENDRA_ENGINE_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+file(GLOB_RECURSE ZENDRA_DSP_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/dsp/*.cpp)
+file(GLOB ZENDRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/plugin/*.cpp)
+file(GLOB_RECURSE ZENDRA_GUI_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/gui/*.cpp)
+set(ZENDRA_SOURCES ${ZENDRA_ENGINE_SOURCES} ${ZENDRA_DSP_SOURCES} ${ZENDRA_PLUGIN_SOURCES} ${ZENDRA_GUI_SOURCES})
+
+# Compile definitions every JUCE target of this project needs (Debian's JUCE links no bundled
+# FLAC/Ogg, and the editor's modal boxes need modal loops).
+function(zendra_configure_juce_target target)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(${target}
+        PUBLIC
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_USE_FLAC=0
+            JUCE_USE_OGGVORBIS=0
+            JUCE_MODAL_LOOPS_PERMITTED=1
+            JUCE_DISPLAY_SPLASH_SCREEN=0
+            JUCE_REPORT_APP_USAGE=0
+            JUCE_STRICT_REFCOUNTEDPOINTER=1
+            JUCE_VST3_CAN_REPLACE_VST2=0)
+endfunction()
+
+# Usage requirements of JUCE modules (include folders, definitions, options) without their
+# sources, so that tests, tools and benchmarks can include JUCE headers and link the plug-in's
+# shared code without compiling the modules a second time.
+function(zendra_collect_juce_usage out_target)
+    set(pending ${ARGN})
+    set(seen)
+    set(includes)
+    set(definitions)
+    set(options)
+    while(pending)
+        list(POP_FRONT pending dep)
+        if(dep IN_LIST seen OR NOT TARGET ${dep})
+            continue()
+        endif()
+        list(APPEND seen ${dep})
+        foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+            get_target_property(value ${dep} INTERFACE_${prop})
+            if(value)
+                if(prop STREQUAL "INCLUDE_DIRECTORIES")
+                    list(APPEND includes ${value})
+                elseif(prop STREQUAL "COMPILE_DEFINITIONS")
+                    list(APPEND definitions ${value})
+                else()
+                    list(APPEND options ${value})
+                endif()
+            endif()
+        endforeach()
+        get_target_property(links ${dep} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            foreach(link ${links})
+                if(link MATCHES "^juce::" OR link MATCHES "^juce_")
+                    list(APPEND pending ${link})
+                endif()
+            endforeach()
+        endif()
+    endwhile()
+    add_library(${out_target} INTERFACE)
+    list(REMOVE_DUPLICATES includes)
+    list(REMOVE_DUPLICATES definitions)
+    target_include_directories(${out_target} INTERFACE ${includes})
+    target_compile_definitions(${out_target} INTERFACE ${definitions})
+    target_compile_options(${out_target} INTERFACE ${options})
+endfunction()

@@ -1,0 +1,52 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <cmath>
+
+Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
+{
+    for (float& value : host_param_last_value)
+        value = -1.0f;
+    import_reference_rate = 44100.0;
+    chunk_sub_block_a = 4;
+    chunk_sub_block_b = 4;
+
+    Init_All_Data();
+    Get_Folder_Path();
+    Get_Preset_Sub_Folders();
+
+    for (int index = 0; index < kHostParamCount; ++index)
+    {
+        VARN_HOST_PARAM* record = get_host_Parameter(index);
+        if (record != nullptr && processor_params != nullptr)
+            processor_params->push_back(record);
+        else
+            delete record;
+    }
+    host_params = processor_params;
+
+    Load_Initial_Preset();
+    HOST_PARAM_update_value_after_preset_load();
+}
+
+Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
+{
+    // Closing an instance always saves the global options, changed or not.
+    ____RV_Save_Global_Options();
+    Free_All_Data();
+    // Records posted after the last pump pass are never executed; free them with their buffers.
+    delete_all_command_posts(*poster.posts);
+}
+
+void Gyrex_FX_ZS2::Set_Sample_Rate(double rate)
+{
+    if (rate == 0.0 || rate == sample_rate)
+        return;
+    if (!std::isfinite(rate) || rate < 22050.0)
+        rate = 44100.0;
+    if (rate == sample_rate)
+        return;
+    sample_rate = rate;
+    inverse_sample_rate = 1.0f / static_cast<float>(rate);
+    sample_rate_ratio = rate * kSampleRateRatioFactor;
+    inverse_sample_rate_ratio = 1.0 / sample_rate_ratio;
+}

@@ -1,0 +1,12 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+void Gyrex_FX_ZS2::Init_All_Data()
+{
+    mono_scratch = new float[kMonoScratchSize]();
+}
+
+void Gyrex_FX_ZS2::Free_All_Data()
+{
+    delete[] mono_scratch;
+    mono_scratch = nullptr;
+}

@@ -1,0 +1,4 @@
+// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+
+// Finds or installs the data folder, sets the engine's paths and reads the option file.
+void Get_Folder_Path();

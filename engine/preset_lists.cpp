@@ -1,0 +1,3 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+void Gyrex_FX_ZS2::Get_Preset_Sub_Folders() {}

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Set-up, build, install and test in one place.
+#   scripts/zendra.sh demo   build in Release, install the VST3 and VST modules into ~/.vst3 and
+#                            ~/.vst, and render a demo WAV headless (out/demo.wav)
+#   scripts/zendra.sh test   build and run every test suite (Release, then ASan + UBSan)
+#   scripts/zendra.sh bench  build in Release and run the benchmarks
+# Missing Debian packages are installed first (apt-get, through sudo when not root). A second
+# run is incremental.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="${ZENDRA_JOBS:-$(nproc)}"
+
+packages=(build-essential cmake ninja-build pkg-config ccache
+          juce-modules-source juce-tools fst-dev
+          libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
+          libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libcurl4-openssl-dev
+          libgtest-dev libbenchmark-dev)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure() { # dir, extra cmake args...
+    local dir="$1"; shift
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root"
+    cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+}
+
+build_release() {
+    configure build/release -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/release -j "$jobs" "$@"
+}
+
+run_suites() { # dir
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 900)
+}
+
+cmd="${1:-}"
+case "$cmd" in
+demo)
+    install_packages
+    build_release --target ZendraSynth_VST3 ZendraSynth_VST ZendraSynth_Standalone zendra_render
+    artefacts="build/release/ZendraSynth_artefacts/Release"
+    mkdir -p "$HOME/.vst3" "$HOME/.vst" out
+    rm -rf "$HOME/.vst3/QELV ZendraSynth Arvend.vst3"
+    cp -r "$artefacts/VST3/QELV ZendraSynth Arvend.vst3" "$HOME/.vst3/"
+    if [ -f "$artefacts/VST/libQELV ZendraSynth Arvend.so" ]; then
+        cp "$artefacts/VST/libQELV ZendraSynth Arvend.so" "$HOME/.vst/"
+    fi
+    echo "Installed into $HOME/.vst3 and $HOME/.vst"
+    build/release/tools/zendra_render \
+        --out out/demo.wav --notes "48@0+1.8:100,55@0+1.8:90,60@0.5+1.3:95,64@1+0.8:90,67@1.5+2:100" --length 5
+    ;;
+test)
+    install_packages
+    build_release
+    run_suites build/release
+    configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRA_SANITIZE=ON -DZENDRA_BUILD_BENCH=OFF
+    cmake --build build/asan -j "$jobs"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_suites build/asan
+    ;;
+bench)
+    install_packages
+    build_release --target zendra_bench
+    build/release/bench/zendra_bench "${@:2}"
+    ;;
+*)
+    echo "usage: scripts/zendra.sh demo|test|bench" >&2
+    exit 2
+    ;;
+esac

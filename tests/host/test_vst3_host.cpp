@@ -1,0 +1,95 @@
+// The built VST3 module seen from a host: loaded through JUCE's own hosting classes.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+class Vst3Host : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The module keeps its data folder under HOME/Music: give it a sandbox.
+        char pattern[] = "/tmp/zendra-host-home-XXXXXX";
+        home = mkdtemp(pattern);
+        std::filesystem::create_directories(std::filesystem::path(home) / "Music");
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_MUSIC_DIR");
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription* out = nullptr)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, ZENDRA_VST3_PATH);
+        if (types.isEmpty())
+            return nullptr;
+        if (out != nullptr)
+            *out = *types[0];
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        return instance;
+    }
+
+    static std::string home;
+    juce::ScopedJuceInitialiser_GUI juce_runtime;
+    juce::VST3PluginFormat format;
+};
+std::string Vst3Host::home;
+
+TEST_F(Vst3Host, DescribesItselfAsAStereoSynthWithMidiIn)
+{
+    juce::PluginDescription d;
+    auto plugin = load(&d);
+    ASSERT_NE(plugin, nullptr) << "cannot load " << ZENDRA_VST3_PATH;
+    EXPECT_EQ(d.name, "QELV ZendraSynth Arvend");
+    EXPECT_EQ(d.manufacturerName, "QELV");
+    EXPECT_TRUE(d.isInstrument);
+    EXPECT_TRUE(d.category.contains("Instrument")) << d.category;
+    EXPECT_TRUE(d.category.contains("Synth")) << d.category;
+    EXPECT_EQ(d.version, "1.7.5");
+    EXPECT_EQ(d.numInputChannels, 0);
+    EXPECT_EQ(d.numOutputChannels, 2);
+
+    EXPECT_EQ(plugin->getBusCount(true), 0);
+    EXPECT_EQ(plugin->getBusCount(false), 1);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE(plugin->acceptsMidi());
+    EXPECT_FALSE(plugin->producesMidi());
+    // The VST3 wrapper publishes a program list only for more than one program; the single
+    // program, where a host sees it, carries a name.
+    EXPECT_LE(plugin->getNumPrograms(), 1);
+    if (plugin->getNumPrograms() == 1)
+        EXPECT_FALSE(plugin->getProgramName(0).isEmpty());
+}
+
+TEST_F(Vst3Host, ProcessesBlocksOfSeveralSizes)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    plugin->setPlayConfigDetails(0, 2, 44100.0, 4096);
+    plugin->prepareToPlay(44100.0, 4096);
+    for (int size : {1, 64, 300, 512, 4096})
+    {
+        juce::AudioBuffer<float> buffer(2, size);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)));
+    }
+    plugin->releaseResources();
+    plugin.reset();
+}
+} // namespace
