@@ -91,7 +91,7 @@ int envelope_of_knob(int k)
 char* copy_letters(const char* text)
 {
     char* buffer = new char[50]();
-    std::strncpy(buffer, text, 49);
+    std::memcpy(buffer, text, strnlen(text, 49));
     return buffer;
 }
 } // namespace

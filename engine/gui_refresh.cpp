@@ -20,7 +20,7 @@ char* Gyrex_FX_ZS2::Copy_Path_Text(const char* path)
 {
     // The paths are 256-byte fields: copy at most 255 bytes into the 512-byte record buffer.
     char* text = new char[512]();
-    if (path != nullptr) std::strncpy(text, path, kPathSize - 1);
+    if (path != nullptr) std::memcpy(text, path, strnlen(path, kPathSize - 1));
     return text;
 }
 

@@ -93,7 +93,7 @@ void Gyrex_FX_ZS2::Post_Value_Text(int param, float value, int zone)
     // A control without a host parameter has no value line to show.
     if (param < 0 || param >= kHostParamCount) return;
     char* text = new char[128]();
-    std::strncpy(text, value_text[0], 127);
+    std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
     ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
 }
 
@@ -358,7 +358,7 @@ void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
     if (p >= 0 && p < kHostParamCount)
     {
         char* text = new char[128]();
-        std::strncpy(text, value_text[0], 127);
+        std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
         ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
     }
     Mark_Preset_Modified();

@@ -138,7 +138,7 @@ static const uint8_t oc_is_target[kControlCount];
 
 // Blink tables posted with 530 (76 knobs) and 532 (56 other controls): parallel arrays, one
 // entry per element. The editor takes the table over with its trace and letter buffers.
-template <int N> struct Blink_Table
+template <std::size_t N> struct Blink_Table
 {
     float level[N];
     double position[N];
