@@ -172,7 +172,17 @@ void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM
     else
         v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 
-    host_param_last_value[index] = v;
+    // A continuous float parameter reads back v through its range (plain value and back), which
+    // can differ from v in the last bits, most of all on the skewed level range. The block
+    // compares with what the parameter reads back, so that is the value to remember, or every
+    // push would come back once as a host change. Choices and stepped floats keep v: their
+    // nearest step is meant to come back.
+    float read_back = v;
+    if (param->float_param != nullptr && target == param->float_param &&
+        param->float_param->getNormalisableRange().interval == 0.0f)
+        read_back = target->convertTo0to1(target->convertFrom0to1(v));
+
+    host_param_last_value[index] = read_back;
     target->setValueNotifyingHost(v);
 }
 
