@@ -1,9 +1,54 @@
 // Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+//
+// The engine's half of keeping the 110 host parameters and the engine values equal. A host
+// parameter's normalised value is the knob or control value itself (0..1). Every push to the host
+// writes `host_param_last_value` before it sets the framework parameter, and the block applies
+// only host values that differ from that entry, so no change travels back.
 
-// Creates the record of host index 0..109 (null outside that range).
+// Creates the record of host index 0..109 (null outside that range); the caller owns it.
 VARN_HOST_PARAM* get_host_Parameter(int index);
-// Pushes all 110 engine values to the host parameters (after a load).
-void HOST_PARAM_update_value_after_preset_load();
-// Fills the host-index maps (kind, class, knob and control of each host index); called by
-// Init_All_Data.
+// Fills the host-index maps (kind, class, knob and control of each host index, and the host
+// index of each knob); called by Init_All_Data.
 void Init_Host_Param_Maps();
+
+// Applies a normalised host value to host index 0..109 (audio thread). Never pushes back to the
+// host; posts the editor's echo. Other indices are ignored.
+void my_setParameter_from_HOST(int index, float value);
+// Stores knob 0..75 (keeping the old value as the previous one) and updates the editor; with
+// `echoToHost` also pushes the value to the host and posts the knob's echo.
+void set_knob(bool echoToHost, int knob, float value);
+// Pushes the engine's value of host index `index` into `param` (clamped to 0..1; a value that is
+// not a number goes out as the parameter's default). No change gesture is opened.
+void HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index);
+// Pushes all 110 engine values to the host parameters and refreshes the editor (after a load).
+void HOST_PARAM_update_value_after_preset_load();
+// Tidies the 24 modulation sends: a send at exactly 0.5 that no MIDI controller drives loses its
+// destination; a send without a destination is set to 0.5.
+void ____RV_Function_Clean_Up_Sends();
+
+// The send destination of send knob 0..23 (0..14 the LFO sends, 15..23 the envelope sends).
+int32_t& Send_Destination(int send_knob);
+
+// The host index and value of the most recent host change (read by the LFO recorder).
+int32_t last_host_index = -1;
+float last_host_value = 0.0f;
+
+// --- fields and operations of neighbouring concerns, declared here until their owners land ------
+// (defined in engine/host_params_neighbours.cpp)
+int32_t shown_lfo = 0;
+int32_t shown_envelope = 0;
+int32_t lfo_send_destination[5][3] = {};
+int32_t envelope_send_destination[3][3] = {};
+int32_t param_controller[kHostParamCount] = {};  // -1 none
+float frame_effect_amount = 1.0f;
+void update_OC_to_GUI(int c);
+void redraw_oscillator(bool force);
+void Update_All_Black_Zone();
+void lfo_screen_repaint();
+void refresh_all_destination();
+void generate_all_message_for_blinking(bool blink);
+struct Host_Params_Neighbour_Init
+{
+    explicit Host_Params_Neighbour_Init(Gyrex_FX_ZS2& engine);
+};
+Host_Params_Neighbour_Init host_params_neighbour_init{*this};
