@@ -60,23 +60,6 @@ bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
     return options[slot].int_value != 0;
 }
 
-void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
-{
-    if (knob < 0 || knob >= kKnobCount) return;
-    knob_previous[knob] = knob_value[knob];
-    knob_value[knob] = value;
-    // A send knob of the shown LFO or envelope updates its destination box's lit state.
-    int slot = -1, destination = 0;
-    if (knob >= 0 && knob <= 14 && knob / 3 == shown_lfo)
-        slot = knob % 3, destination = lfo_send_destination[knob / 3][knob % 3];
-    else if (knob >= 15 && knob <= 23 && (knob - 15) / 3 == shown_envelope)
-        slot = 3 + (knob - 15) % 3, destination = envelope_send_destination[(knob - 15) / 3][(knob - 15) % 3];
-    if (slot >= 0)
-        ___POST(true, 507, slot, 0, 0, 0, 0, 0, 0, 0, value != 0.5f && destination != 0 ? 1 : 0, 0, nullptr, nullptr,
-                nullptr);
-    if (echoToHost) ___POST(true, 503, knob, 0, 0, 0, value, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
-}
-
 void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
 {
     if (lfo < 0 || lfo > 4) return;

@@ -300,7 +300,6 @@ Command_State_Init command_state_init{*this};
 
 // Value of a switch option (slot 0..511).
 bool Get_Option_Switch(int slot) const;
-void set_knob(bool echoToHost, int knob, float value);
 void send_new_lfo_frame_to_gui(int lfo);
 void switch_to_lfo(int lfo);
 void ____RV_Update_LFO_Light_State_STRAIGHT();

@@ -33,22 +33,4 @@ int32_t& Send_Destination(int send_knob);
 int32_t last_host_index = -1;
 float last_host_value = 0.0f;
 
-// --- fields and operations of neighbouring concerns, declared here until their owners land ------
-// (defined in engine/host_params_neighbours.cpp)
-int32_t shown_lfo = 0;
-int32_t shown_envelope = 0;
-int32_t lfo_send_destination[5][3] = {};
-int32_t envelope_send_destination[3][3] = {};
-int32_t param_controller[kHostParamCount] = {};  // -1 none
-float frame_effect_amount = 1.0f;
-void update_OC_to_GUI(int c);
-void redraw_oscillator(bool force);
-void Update_All_Black_Zone();
-void lfo_screen_repaint();
-void refresh_all_destination();
-void generate_all_message_for_blinking(bool blink);
-struct Host_Params_Neighbour_Init
-{
-    explicit Host_Params_Neighbour_Init(Gyrex_FX_ZS2& engine);
-};
-Host_Params_Neighbour_Init host_params_neighbour_init{*this};
+
