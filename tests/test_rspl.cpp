@@ -671,7 +671,7 @@ TEST(RsplResampler, OneShotResamplesAPeriodIntoA1024SampleFrame)
     // The import worker's use: one period of L samples, copied three times, resampled at
     // round(log2(L / 1024) * 65536) from position 0 into 3,072 outputs; the middle 1,024 are the frame.
     // Two impulses of the worker's format (centre and right half, 41 values): our Kaiser half-band, and a
-    // plain windowed-sinc low-pass at 0.245 of the rate, whose even taps are not zero (like the spec's).
+    // plain windowed-sinc low-pass at 0.245 of the rate, whose even taps are not zero.
     float halfband[41];
     rspl::MipMapFlt::make_halfband_impulse(halfband, 41);
     float lowpass[41];
@@ -722,7 +722,7 @@ TEST(RsplResampler, OneShotResamplesAPeriodIntoA1024SampleFrame)
 
 TEST(RsplResampler, EngineSetUpOf128PlayersIsCheapAndPlays)
 {
-    // Part 1.111 step 12: 16 voices x 4 waveforms x 2 oscillators, each with its own objects.
+    // The engine's players: 16 voices x 4 waveforms x 2 oscillators, each with its own objects.
     const Wave waves[] = {Wave::falling_saw, Wave::sine, Wave::square, Wave::triangle};
     std::vector<std::unique_ptr<Player>> players;
     for (int v = 0; v < 16; ++v)
