@@ -94,7 +94,9 @@ void decode_option_file_image(const void* bytes, size_t size, Option_file_record
 {
     std::memset(records, 0, sizeof(Option_file_record) * kOptionFileRecordCount);
     if (bytes == nullptr) return;
-    std::memcpy(records, bytes, size < kOptionFileSize ? size : kOptionFileSize);
+    // Whole records only: a record cut by the end of a short file would carry half a value.
+    const size_t used = size < kOptionFileSize ? size - size % kOptionFileRecordSize : kOptionFileSize;
+    std::memcpy(records, bytes, used);
 
     // Ids are slot numbers below 512; a first id that names no slot but does once swapped can
     // only come from a machine of the other byte order.

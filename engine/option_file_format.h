@@ -26,8 +26,8 @@ void build_option_file_records(const Option_type* slots, Option_file_record* rec
 bool write_option_file(const Option_type* slots, const char* path);
 
 // Decodes up to 137,216 bytes of a file image into 512 records (zeroed first; a short image
-// leaves the rest zero). A file written in the opposite byte order is recognised by its first
-// non-empty id, which only in swapped form names a slot, and is swapped back.
+// leaves the rest zero, and a record cut by its end is dropped). A file written in the opposite byte order is
+// recognised by its first non-empty id, which only in swapped form names a slot, and is swapped back.
 void decode_option_file_image(const void* bytes, size_t size, Option_file_record* records);
 // Reads the file at `path` into 512 records; false when it cannot be opened.
 bool read_option_file(const char* path, Option_file_record* records);
