@@ -6,10 +6,12 @@ void Gyrex_FX_ZS2::Init_All_Data()
     Init_Host_Param_Maps();
     Zendra_Init_Preset_Option(0);
     Init_Global_Options();
+    Create_Effect_Objects();
 }
 
 void Gyrex_FX_ZS2::Free_All_Data()
 {
+    Free_Effect_Objects();
     delete[] mono_scratch;
     mono_scratch = nullptr;
 }
