@@ -1,5 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
+#include "dsp/FilterInt.h"
 #include "dsp/cwaveguide.h"
 #include "dsp/distortion.h"
 #include "dsp/flanger.h"
@@ -44,6 +45,13 @@ void Gyrex_FX_ZS2::Create_Effect_Objects()
     // Cabinet sections designed at 5,000 Hz until the cabinet options say otherwise.
     tube_left = new distortion(kEffectRate);
     tube_right = new distortion(kEffectRate);
+
+    // Two filters per voice (left, right), in their note-start state; the first Set computes.
+    for (Voice& voice : voices)
+    {
+        voice.filter_left = new FilterInt();
+        voice.filter_right = new FilterInt();
+    }
 }
 
 void Gyrex_FX_ZS2::Free_Effect_Objects()
@@ -63,4 +71,10 @@ void Gyrex_FX_ZS2::Free_Effect_Objects()
     delay_left = delay_right = nullptr;
     phaser_left = phaser_right = nullptr;
     tube_left = tube_right = nullptr;
+    for (Voice& voice : voices)
+    {
+        delete voice.filter_left;
+        delete voice.filter_right;
+        voice.filter_left = voice.filter_right = nullptr;
+    }
 }
