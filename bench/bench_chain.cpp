@@ -5,6 +5,7 @@
 #include "engine/options_table.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,7 +70,10 @@ struct Chain_Bench
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
+        {
+            delete p->parameter();
             delete p;
+        }
     }
 
     void run_chunk()
