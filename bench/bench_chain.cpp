@@ -5,7 +5,6 @@
 #include "engine/options_table.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,10 +69,7 @@ struct Chain_Bench
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-        {
-            delete p->parameter();
-            delete p;
-        }
+            delete_unregistered_host_param(p);
     }
 
     void run_chunk()

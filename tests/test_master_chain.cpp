@@ -2,7 +2,6 @@
 // go in, and what leaves the chain (and the meters) is measured as a listener would.
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,12 +112,8 @@ public:
     ~Chain_Rig()
     {
         engine.reset();
-        // No processor registered the framework parameters, so the rig owns them.
         for (VARN_HOST_PARAM* p : params)
-        {
-            delete p->parameter();
-            delete p;
-        }
+            delete_unregistered_host_param(p);
     }
 
     void knob(int k, float v) { engine->knob_value[k] = engine->knob_previous[k] = v; }
