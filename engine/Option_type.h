@@ -6,5 +6,6 @@
 struct Option_type
 {
     uint8_t in_use = 0;
+    bool on = false;
     int32_t int_value = 0;
 };
