@@ -1,3 +1,345 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
-void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/) {}
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// Refresh messages from the engine to the editor. Every buffer or object posted is new for its
+// record and passes to the editor; the engine keeps no pointer to it.
+
+namespace
+{
+float clamp01(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
+constexpr int kFrameViewPoints = 298;
+} // namespace
+
+char* Gyrex_FX_ZS2::Copy_Path_Text(const char* path)
+{
+    // The paths are 256-byte fields: copy at most 255 bytes into the 512-byte record buffer.
+    char* text = new char[512]();
+    if (path != nullptr) std::memcpy(text, path, strnlen(path, kPathSize - 1));
+    return text;
+}
+
+// --- zones ---------------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Update_Black_Zone(int zone)
+{
+    if (zone < 1 || zone > 11) return;
+    const int control = Zone_Switch_Control(zone);
+    if (control < 0) return;
+    const int state = zone_on[zone] ? 1 : 0;
+    control_value[control] = state ? 1.0f : 0.0f;
+    ___POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
+    if (zone >= 9)
+    {
+        ___POST(true, 523, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+        if (state == 0)
+        {
+            if (zone == 9)
+                clear_multi_effect_request = true;
+            else if (zone == 10)
+                clear_delay_request = true;
+            else
+                clear_reverb_request = true;
+        }
+    }
+}
+
+void Gyrex_FX_ZS2::Update_All_Black_Zone()
+{
+    for (int zone : {1, 3, 4, 6, 7, 8})
+        Update_Black_Zone(zone);
+    Update_Black_Zone(9);
+    Update_Black_Zone(10);
+    Update_Black_Zone(11);
+}
+
+void Gyrex_FX_ZS2::____RV_Refresh_Zones()
+{
+    for (uint8_t& on : zone_on)
+        on = 1;
+    for (int zone : {1, 3, 4, 6, 7, 8, 9, 10, 11})
+        if (control_value[Zone_Switch_Control(zone)] == 0.0f) zone_on[zone] = 0;
+    if (control_value[51] == 0.0f && control_value[52] == 0.0f && control_value[53] == 0.0f) zone_on[12] = 0;
+    Update_All_Black_Zone();
+}
+
+// --- LFO screen and destination boxes ------------------------------------------------------------
+
+void Gyrex_FX_ZS2::lfo_screen_repaint()
+{
+    if (shown_lfo < 0 || shown_lfo > 4) return;
+    send_new_lfo_frame_to_gui(shown_lfo);
+    const int shape = std::min(static_cast<int>(control_value[10 + shown_lfo] * 18.0f), 17);
+    const int rate = std::min(static_cast<int>(clamp01(control_value[15 + shown_lfo]) * 44.0f), 43);
+    const int cursor = shape == 17 ? (sound_active ? 1 : 0) : 1;
+    ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr, nullptr,
+            nullptr);
+}
+
+void Gyrex_FX_ZS2::refresh_all_destination()
+{
+    if (shown_lfo >= 0 && shown_lfo <= 4)
+        for (int box = 0; box < 3; ++box)
+            Post_Destination_Box(box, lfo_send_destination[shown_lfo][box], 3 * shown_lfo + box);
+    if (shown_envelope >= 0 && shown_envelope <= 2)
+        for (int box = 3; box < 6; ++box)
+            Post_Destination_Box(box, envelope_send_destination[shown_envelope][box - 3],
+                                 15 + 3 * shown_envelope + box - 3);
+}
+
+// --- frame view ----------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::redraw_oscillator(bool force)
+{
+    if (force)
+        oscillator_redraw_pending = 1;
+    else if (oscillator_redraw_pending != 1)
+        return;
+    if (frame_buffer == nullptr || frame_count <= 0) return;
+    float position = knob_value[28];
+    if (frame_position_modulation != -1.0f && sound_active) position += frame_position_modulation;
+    if (shown_frame_pointer == nullptr) shown_frame_pointer = frame_buffer;
+    // The view keeps its request while OSC 1 is off.
+    if (control_value[24] != 1.0f) return;
+
+    oscillator_redraw_pending = 0;
+    const int n = frame_count;
+    const int e = std::min(n, std::max(0, static_cast<int>(std::floor(position * n))));
+    shown_frame_pointer = frame_buffer + static_cast<size_t>(e % n) * kFrameSize;
+    const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
+
+    if (e != shown_frame)
+    {
+        ___POST(true, 505, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        const int effect = static_cast<int>((control_value[28] + Get_Frame_Effect_Modulation()) / 0.11111111f);
+        const float amount = effect >= 1 ? clamp01(frame_effect_amount) : 1.0f;
+        const float* s = shown_frame_pointer;
+        float* y = new float[kFrameViewPoints];
+        for (int i = 0; i < kFrameViewPoints; ++i)
+        {
+            if (amount >= 1.0f)
+            {
+                const int index = std::min(static_cast<int>(i * 3.436241610738255), kFrameSize - 1);
+                y[i] = (1.0f - s[index]) * 70.4762f + 3.0f;
+                continue;
+            }
+            float p = ____RV_Process_Effect_Phase_no_verif(i * 0.0033557047f, amount, 16);
+            p = std::max(p, 0.0f);
+            const float g = p > 1.0f ? 0.0f : s[std::min(static_cast<int>(p * 1024.0f), kFrameSize - 1)];
+            float m = -g;
+            const float levels = 15.0f * amount + 1.1f;
+            if (effect == 8)
+            {
+                const float a = std::max(amount, 0.0f);
+                const float sign = g > 0.0f ? 1.0f : (g < 0.0f ? -1.0f : 0.0f);
+                m = -(sign * (1.0f - a) + a * g);
+            }
+            else if (effect == 7)
+            {
+                if (std::fabs(m - held_sample) < 1.0f / levels)
+                    m = held_sample;
+                else
+                    held_sample = m;
+            }
+            else if (effect == 6)
+                m = static_cast<int>((0.25f - g) * levels) / levels - 0.25f;
+            y[i] = (m + 1.0f) * 70.4762f + 3.0f;
+        }
+        ___POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
+                frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
+    }
+    else if (frame_view_hover || frame_view_hover_before)
+        ___POST(true, 541, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0, frame_view_hover ? 1 : 0,
+                0, nullptr, nullptr, nullptr);
+    shown_frame = e;
+    frame_view_hover_before = frame_view_hover;
+}
+
+// --- blink tables --------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
+{
+    const bool lfo_drag = lfo_destination_drag != 0;
+    const bool envelope_drag = envelope_destination_drag != 0;
+    const bool any_drag = lfo_drag || envelope_drag;
+    const int kind = lfo_drag ? 1 : (envelope_drag ? 0 : -1);
+    // The AHDSR drag's rule overrides the LFO drag's when both are under way.
+    const bool lfo_rules = lfo_drag && !envelope_drag;
+
+    auto trace_copy = [](const float* traces, int element)
+    {
+        float* copy = new float[kFrameSize]();
+        if (traces != nullptr)
+            std::memcpy(copy, traces + static_cast<size_t>(element) * kFrameSize, sizeof(float) * kFrameSize);
+        return copy;
+    };
+
+    auto* knobs = new Blink_Table<kKnobCount>();
+    for (int k = 0; k < kKnobCount; ++k)
+    {
+        const bool rule = envelope_drag ? ____RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && ____RV_Allow_LFO_Bind_Knob(k));
+        const bool modulated = any_drag && rule && Knob_Modulated_By(lfo_rules, k);
+        knobs->level[k] = blink_phase;
+        knobs->position[k] = knob_trace_position[k];
+        knobs->trace[k] = trace_copy(knob_trace, k);
+        knobs->blinking[k] = blink && rule && knob_is_destination[k] ? 1 : 0;
+        knobs->modulated[k] = modulated ? 1 : 0;
+        knobs->letters[k] =
+            modulated ? (lfo_rules ? get_lfo_letters_on_knob(k) : get_adsr_letters_on_knob(k)) : nullptr;
+        knobs->kind[k] = kind;
+    }
+    ___POST(true, 530, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, knobs, nullptr, nullptr);
+
+    auto* controls = new Blink_Table<kControlCount>();
+    for (int c = 0; c < kControlCount; ++c)
+    {
+        const bool target = any_drag && Allow_Bind_Other_Control(c);
+        const bool modulated = target && Control_Modulated_By(lfo_rules, c);
+        controls->level[c] = blink_phase;
+        controls->position[c] = oc_trace_position[c];
+        controls->trace[c] = trace_copy(oc_trace, c);
+        controls->blinking[c] = blink && target ? 1 : 0;
+        controls->modulated[c] = modulated ? 1 : 0;
+        controls->letters[c] = modulated && lfo_rules ? get_lfo_letters_on_knob(c + 100) : nullptr;
+        controls->kind[c] = kind;
+    }
+    ___POST(true, 532, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, controls, nullptr, nullptr);
+
+    if (current_page == 3) return;
+    auto* lights = new Light_Blink_Table();
+    for (int i = 0; i < kSelectorLightCount; ++i)
+    {
+        bool target = false;
+        if (lfo_rules)
+        {
+            if (i < 5)
+                target = i >= drag_lfo;
+            else if (i < 8)
+                target = i - 5 >= drag_lfo;
+            else
+                target = i <= 20;
+        }
+        else if (envelope_drag)
+        {
+            if (i < 5)
+                target = i > shown_envelope;
+            else if (i < 8)
+                target = i - 5 > drag_envelope;
+            else
+                target = true;
+        }
+        bool modulated = false;
+        if (any_drag && i >= 8 && i <= 20)
+            modulated = Control_Modulated_By(lfo_rules, i <= 12 ? 35 : (i <= 17 ? 39 : 50));
+        lights->level[i] = blink_phase;
+        lights->blinking[i] = blink && target ? 1 : 0;
+        lights->modulated[i] = modulated ? 1 : 0;
+        lights->kind[i] = kind;
+    }
+    ___POST(true, 534, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lights, nullptr, nullptr);
+}
+
+// --- options and values --------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Update_all_options_to_GUI()
+{
+    auto* list = new std::vector<Option_type*>();
+    list->reserve(kListedOptionCount);
+    for (int i = 0; i < kListedOptionCount; ++i)
+        list->push_back(new Option_type(options[i]));
+    ___POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
+}
+
+void Gyrex_FX_ZS2::update_OC_to_GUI(int c)
+{
+    if (c < 0 || c >= kControlCount) return;
+    if (oc_param[c] != -1)
+    {
+        if (c >= 10 && c <= 14)
+        {
+            lfo_screen_repaint();
+            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+        }
+        else if (c == 29)
+        {
+            const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
+            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+            redraw_oscillator(true);
+        }
+        else
+            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+        return;
+    }
+    if (c >= 27 && c <= 29) redraw_oscillator(true);
+    if (c >= 5 && c <= 9) ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+}
+
+void Gyrex_FX_ZS2::update_ALL_knob_and_OC_to_GUI()
+{
+    for (int k = 0; k < kKnobCount; ++k)
+        ___POST(true, 503, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+    for (int c = 0; c < kControlCount; ++c)
+        update_OC_to_GUI(c);
+}
+
+// --- the whole state for a new editor ------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
+{
+    ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
+    ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
+    ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
+    ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
+            Copy_Path_Text(presets_folder_path), nullptr);
+
+    update_preset_manager_names_to_gui();
+    ___POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+
+    ____RV_Refresh_Zones();
+    Update_all_options_to_GUI();
+    ___POST(true, 551, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
+
+    generate_all_message_for_blinking(false);
+
+    if (current_page == 3)
+    {
+        learn_state = 1;
+        learn_param = -1;
+        send_midi_screen_info();
+    }
+    else if (learn_state != -1)
+    {
+        learn_state = -1;
+        learn_param = -1;
+    }
+
+    shown_lfo = -1;
+    switch_to_lfo(0);
+    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+
+    Update_All_Black_Zone();
+    shown_frame = -1;
+    ____RV_Update_LFO_Light_State_STRAIGHT();
+    for (int light = 0; light < kSelectorLightCount; ++light)
+    {
+        ___POST(true, 509, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr, nullptr);
+        light_changed[light] = 0;
+    }
+
+    if (frame_buffer != nullptr && frame_count > 0)
+    {
+        int frame = static_cast<int>(frame_count * knob_value[28]) % frame_count;
+        if (frame < 0) frame = 0;
+        shown_frame_pointer = frame_buffer + static_cast<size_t>(frame) * kFrameSize;
+    }
+    oscillator_redraw_pending = 1;
+    redraw_oscillator(true);
+    redraw_oscillator(true);
+
+    update_ALL_knob_and_OC_to_GUI();
+}

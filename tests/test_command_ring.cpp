@@ -209,7 +209,11 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
     EXPECT_TRUE(p.batch->empty());
     std::vector<COMMAND_POST*> received;
     p.engine_to_editor_ring.drain(received);
-    EXPECT_EQ(indices_of(received), (std::vector<int>{1, 2}));
+    // The processor's and the engine's earlier posts lead; the 565 handler's answers follow.
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received[0]->index, 1);
+    EXPECT_EQ(received[1]->index, 2);
+    EXPECT_EQ(received[2]->code, 501);
     delete_all_command_posts(received);
 }
 
@@ -226,7 +230,10 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
         EXPECT_EQ(e->getWidth(), 850);
         EXPECT_EQ(e->getHeight(), 558);
         ASSERT_NE(e->root(), nullptr);
-        EXPECT_EQ(e->root()->executed_codes, (std::vector<int>{509, 503}));
+        // The leftovers arrive first, then the engine's state for the new editor.
+        const std::vector<int>& codes = e->root()->executed_codes;
+        ASSERT_GE(codes.size(), 3u);
+        EXPECT_EQ((std::vector<int>{codes[0], codes[1], codes[2]}), (std::vector<int>{509, 503, 542}));
 
         // An editor-side pass forwards the editor's own posts to the engine.
         e->___POST(true, 643, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

@@ -1,6 +1,320 @@
 // Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+//
+// The command core: dispatch of the editor's records (codes 565..655), the value texts, the
+// modulation binding rules and knob letters, and the refresh messages sent to the editor.
+// Fields marked `// shared:` are read or written by other concerns too.
+
+// --- dispatch ----------------------------------------------------------------------------------
 
 // Executes the editor's records in order on the audio thread; deletes none of them.
 void COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch);
-// Posts everything a new editor needs (paths, lists, zones, options, views, values).
+// Runs the handler of one record; false when its code has no handler (the record is skipped).
+bool COMMAND_Execute_One(COMMAND_POST* post);
+
+// Handlers of the knob, light, zone and destination commands.
+void Command_565_Knob_Press(COMMAND_POST* post);
+void Command_569_Knob_Drag(COMMAND_POST* post);
+void Command_570_Zone_Switch(COMMAND_POST* post);
+void Command_572_Show_Envelope(COMMAND_POST* post);
+void Command_576_Legato_Light(COMMAND_POST* post);
+void Command_577_Mono_Light(COMMAND_POST* post);
+void Command_581_Set_Other_Control(COMMAND_POST* post);
+void Command_582_LFO_Destination_Drag(COMMAND_POST* post);
+void Command_583_Envelope_Destination_Drag(COMMAND_POST* post);
+void Command_584_Blink_Tables(COMMAND_POST* post);
+void Command_585_Enter_Knob(COMMAND_POST* post);
+void Command_586_Leave_Knob(COMMAND_POST* post);
+void Command_587_Enter_Other_Control(COMMAND_POST* post);
+void Command_588_Leave_Other_Control(COMMAND_POST* post);
+void Command_589_Choose_Destination(COMMAND_POST* post);
+void Command_590_Light_Drag_Blink(COMMAND_POST* post);
+void Command_601_Lights_And_LFO_Screen(COMMAND_POST* post);
+void Command_602_Tube_Animation(COMMAND_POST* post);
+void Command_603_Frame_View(COMMAND_POST* post);
+void Command_651_Hold(COMMAND_POST* post);
+void Command_655_Level_Meters(COMMAND_POST* post);
+
+// Handlers filled by the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option,
+// preset, randomizer and import concerns (engine/command_handlers_pending.cpp until then).
+void Command_571_Show_LFO(COMMAND_POST* post);
+void Command_591_592_Reset_Light_Drag(COMMAND_POST* post);
+void Command_593_596_Light_Drag(COMMAND_POST* post);
+void Command_597_598_Exchange_Lights(COMMAND_POST* post);
+void Command_599_Record_LFO(COMMAND_POST* post);
+void Command_604_607_Step_Editor(COMMAND_POST* post);
+void Command_608_Modifier_Keys(COMMAND_POST* post);
+void Command_609_612_Step_Arrows(COMMAND_POST* post);
+void Command_614_622_Frame_View_Mouse(COMMAND_POST* post);
+void Command_623_Save_Effect_Preset(COMMAND_POST* post);
+void Command_624_Load_Effect_Preset(COMMAND_POST* post);
+void Command_625_Imported_Frames(COMMAND_POST* post);
+void Command_628_Preset_Names(COMMAND_POST* post);
+void Command_633_Load_Preset(COMMAND_POST* post);
+void Command_634_Randomize(COMMAND_POST* post);
+void Command_635_Rescan_Presets(COMMAND_POST* post);
+void Command_636_Save_Preset(COMMAND_POST* post);
+void Command_641_Page_Change(COMMAND_POST* post);
+void Command_642_Frame_Operation(COMMAND_POST* post);
+void Command_643_Import_Sound_File(COMMAND_POST* post);
+void Command_644_647_Movies(COMMAND_POST* post);
+void Command_648_649_Clean_Up_Sends(COMMAND_POST* post);
+void Command_650_Set_Option(COMMAND_POST* post);
+void Command_652_MIDI_Menu_States(COMMAND_POST* post);
+void Command_653_MIDI_Screen_Info(COMMAND_POST* post);
+void Command_654_MIDI_Learn_Edit(COMMAND_POST* post);
+
+// --- shared steps of the knob and control commands ----------------------------------------------
+
+// Composes the value text of host parameter `param` for `value` into slot 0, lights up `zone`
+// and posts it (501, a new 128-byte buffer). Parameters outside 0..109 post nothing.
+void Post_Value_Text(int param, float value, int zone);
+// MIDI-learn selection of a host parameter (only on the MIDI-learn page).
+void MIDI_Learn_Select(int param);
+// The value a knob drag shows after the knob's grid snapping (v is clamped to 0..1 first).
+float Snap_Knob_Value(int knob, float value);
+// v snapped to an n-point grid over 0..1 (halves round upwards); 0 when n <= 1.
+static float Grid_Snap(float value, double points);
+void Mark_Preset_Modified();
+// Forces a frame view redraw (knobs 28-30).
+void Frame_View_Refresh();
+// Switches a dark zone on when the user touches one of its controls (option "AUTO LIGHT UP PANELS").
+void ____RV_Function_Auto_On_Zone(int zone);
+// The on/off control of a switchable zone, -1 for zones without a switch.
+static int Zone_Switch_Control(int zone);
+// 1 when any of the delay, multi-effect and reverb switches is on.
+int Effects_Zone_State() const;
+// Posts 506 for destination box `slot` (0..5) with destination `destination` and its send knob.
+void Post_Destination_Box(int slot, int destination, int send_knob);
+
+// --- value texts -----------------------------------------------------------------------------
+
+// Writes the text of host parameter `param` (0..109) for `value` (0..1) into value_text[slot].
+// Out-of-range parameters or slots leave the slot empty (or untouched for a bad slot).
+void ____RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly);
+// Decimal text; "-" before negatives. Returns `out` (at least 12 bytes).
+static char* ____RV_itoa(int value, char* out);
+// As ____RV_itoa with "+" before positive values.
+static char* ____RV_itoa_plus(int value, char* out);
+// Two-decimal fixed-point text, truncated toward zero. `out` holds at least 16 bytes.
+static char* ____RV_ecvt(char* out, double value);
+// -1, 0, 1, 2 or 3: which LFO or envelope the live modulation displays follow.
+int get_view_mode() const;
+// Frequency of MIDI note n (13.75 x 2^((n-9)/12)) and the mean of n and n+1 (last = note 127).
+static float Note_Frequency(int note);
+static float Note_Threshold(int note);
+// Display name of a host parameter as the value texts show it ("" outside 0..109).
+static const char* Display_Name(int param);
+// The two-bar span in seconds at the current tempo (the last valid tempo and ratio are used).
+double Two_Bar_Seconds();
+// Appends the tempo count of `seconds` ("3 16ths and 12 ms (762 ms)") to `out`.
+void Append_Tempo_Count(char* out, size_t size, float seconds);
+
+char value_text[4][128] = {};
+// Text kind 0..12 of each host parameter.
+static const int32_t value_text_kind[kHostParamCount];
+// The tempo and ratio the value texts last saw valid (tempo > 0, ratio > 0, both finite).
+double value_text_tempo = 120.0;
+double value_text_ratio = 1.0;
+
+// --- binding rules and knob letters -----------------------------------------------------------
+
+bool ____RV_Allow_LFO_Bind_Knob(int k);
+bool ____RV_Allow_ADSR_Bind_Knob(int k);
+// Accepts a drop of the dragged send on other control c (command 587 and the blink tables).
+bool Allow_Bind_Other_Control(int c);
+// New 50-byte buffers with the letters of the modulating LFOs / envelopes, or null.
+char* get_lfo_letters_on_knob(int target);
+char* get_adsr_letters_on_knob(int target);
+// Whether any send of the dragging kind drives the knob / control with a non-neutral amount.
+bool Knob_Modulated_By(bool lfo_kind, int knob) const;
+bool Control_Modulated_By(bool lfo_kind, int control) const;
+
+static constexpr int kDestinationCount = 91;
+static const int32_t destination_knob[kDestinationCount];
+static const int32_t destination_oc[kDestinationCount];
+static const int32_t destination_param[kDestinationCount];
+static const uint8_t knob_is_destination[kKnobCount];
+static const uint8_t oc_is_target[kControlCount];
+
+// Blink tables posted with 530 (76 knobs) and 532 (56 other controls): parallel arrays, one
+// entry per element. The editor takes the table over with its trace and letter buffers.
+template <std::size_t N> struct Blink_Table
+{
+    float level[N];
+    double position[N];
+    float* trace[N];
+    int32_t blinking[N];
+    int32_t modulated[N];
+    char* letters[N];
+    int32_t kind[N];
+};
+// Posted with 534 (23 selector lights).
+struct Light_Blink_Table
+{
+    float level[kSelectorLightCount];
+    int32_t blinking[kSelectorLightCount];
+    int32_t modulated[kSelectorLightCount];
+    int32_t kind[kSelectorLightCount];
+};
+
+// --- refresh messages ------------------------------------------------------------------------
+
+void Update_All_Black_Zone();
+void Update_Black_Zone(int zone);
+void ____RV_Refresh_Zones();
+void lfo_screen_repaint();
+void refresh_all_destination();
+void redraw_oscillator(bool force);
+void generate_all_message_for_blinking(bool blink);
+void Update_all_options_to_GUI();
+void update_ALL_knob_and_OC_to_GUI();
+void update_OC_to_GUI(int c);
+// Posts everything a new editor needs (paths, lists, zones, options, views, values). Called on
+// the message thread with the processor's callback lock held, so no block runs meanwhile.
 void Create_And_Send_Message_To_Create_GUI(bool unused);
+// A new 512-byte buffer holding a bounded copy of a 256-byte path.
+static char* Copy_Path_Text(const char* path);
+
+// --- layout tables shared with the editor (zones of knobs and controls, control -> host) --------
+
+// shared: zone (panel) of each knob and other control; the editor's layout uses the same values.
+static const int32_t knob_zone[kKnobCount];
+static const int32_t oc_zone[kControlCount];
+// shared: host parameter of each other control (-1 none).
+static const int32_t oc_param[kControlCount];
+static constexpr int kZoneCount = 14;
+
+// --- fields ----------------------------------------------------------------------------------
+
+// shared: shown LFO (0..4), shown envelope (0..2) and editor page (0 oscillator, 1 envelopes,
+// 2 options, 3 MIDI learn, 4 presets).
+int shown_lfo = 0;
+int shown_envelope = 0;
+int current_page = 0;
+// shared: modulation destination of each send (0 = none).
+int lfo_send_destination[5][3] = {};
+int envelope_send_destination[3][3] = {};
+// shared: host tempo in beats per minute and time-signature numerator / denominator.
+double host_tempo = 120.0;
+double time_signature_ratio = 1.0;
+// shared: pitch-bend ranges in semitones (both positive).
+float bend_up_range = 36.0f;
+float bend_down_range = 36.0f;
+// shared: MIDI-learn table and state.
+int param_controller[kHostParamCount] = {}; // -1 none (set by command_state_init)
+int param_channel[kHostParamCount] = {};
+float param_range_low[kHostParamCount] = {};
+float param_range_high[kHostParamCount] = {};
+int learn_state = -1;
+int learn_param = -1;
+float learn_captured_value = 0.0f;
+// shared: section flags, 1 = zone active.
+uint8_t zone_on[kZoneCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+// shared: the sound changed since the last load; the processor posts 502 when `_changed` is set.
+uint8_t preset_modified = 0;
+uint8_t preset_modified_changed = 0;
+// shared: the next chunk posts 549 (tube animation) and clears it.
+bool tube_meter_request = false;
+// shared: held output peaks 0..1 kept by the chunk renderer.
+float output_meter_left = 0.0f;
+float output_meter_right = 0.0f;
+// shared: 1 while at least one note sounds (chunk renderer).
+bool sound_active = false;
+// shared: the voice whose state the editor displays.
+int shown_voice = 0;
+// shared: hold (sustain) engaged; the next block releases the held notes when requested.
+bool hold_on = false;
+bool hold_release_request = false;
+// shared: OSC 1 frame set (frame_count x 1,024 floats) and its size.
+float* frame_buffer = nullptr;
+int frame_count = 0;
+// shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
+float frame_position_modulation = -1.0f;
+float pen_pressure = 0.0f;
+float pen_size = 0.0f;
+// shared: frame-effect amount the frame view uses and the effect-7 level kept between redraws.
+float frame_effect_amount = 1.0f;
+float held_sample = 0.0f;
+// shared: light animation follows the live signal.
+uint8_t light_animation = 1;
+// shared: option list length sent with 556.
+int option_line_count = 73;
+// shared: text of the path-type option last read from the option file.
+char option_path_text[kPathSize] = {};
+// shared: selected preset folder and preset (-1 none).
+int preset_folder_index = -1;
+int preset_index = -1;
+// shared: LFO-light and envelope-light drag (-1 none).
+int lfo_drag_source = -1;
+int lfo_drag_target = -1;
+int envelope_drag_source = -1;
+int envelope_drag_target = -1;
+// shared: live modulation traces (1,024 points per knob / control) and their write positions.
+float* knob_trace = nullptr; // kKnobCount x 1024 when the renderer provides them
+float* oc_trace = nullptr;   // kControlCount x 1024
+int knob_trace_position[kKnobCount] = {};
+int oc_trace_position[kControlCount] = {};
+
+// shared: a selector light's shown level changed and must be posted (509).
+uint8_t light_changed[kSelectorLightCount] = {};
+
+// Destination drags (command 582 / 583 start to end).
+uint8_t lfo_destination_drag = 0;
+int drag_lfo = 0;
+int drag_lfo_knob = 0;
+int drag_lfo_slot = 0;
+int drag_lfo_start_destination = 0;
+float drag_lfo_start_value = 0.5f;
+uint8_t envelope_destination_drag = 0;
+int drag_envelope = 0;
+int drag_envelope_knob = 0;
+int drag_envelope_slot = 0;
+int drag_envelope_start_destination = 0;
+float drag_envelope_start_value = 0.5f;
+uint8_t blink_changed = 0;
+
+// LFO screen cursor.
+float lfo_display_phase = 0.0f;
+float lfo_display_speed = 0.0f;
+uint8_t lfo_display_active = 0;
+
+// Frame view.
+uint8_t oscillator_redraw_pending = 0;
+int shown_frame = -1;
+float* shown_frame_pointer = nullptr;
+bool frame_view_hover = false;
+bool frame_view_hover_before = false;
+float pen_target_x = 0.5f;
+float pen_target_y = 0.5f;
+float pen_target_raw_x = 0.5f;
+
+// Sets the command state's defaults that are not zero (no controller learnt, learn ranges 0..1)
+// while the engine's members are initialised.
+struct Command_State_Init
+{
+    explicit Command_State_Init(Gyrex_FX_ZS2& engine);
+};
+Command_State_Init command_state_init{*this};
+
+// --- services of other concerns (minimal stubs in engine/command_handlers_pending.cpp) ---------
+
+// Value of a switch option (slot 0..511).
+bool Get_Option_Switch(int slot) const;
+void send_new_lfo_frame_to_gui(int lfo);
+void switch_to_lfo(int lfo);
+void ____RV_Update_LFO_Light_State_STRAIGHT();
+void generate_all_message_for_MIDI_menu(bool blink);
+void send_midi_screen_info();
+void Nice_Force_Stop_All_Voice();
+void update_preset_manager_names_to_gui();
+float ____RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot);
+// Current modulation offsets kept by the synthesis.
+float Get_LFO_Rate_Modulation(int lfo) const;
+float Get_LFO_Shape_Modulation(int lfo) const;
+float Get_Filter_Type_Modulation() const;
+float Get_Frame_Effect_Modulation() const;
+// Live state of the shown voice for the LFO screen cursor: speed (cycles per second), phase 0..1
+// and the note-sequencer step being played (-1 none).
+float Get_LFO_Live_Speed(int lfo, int voice) const;
+float Get_LFO_Live_Phase(int lfo, int voice) const;
+int Get_Sequencer_Step(int lfo) const;

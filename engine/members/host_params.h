@@ -1,9 +1,36 @@
 // Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+//
+// The engine's half of keeping the 110 host parameters and the engine values equal. A host
+// parameter's normalised value is the knob or control value itself (0..1). Every push to the host
+// writes `host_param_last_value` before it sets the framework parameter, and the block applies
+// only host values that differ from that entry, so no change travels back.
 
-// Creates the record of host index 0..109 (null outside that range).
+// Creates the record of host index 0..109 (null outside that range); the caller owns it.
 VARN_HOST_PARAM* get_host_Parameter(int index);
-// Pushes all 110 engine values to the host parameters (after a load).
-void HOST_PARAM_update_value_after_preset_load();
-// Fills the host-index maps (kind, class, knob and control of each host index); called by
-// Init_All_Data.
+// Fills the host-index maps (kind, class, knob and control of each host index, and the host
+// index of each knob); called by Init_All_Data.
 void Init_Host_Param_Maps();
+
+// Applies a normalised host value to host index 0..109 (audio thread). Never pushes back to the
+// host; posts the editor's echo. Other indices are ignored.
+void my_setParameter_from_HOST(int index, float value);
+// Stores knob 0..75 (keeping the old value as the previous one) and updates the editor; with
+// `echoToHost` also pushes the value to the host and posts the knob's echo.
+void set_knob(bool echoToHost, int knob, float value);
+// Pushes the engine's value of host index `index` into `param` (clamped to 0..1; a value that is
+// not a number goes out as the parameter's default). No change gesture is opened.
+void HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index);
+// Pushes all 110 engine values to the host parameters and refreshes the editor (after a load).
+void HOST_PARAM_update_value_after_preset_load();
+// Tidies the 24 modulation sends: a send at exactly 0.5 that no MIDI controller drives loses its
+// destination; a send without a destination is set to 0.5.
+void ____RV_Function_Clean_Up_Sends();
+
+// The send destination of send knob 0..23 (0..14 the LFO sends, 15..23 the envelope sends).
+int32_t& Send_Destination(int send_knob);
+
+// The host index and value of the most recent host change (read by the LFO recorder).
+int32_t last_host_index = -1;
+float last_host_value = 0.0f;
+
+

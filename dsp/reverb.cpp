@@ -1,0 +1,148 @@
+#include "dsp/reverb.h"
+
+#include "dsp/FilterInt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int64_t buffer_mask = reverb::buffer_size - 1;
+const float no_modulation = 0.0f;
+
+constexpr double tap_milliseconds_x100[reverb::tap_count] = {0.0253, 0.029, 0.0322, 0.038, 0.043, 0.05, 0.053, 0.07};
+constexpr int diffuser_factor[reverb::diffuser_count] = {19, 80, 130, 225};
+} // namespace
+
+reverb::reverb(double sampleRate, double colourValue, double size)
+    : ring(static_cast<size_t>(buffer_size), 0.0), rate(sampleRate)
+{
+    if (std::isnan(size)) size = default_size;
+    size = std::clamp(size, 0.0, max_size);
+
+    for (int k = 0; k < tap_count; ++k)
+        tap[k] = static_cast<int64_t>(std::ceil(rate * tap_milliseconds_x100[k] * 0.01));
+
+    for (int k = 0; k < diffuser_count; ++k)
+    {
+        diffuser[k].buffer.assign(static_cast<size_t>(buffer_size), 0.0);
+        diffuser[k].delay = static_cast<int64_t>(diffuser_factor[k] * 3 * (size + 5.0));
+    }
+
+    // `colour` records what the filter is set for, so that a first call asking for colour 0
+    // still applies it.
+    colour = static_cast<float>(colourValue);
+    set_color(colour);
+}
+
+void reverb::set_color(float x)
+{
+    if (x < 0.5f)
+    {
+        colour_high_gain = 0.0f;
+        colour_dry_gain = 2.0f * x;
+        colour_low_gain = 1.0f - 2.0f * x;
+    }
+    else if (x == 0.5f)
+    {
+        colour_high_gain = 0.0f;
+        colour_dry_gain = 1.0f;
+        colour_low_gain = 0.0f;
+    }
+    else if (x > 0.5f)
+    {
+        colour_low_gain = 0.0f;
+        colour_dry_gain = 1.0f - 2.0f * (x - 0.5f);
+        colour_high_gain = 1.0f - colour_dry_gain;
+    }
+
+    // The FilterInt coefficients for cutoff 0.8 x + 0.19 and resonance 0.2
+    // (2 x (1 - 0.2^0.25) = 0.66251934).
+    filter_rate = static_cast<float>(rate);
+    type = 2;
+    const float c = 0.8f * x + 0.19f;
+    cutoff_hz_raw = svf_cutoff_hz_raw(c, filter_rate);
+    cutoff_hz = svf_clamp_cutoff_hz(cutoff_hz_raw);
+    f = svf_frequency_coefficient(cutoff_hz, filter_rate);
+    float d = 2.0f / f - f * 0.5f;
+    d = svf_min(d, 2.0f);
+    d = svf_min(d, 0.66251934f);
+    damping = d;
+}
+
+void reverb::Clear_Buffers()
+{
+    for (auto& d : diffuser)
+    {
+        std::fill(d.buffer.begin(), d.buffer.end(), 0.0);
+        d.position = 0;
+        d.last_output = 0.0;
+    }
+    std::fill(ring.begin(), ring.end(), 0.0);
+    accumulator = 0.0;
+}
+
+void reverb::filter(float* buf, float level, const float* levelMod, long levelStep, float color, float colorOffset,
+                    long count)
+{
+    const float c = color + colorOffset;
+    if (c != colour)
+    {
+        set_color(c);
+        colour = c;
+    }
+
+    if (levelMod == nullptr)
+    {
+        levelMod = &no_modulation;
+        levelStep = 0;
+    }
+
+    double* r = ring.data();
+    int64_t rp = ring_position & buffer_mask;
+
+    for (long t = 0; t < count; ++t)
+    {
+        const float x = buf[t];
+
+        // Colour filter; its outputs are weighted by the colour gains (both 0 at colour 0.5).
+        float xc = dsp_flush(x);
+        xc = xc < -1.0f ? -1.0f : (xc > 1.0f ? 1.0f : xc);
+        const float v = xc - damping * band;
+        const float lowNew = band * f + low;
+        high = v - lowNew;
+        notch = v;
+        low = dsp_flush(lowNew);
+        band = dsp_flush(f * high + band - drive * band * band * band);
+        const float coloured = x * colour_dry_gain + high * colour_high_gain + low * colour_low_gain;
+
+        // Four all-pass diffusers in series; the feedback read is D + 1 samples old, the
+        // feed-forward read D samples old.
+        double s = coloured;
+        for (auto& d : diffuser)
+        {
+            double* w = d.buffer.data();
+            const int64_t p = d.position;
+            const double u = dsp_flush(d.gain * w[(p - d.delay - 1) & buffer_mask] + s);
+            w[p] = u;
+            s = dsp_flush(w[(p - d.delay) & buffer_mask] - d.gain * u);
+            d.last_output = s;
+            d.position = (p + 1) & buffer_mask;
+        }
+        accumulator = s;
+
+        r[rp] = s;
+        double sum = 0.0;
+        for (int k = 0; k < tap_count; ++k)
+            sum += r[(rp - tap[k]) & buffer_mask];
+        const double wet = 0.075 * sum;
+
+        float L = level + levelMod[t * levelStep];
+        L = L > 0.0f ? L : 0.0f;
+        const float dry = 1.0f - L;
+        buf[t] = (dry > 0.0f ? dry : 0.0f) * x + static_cast<float>(wet) * 4.0f * L;
+
+        rp = (rp + 1) & buffer_mask;
+    }
+    ring_position = rp;
+}

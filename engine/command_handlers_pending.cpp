@@ -1,0 +1,117 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Handlers and services that other concerns of the engine fill in. Each handler is reached by the
+// dispatch already, so no command is lost; until its concern lands it leaves the engine as it is.
+
+// LFO selection, storage and recording.
+void Gyrex_FX_ZS2::Command_571_Show_LFO(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_591_592_Reset_Light_Drag(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_593_596_Light_Drag(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_597_598_Exchange_Lights(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_599_Record_LFO(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_648_649_Clean_Up_Sends(COMMAND_POST*) {}
+
+// Step-sequencer editing.
+void Gyrex_FX_ZS2::Command_604_607_Step_Editor(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_609_612_Step_Arrows(COMMAND_POST*) {}
+
+// Frame pen, frame view and frame-set operations.
+void Gyrex_FX_ZS2::Command_614_622_Frame_View_Mouse(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_625_Imported_Frames(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_642_Frame_Operation(COMMAND_POST*) {}
+
+// Movies.
+void Gyrex_FX_ZS2::Command_644_647_Movies(COMMAND_POST*) {}
+
+// Effect presets.
+void Gyrex_FX_ZS2::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
+
+// MIDI learn and the modifier keys.
+void Gyrex_FX_ZS2::Command_608_Modifier_Keys(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_641_Page_Change(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_653_MIDI_Screen_Info(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
+
+// Options.
+void Gyrex_FX_ZS2::Command_650_Set_Option(COMMAND_POST*) {}
+
+// Presets.
+void Gyrex_FX_ZS2::Command_628_Preset_Names(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*) {}
+void Gyrex_FX_ZS2::Command_636_Save_Preset(COMMAND_POST*) {}
+
+// Randomizer.
+void Gyrex_FX_ZS2::Command_634_Randomize(COMMAND_POST*) {}
+
+// Sound-file import.
+void Gyrex_FX_ZS2::Command_643_Import_Sound_File(COMMAND_POST*) {}
+
+// --- services -----------------------------------------------------------------------------------
+
+bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
+{
+    if (slot < 0 || slot >= kOptionSlotCount) return false;
+    return options[slot].int_value != 0;
+}
+
+void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
+{
+    if (lfo < 0 || lfo > 4) return;
+    const int shape = std::min(static_cast<int>(control_value[10 + lfo] * 18.0f), 17);
+    ___POST(true, 525, lfo, 0, 0, 0, 0, 0, 0, shape != 17 ? 1 : 0, 0, 0, nullptr, nullptr, new float[kFrameSize]());
+}
+
+void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
+{
+    if (lfo < 0 || lfo > 4) return;
+    shown_lfo = lfo;
+    send_new_lfo_frame_to_gui(lfo);
+    ___POST(true, 508, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
+    refresh_all_destination();
+}
+
+void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
+void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
+void Gyrex_FX_ZS2::send_midi_screen_info() {}
+void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice() {}
+void Gyrex_FX_ZS2::update_preset_manager_names_to_gui() {}
+
+float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int)
+{
+    return phase;
+}
+
+float Gyrex_FX_ZS2::Get_LFO_Rate_Modulation(int) const
+{
+    return 0.0f;
+}
+float Gyrex_FX_ZS2::Get_LFO_Shape_Modulation(int) const
+{
+    return 0.0f;
+}
+float Gyrex_FX_ZS2::Get_Filter_Type_Modulation() const
+{
+    return 0.0f;
+}
+float Gyrex_FX_ZS2::Get_Frame_Effect_Modulation() const
+{
+    return 0.0f;
+}
+float Gyrex_FX_ZS2::Get_LFO_Live_Speed(int, int) const
+{
+    return 0.0f;
+}
+float Gyrex_FX_ZS2::Get_LFO_Live_Phase(int, int) const
+{
+    return 0.0f;
+}
+int Gyrex_FX_ZS2::Get_Sequencer_Step(int) const
+{
+    return -1;
+}

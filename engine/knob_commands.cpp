@@ -1,0 +1,638 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The engine's answers to knob presses and drags, section switches, selector lights, destination
+// drags and the editor timer's periodic requests. Every index that arrives in a record is checked
+// before it addresses a table; a record with an index out of range is ignored.
+
+namespace
+{
+constexpr int kOptionAutoLightUpPanels = 7;
+constexpr int kOptionSnapFrameEffect = 202;
+constexpr int kOptionSnapDrawSize = 203;
+constexpr int kOptionSemitonesSnap = 226;
+
+bool is_knob(int k)
+{
+    return k >= 0 && k < kKnobCount;
+}
+bool is_control(int c)
+{
+    return c >= 0 && c < kControlCount;
+}
+float clamp01(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
+} // namespace
+
+// --- shared steps --------------------------------------------------------------------------------
+
+float Gyrex_FX_ZS2::Grid_Snap(float value, double points)
+{
+    if (points <= 1.0) return 0.0f;
+    const double step = 1.0 / (points - 1.0);
+    const int last = static_cast<int>(points);
+    for (int i = 0; i <= last; ++i)
+        if ((i - 0.5) * step <= value && value < (i + 0.5) * step) return static_cast<float>(i * step);
+    return value;
+}
+
+int Gyrex_FX_ZS2::Zone_Switch_Control(int zone)
+{
+    switch (zone)
+    {
+    case 1:
+        return 24;
+    case 3:
+        return 33;
+    case 4:
+        return 37;
+    case 6:
+        return 36;
+    case 7:
+        return 40;
+    case 8:
+        return 26;
+    case 9:
+        return 52;
+    case 10:
+        return 51;
+    case 11:
+        return 53;
+    default:
+        return -1;
+    }
+}
+
+int Gyrex_FX_ZS2::Effects_Zone_State() const
+{
+    return (control_value[51] == 1.0f || control_value[52] == 1.0f || control_value[53] == 1.0f) ? 1 : 0;
+}
+
+void Gyrex_FX_ZS2::Mark_Preset_Modified()
+{
+    preset_modified = 1;
+    preset_modified_changed = 1;
+}
+
+void Gyrex_FX_ZS2::Frame_View_Refresh()
+{
+    oscillator_redraw_pending = 1;
+    shown_frame = -1;
+    redraw_oscillator(true);
+}
+
+void Gyrex_FX_ZS2::Post_Value_Text(int param, float value, int zone)
+{
+    ____RV_Get_Sentence_To_Print(param, value, 0, false);
+    ____RV_Function_Auto_On_Zone(zone);
+    // A control without a host parameter has no value line to show.
+    if (param < 0 || param >= kHostParamCount) return;
+    char* text = new char[128]();
+    std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
+    ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+}
+
+void Gyrex_FX_ZS2::MIDI_Learn_Select(int param)
+{
+    if (current_page != 3) return;
+    generate_all_message_for_MIDI_menu(true);
+    if (learn_state == 2) learn_state = 1;
+    if (learn_state == 1)
+    {
+        learn_param = param;
+        if (param >= 0 && param < kHostParamCount)
+        {
+            auto erase = [&]
+            {
+                param_controller[param] = -1;
+                param_channel[param] = 0;
+                param_range_low[param] = 0.0f;
+                param_range_high[param] = 1.0f;
+                learn_state = 1;
+                learn_param = -1;
+            };
+            const int knob = host_to_knob[param];
+            const int control = host_to_control[param];
+            if (knob != -1 && is_knob(knob))
+            {
+                // The reverb size cannot be learnt.
+                if (knob == 70)
+                    learn_param = -1;
+                else if (modifier_shift)
+                    erase();
+                else
+                    learn_captured_value = knob_value[knob];
+            }
+            else if (control != -1 && is_control(control))
+            {
+                if (modifier_shift)
+                    erase();
+                else
+                    learn_captured_value = control_value[control];
+            }
+        }
+        else
+            learn_param = param < 0 ? param : -1;
+    }
+    send_midi_screen_info();
+}
+
+float Gyrex_FX_ZS2::Snap_Knob_Value(int knob, float value)
+{
+    float v = clamp01(value);
+    auto nearer_of_17_and_25 = [](float x)
+    {
+        const float a = Grid_Snap(x, 17.0);
+        const float b = Grid_Snap(x, 25.0);
+        return std::fabs(a - x) < std::fabs(b - x) ? a : b;
+    };
+    switch (knob)
+    {
+    case 26:
+    case 32:
+    case 35:
+        if (Get_Option_Switch(kOptionSemitonesSnap)) v = Grid_Snap(v, 73.0);
+        break;
+    case 29:
+        if (Get_Option_Switch(kOptionSnapFrameEffect)) return clamp01(nearer_of_17_and_25(v));
+        break;
+    case 30:
+        if (Get_Option_Switch(kOptionSnapDrawSize)) return clamp01(nearer_of_17_and_25(v));
+        break;
+    case 56:
+        v = Grid_Snap(v, 9.0);
+        break;
+    case 62:
+        v = Grid_Snap(v, 8.0);
+        break;
+    case 63:
+        if (modifier_alt) v = Grid_Snap(v, 17.0);
+        break;
+    case 66:
+        v = Grid_Snap(v, 24.0);
+        break;
+    case 74:
+        // Pitch bend snaps to whole semitones of the current ranges unless Alt is held.
+        if (!modifier_alt)
+        {
+            if (v > 0.5f)
+                v = 0.5f + 0.5f * Grid_Snap((v - 0.5f) * 2.0f, bend_up_range + 1.0);
+            else if (v < 0.5f)
+                v = 0.5f - 0.5f * Grid_Snap((0.5f - v) * 2.0f, bend_down_range + 1.0);
+        }
+        break;
+    default:
+        break;
+    }
+
+    // With Shift, tempo-synced envelope times catch on sixteenths of the two-bar span.
+    static const int kTimeKnobs[] = {38, 39, 40, 42, 44, 45, 46, 48, 50, 51, 52, 54};
+    if (modifier_shift && std::find(std::begin(kTimeKnobs), std::end(kTimeKnobs), knob) != std::end(kTimeKnobs))
+    {
+        const int envelope = std::min(2, std::max(0, shown_envelope));
+        const int mode = std::min(static_cast<int>(control_value[44 + envelope] * 5.0f), 4);
+        if (mode == 2 || mode == 3)
+        {
+            const float q = Grid_Snap(v * v * v * v, 17.0);
+            const float e = std::sqrt(std::sqrt(q));
+            if (std::fabs(v - e) < 0.04f) v = e;
+        }
+    }
+    return clamp01(v);
+}
+
+void Gyrex_FX_ZS2::____RV_Function_Auto_On_Zone(int zone)
+{
+    if (zone < 0 || zone >= kZoneCount) return;
+    if (!Get_Option_Switch(kOptionAutoLightUpPanels) || zone_on[zone] == 1) return;
+    zone_on[zone] = 1;
+    const int control = Zone_Switch_Control(zone);
+    if (control < 0 || control_value[control] != 0.0f) return;
+    control_value[control] = 1.0f;
+    ___POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
+    if (zone >= 9 && zone <= 11) ___POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
+}
+
+void Gyrex_FX_ZS2::Post_Destination_Box(int slot, int destination, int send_knob)
+{
+    const int lit = destination != 0 && is_knob(send_knob) && knob_value[send_knob] != 0.5f ? 1 : 0;
+    ___POST(true, 506, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
+}
+
+// --- knobs ---------------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Command_565_Knob_Press(COMMAND_POST* post)
+{
+    const int k = post->i1;
+    if (!is_knob(k)) return;
+    const int p = knob_to_host[k];
+    MIDI_Learn_Select(p);
+    Post_Value_Text(p, knob_value[k], knob_zone[k]);
+    Mark_Preset_Modified();
+    if (k == 28)
+    {
+        ___POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
+                nullptr);
+        Frame_View_Refresh();
+    }
+    else if (k == 29 || k == 30)
+        Frame_View_Refresh();
+}
+
+void Gyrex_FX_ZS2::Command_569_Knob_Drag(COMMAND_POST* post)
+{
+    const int k = post->i1;
+    if (!is_knob(k)) return;
+    // The value itself reaches the engine through the host parameter the knob has set.
+    const float v = Snap_Knob_Value(k, post->f1);
+    Post_Value_Text(knob_to_host[k], v, knob_zone[k]);
+    Mark_Preset_Modified();
+    if (k == 28)
+    {
+        ___POST(true, 505, 27, 0, 0, 0, v, static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        shown_frame = -1;
+        oscillator_redraw_pending = 1;
+        redraw_oscillator(true);
+    }
+    else if (k == 30)
+    {
+        pen_target_x = 0.5f;
+        pen_target_y = 0.5f;
+        redraw_oscillator(true);
+    }
+    else if (k == 29)
+        Frame_View_Refresh();
+}
+
+// --- zones and lights ----------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Command_570_Zone_Switch(COMMAND_POST* post)
+{
+    const int z = post->i1;
+    if (z < 0 || z >= kZoneCount) return;
+    zone_on[z] = zone_on[z] ? 0 : 1;
+    const int control = Zone_Switch_Control(z);
+    if (control >= 0)
+    {
+        const int state = zone_on[z];
+        control_value[control] = state ? 1.0f : 0.0f;
+        ___POST(true, 523, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
+        if (z >= 9 && z <= 11)
+        {
+            ___POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+            if (state == 0)
+            {
+                if (z == 9)
+                    clear_multi_effect_request = true;
+                else if (z == 10)
+                    clear_delay_request = true;
+                else
+                    clear_reverb_request = true;
+            }
+        }
+    }
+    Mark_Preset_Modified();
+}
+
+void Gyrex_FX_ZS2::Command_572_Show_Envelope(COMMAND_POST* post)
+{
+    const int e = std::min(2, std::max(0, post->i1));
+    if (e != shown_envelope)
+    {
+        shown_envelope = e;
+        ____RV_Update_LFO_Light_State_STRAIGHT();
+    }
+    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    refresh_all_destination();
+}
+
+void Gyrex_FX_ZS2::Command_576_Legato_Light(COMMAND_POST*)
+{
+    // Legato never stays on without mono.
+    if (control_value[55] != 1.0f)
+    {
+        control_value[55] = 1.0f;
+        if (control_value[54] == 0.0f) control_value[54] = 1.0f;
+    }
+    else
+        control_value[55] = 0.0f;
+    ____RV_Update_LFO_Light_State_STRAIGHT();
+    ___POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    Mark_Preset_Modified();
+}
+
+void Gyrex_FX_ZS2::Command_577_Mono_Light(COMMAND_POST*)
+{
+    if (control_value[54] == 1.0f)
+    {
+        control_value[54] = 0.0f;
+        if (control_value[55] == 1.0f) control_value[55] = 0.0f;
+    }
+    else
+        control_value[54] = 1.0f;
+    ____RV_Update_LFO_Light_State_STRAIGHT();
+    ___POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    Mark_Preset_Modified();
+}
+
+void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
+{
+    const int c = post->i1;
+    if (!is_control(c)) return;
+    const float v = clamp01(post->f1);
+    // Leaving the note sequencer must not leave its notes hanging.
+    if (c >= 10 && c <= 14 && std::min(static_cast<int>(control_value[c] * 18.0f), 17) == 17)
+        Nice_Force_Stop_All_Voice();
+    control_value[c] = v;
+    const int p = oc_param[c];
+    ____RV_Get_Sentence_To_Print(p, v, 0, false);
+    ____RV_Function_Auto_On_Zone(oc_zone[c]);
+    const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
+    ___POST(true, 505, c, 0, 0, 0, v, 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+    if (c >= 10 && c <= 14) send_new_lfo_frame_to_gui(c - 10);
+    if (p >= 0 && p < kHostParamCount)
+    {
+        char* text = new char[128]();
+        std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
+        ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+    }
+    Mark_Preset_Modified();
+}
+
+// --- destination drags ---------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Command_582_LFO_Destination_Drag(COMMAND_POST* post)
+{
+    blink_phase = 0.0f;
+    if (post->i2 == 1)
+    {
+        const int slot = post->i1;
+        if (slot < 0 || slot > 2 || shown_lfo < 0 || shown_lfo > 4) return;
+        lfo_destination_drag = 1;
+        drag_lfo = shown_lfo;
+        drag_lfo_slot = slot;
+        drag_lfo_knob = 3 * shown_lfo + slot;
+        drag_lfo_start_destination = lfo_send_destination[shown_lfo][slot];
+        drag_lfo_start_value = knob_value[drag_lfo_knob];
+        blink_changed = 1;
+        ___POST(true, 526, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
+        generate_all_message_for_blinking(true);
+    }
+    else
+    {
+        lfo_destination_drag = 0;
+        ___POST(true, 526, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        generate_all_message_for_blinking(false);
+        blink_changed = 1;
+    }
+}
+
+void Gyrex_FX_ZS2::Command_583_Envelope_Destination_Drag(COMMAND_POST* post)
+{
+    blink_phase = 0.0f;
+    if (post->i2 == 1)
+    {
+        const int slot = post->i1 - 3;
+        if (slot < 0 || slot > 2 || shown_envelope < 0 || shown_envelope > 2) return;
+        envelope_destination_drag = 1;
+        drag_envelope = shown_envelope;
+        drag_envelope_slot = slot;
+        drag_envelope_knob = 15 + 3 * shown_envelope + slot;
+        drag_envelope_start_destination = envelope_send_destination[shown_envelope][slot];
+        drag_envelope_start_value = knob_value[drag_envelope_knob];
+        blink_changed = 1;
+        ___POST(true, 527, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
+        generate_all_message_for_blinking(true);
+    }
+    else
+    {
+        envelope_destination_drag = 0;
+        ___POST(true, 527, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        generate_all_message_for_blinking(false);
+        blink_changed = 1;
+    }
+}
+
+void Gyrex_FX_ZS2::Command_584_Blink_Tables(COMMAND_POST*)
+{
+    generate_all_message_for_blinking(true);
+}
+
+namespace
+{
+// Shared body of the hover commands: binds (enter) or unbinds (leave) the dragged send to the
+// destination that drives `element`, through the given destination table.
+template <typename Allow>
+void hover_bind(Gyrex_FX_ZS2& e, bool enter, bool accepts, const int32_t* table, int element, Allow allow)
+{
+    if (!accepts) return;
+    if (e.lfo_destination_drag && e.drag_lfo >= 0 && e.drag_lfo <= 4 && e.drag_lfo_slot >= 0 && e.drag_lfo_slot <= 2)
+    {
+        int& send = e.lfo_send_destination[e.drag_lfo][e.drag_lfo_slot];
+        if (enter)
+        {
+            if (allow(true))
+                for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
+                    if (table[d] == element)
+                    {
+                        send = d;
+                        if (e.drag_lfo == e.shown_lfo) e.Post_Destination_Box(e.drag_lfo_slot, d, e.drag_lfo_knob);
+                        e.blink_changed = 1;
+                        // A neutral send is turned fully up so the new binding is heard at once.
+                        if (e.drag_lfo_start_value == 0.5f)
+                        {
+                            e.set_knob(true, e.drag_lfo_knob, 1.0f);
+                            e.___POST(true, 503, e.drag_lfo_knob, 0, 0, 0, e.knob_value[e.drag_lfo_knob], 0, 0,
+                                      e.drag_lfo_knob, 0, 0, nullptr, nullptr, nullptr);
+                        }
+                    }
+        }
+        else
+        {
+            int first = -1;
+            for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount && first < 0; ++d)
+                if (table[d] == element) first = d;
+            if (send == first)
+            {
+                send = e.drag_lfo_start_destination;
+                if (e.drag_lfo == e.shown_lfo) e.Post_Destination_Box(e.drag_lfo_slot, send, e.drag_lfo_knob);
+                e.set_knob(true, e.drag_lfo_knob, e.drag_lfo_start_value);
+            }
+        }
+    }
+    if (e.envelope_destination_drag && e.drag_envelope >= 0 && e.drag_envelope <= 2 && e.drag_envelope_slot >= 0 &&
+        e.drag_envelope_slot <= 2)
+    {
+        int& send = e.envelope_send_destination[e.drag_envelope][e.drag_envelope_slot];
+        if (enter)
+        {
+            if (allow(false))
+                for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
+                    if (table[d] == element)
+                    {
+                        send = d;
+                        if (e.drag_envelope == e.shown_envelope)
+                            e.Post_Destination_Box(e.drag_envelope_slot + 3, d, e.drag_envelope_knob);
+                        if (e.drag_envelope_start_value == 0.5f) e.set_knob(true, e.drag_envelope_knob, 1.0f);
+                    }
+        }
+        else
+        {
+            int first = -1;
+            for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount && first < 0; ++d)
+                if (table[d] == element) first = d;
+            if (send == first)
+            {
+                send = e.drag_envelope_start_destination;
+                if (e.drag_envelope == e.shown_envelope)
+                    e.Post_Destination_Box(e.drag_envelope_slot + 3, send, e.drag_envelope_knob);
+                e.set_knob(true, e.drag_envelope_knob, e.drag_envelope_start_value);
+            }
+        }
+    }
+}
+} // namespace
+
+void Gyrex_FX_ZS2::Command_585_Enter_Knob(COMMAND_POST* post)
+{
+    const int k = post->i1;
+    if (!is_knob(k)) return;
+    hover_bind(*this, true, knob_is_destination[k] != 0, destination_knob, k,
+               [&](bool lfo) { return lfo ? ____RV_Allow_LFO_Bind_Knob(k) : ____RV_Allow_ADSR_Bind_Knob(k); });
+}
+
+void Gyrex_FX_ZS2::Command_586_Leave_Knob(COMMAND_POST* post)
+{
+    const int k = post->i1;
+    if (!is_knob(k)) return;
+    hover_bind(*this, false, knob_is_destination[k] != 0, destination_knob, k, [](bool) { return true; });
+}
+
+void Gyrex_FX_ZS2::Command_587_Enter_Other_Control(COMMAND_POST* post)
+{
+    const int c = post->i1;
+    if (!is_control(c)) return;
+    hover_bind(*this, true, oc_is_target[c] != 0, destination_oc, c, [&](bool) { return Allow_Bind_Other_Control(c); });
+}
+
+void Gyrex_FX_ZS2::Command_588_Leave_Other_Control(COMMAND_POST* post)
+{
+    const int c = post->i1;
+    if (!is_control(c)) return;
+    hover_bind(*this, false, oc_is_target[c] != 0, destination_oc, c, [](bool) { return true; });
+}
+
+void Gyrex_FX_ZS2::Command_589_Choose_Destination(COMMAND_POST* post)
+{
+    const int d = post->i1;
+    const int slot = post->index;
+    if (d < 0 || d >= kDestinationCount || slot < 0 || slot > 5) return;
+    int knob;
+    if (slot < 3)
+    {
+        if (shown_lfo < 0 || shown_lfo > 4) return;
+        lfo_send_destination[shown_lfo][slot] = d;
+        knob = 3 * shown_lfo + slot;
+    }
+    else
+    {
+        if (shown_envelope < 0 || shown_envelope > 2) return;
+        envelope_send_destination[shown_envelope][slot - 3] = d;
+        knob = 15 + 3 * shown_envelope + slot - 3;
+    }
+    Post_Destination_Box(slot, d, knob);
+    // "NA" makes the send neutral; a real destination on a neutral send turns it fully up.
+    if (d == 0)
+        set_knob(true, knob, 0.5f);
+    else if (knob_value[knob] == 0.5f)
+        set_knob(true, knob, 1.0f);
+    else
+        return;
+    ___POST(true, 503, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+}
+
+void Gyrex_FX_ZS2::Command_590_Light_Drag_Blink(COMMAND_POST*)
+{
+    if (current_page == 3) return;
+    if (lfo_drag_source != -1)
+        for (int light = 0; light < 5; ++light)
+            ___POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
+    if (envelope_drag_source != -1)
+        for (int light = 5; light < 8; ++light)
+            ___POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
+}
+
+// --- periodic requests ---------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
+{
+    ____RV_Update_LFO_Light_State_STRAIGHT();
+    const int t = std::min(4, std::max(0, shown_lfo));
+    const int shape = std::min(static_cast<int>(control_value[10 + t] * 18.0f), 17);
+    const int plain_rate = std::min(static_cast<int>(clamp01(control_value[15 + t]) * 44.0f), 43);
+    bool live = false;
+    if (sound_active)
+    {
+        const int mode = get_view_mode();
+        const bool with_modulation = mode == 0 || mode == 1 || mode == 3;
+        const float rate = clamp01(control_value[15 + t] + (with_modulation ? Get_LFO_Rate_Modulation(t) : 0.0f));
+        if (static_cast<int>(rate * 44.0f) > 10)
+        {
+            if (shape != 17)
+            {
+                const bool all_neutral =
+                    knob_value[3 * t] == 0.5f && knob_value[3 * t + 1] == 0.5f && knob_value[3 * t + 2] == 0.5f;
+                if (!all_neutral)
+                {
+                    lfo_display_speed = Get_LFO_Live_Speed(t, shown_voice) * 1000.0f;
+                    lfo_display_phase = Get_LFO_Live_Phase(t, shown_voice);
+                    live = true;
+                }
+            }
+            else
+            {
+                const int step = Get_Sequencer_Step(t);
+                if (step >= 0) lfo_display_phase = step * 0.0625f;
+                live = true;
+            }
+        }
+    }
+    if (live)
+    {
+        if (shape == 4 || shape == 6) send_new_lfo_frame_to_gui(t);
+        ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr, nullptr,
+                nullptr);
+        lfo_display_active = 1;
+        return;
+    }
+    if (lfo_display_active)
+    {
+        ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr, nullptr,
+                nullptr);
+        ___POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
+                nullptr);
+        lfo_display_active = 0;
+    }
+}
+
+void Gyrex_FX_ZS2::Command_602_Tube_Animation(COMMAND_POST*)
+{
+    tube_meter_request = true;
+}
+
+void Gyrex_FX_ZS2::Command_603_Frame_View(COMMAND_POST*)
+{
+    oscillator_redraw_pending = 1;
+    shown_frame = -1;
+    redraw_oscillator(false);
+}
+
+void Gyrex_FX_ZS2::Command_655_Level_Meters(COMMAND_POST*)
+{
+    ___POST(true, 559, 0, 0, 0, 0, output_meter_left, output_meter_right, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/COMMAND_POST.h"
+#include "engine/Gyrex_FX_ZS2.h"
+#include "gui/Zendra_Synth_GUI.h"
+#include "plugin/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/Sandbox.h"
+
+namespace
+{
+// The knobs' host parameters as the layout gives them (knob -> host index).
+const int kKnobHost[kKnobCount] = {3,  4,  5,  10, 11, 12, 17, 18, 19, 24, 25, 26,  31,  32,  33,  66,  67,  68,  75,
+                                   76, 77, 84, 85, 86, 0,  37, 38, 40, 41, 43, 45,  49,  50,  52,  54,  55,  57,  59,
+                                   60, 61, 62, 63, 64, 65, 69, 70, 71, 72, 73, 74,  78,  79,  80,  81,  82,  83,  87,
+                                   88, 89, 90, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107};
+
+COMMAND_POST* record(int code, int i1 = 0, float f1 = 0.0f, int i2 = 0, int index = 0)
+{
+    auto* p = new COMMAND_POST;
+    p->flag = true;
+    p->code = code;
+    p->valid = true;
+    p->i1 = i1;
+    p->f1 = f1;
+    p->i2 = i2;
+    p->index = index;
+    return p;
+}
+
+void fill_host_maps(Gyrex_FX_ZS2& e)
+{
+    for (int p = 0; p < kHostParamCount; ++p)
+        e.host_to_knob[p] = e.host_to_control[p] = -1;
+    for (int k = 0; k < kKnobCount; ++k)
+    {
+        e.knob_to_host[k] = kKnobHost[k];
+        e.host_to_knob[kKnobHost[k]] = k;
+    }
+    for (int c = 0; c < kControlCount; ++c)
+        if (Gyrex_FX_ZS2::oc_param[c] >= 0) e.host_to_control[Gyrex_FX_ZS2::oc_param[c]] = c;
+}
+
+class Commands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zendra_test::sandbox_home();
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        fill_host_maps(*engine);
+        delete_all_command_posts(*engine->poster.posts);
+    }
+    void TearDown() override
+    {
+        posted.clear();
+        engine.reset();
+        for (VARN_HOST_PARAM* p : params)
+            delete p;
+    }
+    // Runs one batch and takes the engine's answers (freed by the fixture).
+    const std::vector<COMMAND_POST*>& run(std::vector<COMMAND_POST*> batch)
+    {
+        engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+        delete_all_command_posts(batch);
+        answers.clear();
+        for (COMMAND_POST* p : *engine->poster.posts)
+        {
+            answers.push_back(p);
+            posted.emplace_back(p, &destroy);
+        }
+        engine->poster.posts->clear();
+        return answers;
+    }
+    static void destroy(COMMAND_POST* p)
+    {
+        // Blink tables and option lists are the editor's to free; these tests only read them.
+        if (p->code == 530)
+        {
+            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(p->object);
+            for (int i = 0; i < kKnobCount; ++i)
+                delete[] t->trace[i], delete[] t->letters[i];
+            delete t;
+        }
+        else if (p->code == 532)
+        {
+            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kControlCount>*>(p->object);
+            for (int i = 0; i < kControlCount; ++i)
+                delete[] t->trace[i], delete[] t->letters[i];
+            delete t;
+        }
+        else if (p->code == 534)
+            delete static_cast<Gyrex_FX_ZS2::Light_Blink_Table*>(p->object);
+        delete_command_post(p);
+    }
+    std::vector<int> codes() const
+    {
+        std::vector<int> out;
+        for (COMMAND_POST* p : answers)
+            out.push_back(p->code);
+        return out;
+    }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (COMMAND_POST* p : answers)
+            if (p->code == 501) out.emplace_back(p->text);
+        return out;
+    }
+    const COMMAND_POST* first(int code) const
+    {
+        for (COMMAND_POST* p : answers)
+            if (p->code == code) return p;
+        return nullptr;
+    }
+
+    std::vector<VARN_HOST_PARAM*> params;
+    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    std::vector<COMMAND_POST*> answers;
+    std::vector<std::unique_ptr<COMMAND_POST, void (*)(COMMAND_POST*)>> posted;
+};
+
+TEST_F(Commands, DispatchSkipsNullInvalidAndForeignRecords)
+{
+    engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(nullptr);
+    EXPECT_TRUE(run({}).empty());
+
+    COMMAND_POST* invalid = record(655);
+    invalid->valid = false;
+    EXPECT_EQ(run({nullptr, invalid, record(500), record(656), record(568), record(640), record(655)}).size(), 1u);
+    EXPECT_EQ(codes(), (std::vector<int>{559}));
+}
+
+TEST_F(Commands, EveryListedCodeReachesAHandlerAndNoOtherDoes)
+{
+    std::vector<int> listed = {565, 569, 570, 571, 572, 576, 577, 581, 582, 583, 584, 585, 586, 587, 588, 589, 590,
+                               591, 592, 593, 594, 595, 596, 597, 598, 599, 601, 602, 603, 604, 605, 606, 607, 608,
+                               609, 610, 611, 612, 614, 615, 616, 617, 618, 621, 622, 623, 624, 625, 628, 633, 634,
+                               635, 636, 641, 642, 643, 644, 645, 646, 647, 648, 649, 650, 651, 652, 653, 654, 655};
+    for (int code = kFirstEngineCode; code <= kLastEngineCode; ++code)
+    {
+        // A handler marks the record it ran; the mark is the proof that the code was routed.
+        std::vector<COMMAND_POST*> batch{record(code)};
+        engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+        const bool handled = !batch[0]->valid;
+        EXPECT_EQ(handled, std::find(listed.begin(), listed.end(), code) != listed.end()) << "code " << code;
+        delete_all_command_posts(batch);
+        run({});
+    }
+}
+
+TEST_F(Commands, HoldSwitchHoldsAndReleases)
+{
+    run({record(651, 1)});
+    EXPECT_TRUE(engine->hold_on);
+    EXPECT_FALSE(engine->hold_release_request);
+    EXPECT_TRUE(answers.empty());
+    run({record(651, 0)});
+    EXPECT_FALSE(engine->hold_on);
+    EXPECT_TRUE(engine->hold_release_request);
+}
+
+TEST_F(Commands, KnobDragShowsTheSnappedValueInBatchOrder)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.bend_up_range = e.bend_down_range = 0.0f;
+    run({record(569, 62, 0.5f), record(569, 62, 0.1f), record(569, 56, 0.5f), record(569, 66, 0.99f),
+         record(569, 74, 0.9f)});
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"Delay Type : Ping-Pong High Pass", "Delay Type : Stereo Low Pass Delay",
+                                        "Sync Type : OSC1 AM OSC3", "MultiFX Type : CHORUS USER (in options)",
+                                        "Pitch Bend : 0 Semitone"}));
+    EXPECT_EQ(e.knob_value[62], 0.0f); // the drag stores nothing itself
+    EXPECT_EQ(e.preset_modified, 1);
+    EXPECT_EQ(e.preset_modified_changed, 1);
+
+    e.modifier_alt = true;
+    e.bend_up_range = 36.0f;
+    run({record(569, 74, 0.9f), record(569, 74, 1.7f)});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Pitch Bend : +29 Semitones", "Pitch Bend : +36 Semitones"}));
+}
+
+TEST_F(Commands, KnobSnappingRules)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f + 0.4f / 72.0f), 0.5f + 0.4f / 72.0f);
+    e.options[226].int_value = 1; // OSC SEMITONES SNAP
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(32, 0.5f + 0.6f / 72.0f), 37.0f / 72.0f);
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(29, 0.22f), 0.22f);
+    e.options[202].int_value = 1; // SNAP OSC1 FRAME EFFECT KNOB
+    EXPECT_NEAR(e.Snap_Knob_Value(29, 0.22f), 5.0f / 24.0f, 1e-6);
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(62, 0.5f), 4.0f / 7.0f);
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(63, 0.3f), 0.3f);
+    e.modifier_alt = true;
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(63, 0.3f), 0.3125f);
+    // Shift catches a synced envelope time near a sixteenth.
+    e.modifier_alt = false;
+    e.modifier_shift = true;
+    e.control_value[44] = 0.5f; // envelope A, mode 2
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(38, 0.51f), 0.5f);
+    EXPECT_FLOAT_EQ(e.Snap_Knob_Value(41, 0.51f), 0.51f); // sustain is no time
+}
+
+TEST_F(Commands, KnobPressLightsUpItsDarkZoneBeforeTheText)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.options[7].int_value = 1; // AUTO LIGHT UP PANELS
+    e.zone_on[3] = 0;
+    e.control_value[33] = 0.0f;
+    e.knob_value[31] = 0.0f;
+    run({record(565, 31)});
+    EXPECT_EQ(codes(), (std::vector<int>{523, 501}));
+    EXPECT_EQ(answers[0]->i1, 3);
+    EXPECT_EQ(answers[0]->i2, 1);
+    EXPECT_EQ(e.control_value[33], 1.0f);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"OSC 2 Level : -inf."}));
+    // Out-of-range knobs are ignored.
+    EXPECT_TRUE(run({record(565, 76), record(565, -1), record(569, 1000, 0.5f)}).empty());
+}
+
+TEST_F(Commands, ShiftClickOnTheMidiLearnPageErasesTheLearning)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.current_page = 3;
+    e.learn_state = 1;
+    e.param_controller[89] = 20;
+    e.param_range_low[89] = 0.3f;
+    e.modifier_shift = true;
+    run({record(565, 58)});
+    EXPECT_EQ(e.param_controller[89], -1);
+    EXPECT_EQ(e.param_range_low[89], 0.0f);
+    EXPECT_EQ(e.param_range_high[89], 1.0f);
+    EXPECT_EQ(e.learn_param, -1);
+    // Without Shift the press selects; the reverb size cannot be selected.
+    e.modifier_shift = false;
+    e.knob_value[58] = 0.25f;
+    run({record(565, 58)});
+    EXPECT_EQ(e.learn_param, 89);
+    EXPECT_EQ(e.learn_captured_value, 0.25f);
+    run({record(565, 70)});
+    EXPECT_EQ(e.learn_param, -1);
+}
+
+TEST_F(Commands, SectionSwitchesAndTheEffectsZone)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.control_value[51] = 1.0f; // delay on
+    e.control_value[53] = 1.0f; // reverb on
+    run({record(570, 10)});     // delay off
+    ASSERT_EQ(codes(), (std::vector<int>{523, 523}));
+    EXPECT_EQ(answers[0]->i1, 10);
+    EXPECT_EQ(answers[0]->i2, 0);
+    EXPECT_EQ(answers[1]->i1, 12);
+    EXPECT_EQ(answers[1]->i2, 1); // reverb still on
+    EXPECT_TRUE(e.clear_delay_request);
+    EXPECT_EQ(e.control_value[51], 0.0f);
+    run({record(570, 11)}); // reverb off: nothing left on
+    EXPECT_EQ(answers[1]->i2, 0);
+    EXPECT_TRUE(e.clear_reverb_request);
+    run({record(570, 2)}); // no switch: only flipped
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(e.zone_on[2], 0);
+    EXPECT_TRUE(run({record(570, 14)}).empty());
+}
+
+TEST_F(Commands, LegatoNeverStaysOnWithoutMono)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    run({record(576)});
+    EXPECT_EQ(e.control_value[55], 1.0f);
+    EXPECT_EQ(e.control_value[54], 1.0f);
+    EXPECT_EQ(codes(), (std::vector<int>{522}));
+    run({record(577)});
+    EXPECT_EQ(e.control_value[54], 0.0f);
+    EXPECT_EQ(e.control_value[55], 0.0f);
+}
+
+TEST_F(Commands, HoveringAKnobDuringADragBindsAndLeavingRestores)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.knob_value[0] = 0.5f;
+    e.shown_lfo = 0;
+    run({record(582, 0, 0.0f, 1)});
+    EXPECT_EQ(e.lfo_destination_drag, 1);
+    EXPECT_EQ(codes(), (std::vector<int>{526, 530, 532, 534}));
+    run({record(585, 25)});
+    EXPECT_EQ(e.lfo_send_destination[0][0], 22); // "OSC1 LEVEL"
+    EXPECT_EQ(e.knob_value[0], 1.0f);
+    ASSERT_NE(first(506), nullptr);
+    EXPECT_EQ(first(506)->i1, 22);
+    ASSERT_NE(first(503), nullptr);
+    EXPECT_EQ(first(503)->i1, 0);
+    run({record(586, 25)});
+    EXPECT_EQ(e.lfo_send_destination[0][0], 0);
+    EXPECT_EQ(e.knob_value[0], 0.5f);
+    // The blink table of the drag marks the bound knob as modulated, with its letters.
+    run({record(585, 25), record(584)});
+    const auto* table = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(first(530)->object);
+    EXPECT_EQ(table->kind[25], 1);
+    EXPECT_EQ(table->blinking[25], 1);
+    EXPECT_EQ(table->modulated[25], 1);
+    ASSERT_NE(table->letters[25], nullptr);
+    EXPECT_STREQ(table->letters[25], "LFO A");
+    EXPECT_EQ(table->blinking[0], 0); // LFO A's own send is no target
+    run({record(582, 0, 0.0f, 0)});
+    EXPECT_EQ(e.lfo_destination_drag, 0);
+    EXPECT_EQ(e.lfo_send_destination[0][0], 22); // the binding active at the end stays
+}
+
+TEST_F(Commands, ChoosingNaMakesTheSendNeutral)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.shown_envelope = 1;
+    e.knob_value[19] = 0.5f;
+    run({record(589, 46, 0.0f, 0, 4)}); // box 4: envelope B's second send
+    EXPECT_EQ(e.envelope_send_destination[1][1], 46);
+    EXPECT_EQ(e.knob_value[19], 1.0f);
+    run({record(589, 0, 0.0f, 0, 4)});
+    EXPECT_EQ(e.envelope_send_destination[1][1], 0);
+    EXPECT_EQ(e.knob_value[19], 0.5f);
+    EXPECT_TRUE(run({record(589, 91, 0.0f, 0, 4), record(589, 1, 0.0f, 0, 6)}).empty());
+}
+
+TEST_F(Commands, RefreshZonesWithEverySwitchOff)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.____RV_Refresh_Zones();
+    run({});
+    std::vector<std::pair<int, int>> zones;
+    for (COMMAND_POST* p : answers)
+        zones.emplace_back(p->i1, p->i2);
+    EXPECT_EQ(
+        zones,
+        (std::vector<std::pair<int, int>>{
+            {1, 0}, {3, 0}, {4, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {12, 0}, {10, 0}, {12, 0}, {11, 0}, {12, 0}}));
+    for (int z : {0, 2, 5, 13})
+        EXPECT_EQ(e.zone_on[z], 1) << "zone " << z;
+}
+
+TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.update_OC_to_GUI(44);
+    EXPECT_TRUE(run({}).empty());
+
+    std::vector<float> frames(4 * kFrameSize, 0.0f);
+    e.frame_buffer = frames.data();
+    e.frame_count = 4;
+    e.knob_value[28] = 1.0f;
+    e.control_value[24] = 0.0f;
+    e.update_OC_to_GUI(27);
+    EXPECT_TRUE(run({}).empty()); // OSC 1 off: the redraw stays pending
+    EXPECT_EQ(e.oscillator_redraw_pending, 1);
+    e.control_value[24] = 1.0f;
+    e.update_OC_to_GUI(27);
+    run({});
+    EXPECT_EQ(codes(), (std::vector<int>{505, 540}));
+    EXPECT_EQ(e.shown_frame_pointer, frames.data()); // e = 4 shows frame 0
+    EXPECT_EQ(answers[0]->f2, 4.0f);
+    EXPECT_FLOAT_EQ(answers[1]->data[0], 73.4762f);
+    e.frame_buffer = nullptr;
+    e.shown_frame_pointer = nullptr;
+}
+
+TEST_F(Commands, LightBlinkTableIsNotSentOnTheMidiLearnPage)
+{
+    Gyrex_FX_ZS2& e = *engine;
+    e.current_page = 3;
+    run({record(584)});
+    EXPECT_EQ(codes(), (std::vector<int>{530, 532}));
+    e.current_page = 0;
+    run({record(584), record(655)});
+    EXPECT_EQ(codes(), (std::vector<int>{530, 532, 534, 559}));
+}
+
+class CommandRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override { zendra_test::sandbox_home(); }
+    juce::ScopedJuceInitialiser_GUI juce_runtime;
+};
+
+TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
+{
+    ZendraSynthAudioProcessor p;
+    fill_host_maps(*p.engine);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
+    auto* e = dynamic_cast<ZendraSynthAudioProcessorEditor*>(editor.get());
+    ASSERT_NE(e, nullptr);
+    std::vector<int>& executed = e->root()->executed_codes;
+    // The new editor received the engine's whole state, ending with every knob and control value.
+    ASSERT_FALSE(executed.empty());
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), 503), kKnobCount);
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), 509), kSelectorLightCount);
+    executed.clear();
+
+    // The knob posts a press and a drag; the editor's pass sends them to the engine.
+    p.engine->knob_value[62] = 0.0f;
+    e->___POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    e->___POST(true, 569, 0, 0, 0, 0, 0.5f, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
+    EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);
+
+    // One engine pass executes both and pushes the answers at once.
+    p.COMMAND_RING_Main_POST_Routine_ENGINE(false, false);
+    EXPECT_EQ(p.editor_to_engine_ring.size(), 0u);
+    std::vector<COMMAND_POST*> answers;
+    p.engine_to_editor_ring.drain(answers);
+    std::vector<std::string> texts;
+    for (COMMAND_POST* r : answers)
+        if (r->code == 501) texts.emplace_back(r->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Delay Type : Simple Delay", "Delay Type : Ping-Pong High Pass"}));
+    p.engine_to_editor_ring.push(answers);
+
+    ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), 501), 2);
+}
+} // namespace
