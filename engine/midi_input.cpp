@@ -21,7 +21,7 @@ void Gyrex_FX_ZS2::Render_Set_Defaults()
         slot = kEmptyStackSlot;
     for (int32_t& mark : held_mark)
         mark = -1;
-    for (int32_t& controller : learned_controller)
+    for (int32_t& controller : param_controller)
         controller = -1;
 }
 
@@ -130,7 +130,7 @@ void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset
 void Gyrex_FX_ZS2::MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long offset)
 {
     note &= 127;
-    if (!noteOn && sustain)
+    if (!noteOn && hold_on)
     {
         held_mark[note] = 1;
         return;
@@ -205,15 +205,15 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
 
     if (isControlChange && id == 64 && options[kOptionHoldOn64].on)
     {
-        if (value < 64 && sustain)
+        if (value < 64 && hold_on)
         {
-            sustain = false;
+            hold_on = false;
             MIDI_Release_Held_Notes(offset);
             ___POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
-        else if (value >= 64 && !sustain)
+        else if (value >= 64 && !hold_on)
         {
-            sustain = true;
+            hold_on = true;
             ___POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
@@ -232,21 +232,21 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
                                                                     : value * 24 / 128 - 12;
     }
 
-    if (midi_learn_state == 1)
+    if (learn_state == 1)
     {
-        if (learn_selection >= 0 && learn_selection < kHostParamCount)
+        if (learn_param >= 0 && learn_param < kHostParamCount)
         {
-            if (learned_controller[learn_selection] == -1)
+            if (param_controller[learn_param] == -1)
             {
-                learned_controller[learn_selection] = id;
-                learned_channel[learn_selection] = channel;
-                learn_minimum[learn_selection] = 0.0f;
-                learn_maximum[learn_selection] = 1.0f;
-                midi_learn_state = 2;
+                param_controller[learn_param] = id;
+                param_channel[learn_param] = channel;
+                param_range_low[learn_param] = 0.0f;
+                param_range_high[learn_param] = 1.0f;
+                learn_state = 2;
                 send_midi_screen_info();
             }
         }
-        else if (learn_selection < 0 && modifier_ctrl && modifier_shift)
+        else if (learn_param < 0 && modifier_ctrl && modifier_shift)
             MIDI_Random_Binding(id, channel);
     }
 
@@ -254,9 +254,9 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
     const float y = value == 64 ? 0.5f : x;
     for (int index = 0; index < kHostParamCount; ++index)
     {
-        if (learned_controller[index] != id || learned_channel[index] != channel) continue;
-        const float lo = learn_minimum[index];
-        const float hi = learn_maximum[index];
+        if (param_controller[index] != id || param_channel[index] != channel) continue;
+        const float lo = param_range_low[index];
+        const float hi = param_range_high[index];
         float mapped;
         if (id == kLearnPitchBend || index == kPitchBendHostIndex)
             mapped = y <= 0.5f ? lo + (0.5f - lo) * 2.0f * y : 0.5f + (hi - 0.5f) * 2.0f * (y - 0.5f);
@@ -284,21 +284,28 @@ void Gyrex_FX_ZS2::MIDI_Random_Binding(int id, int channel)
             if ((d >= 22 && d <= 31 && !on(24)) || (d >= 35 && d <= 38 && !on(33)) || (d >= 40 && d <= 43 && !on(37)) ||
                 (d >= 79 && d <= 81 && !on(52)) || (d >= 82 && d <= 84 && !on(51)))
                 d = 0;
-            lfo_send_destination[3 * i + k] = d;
+            lfo_send_destination[i][k] = d;
             const int hostIndex = 7 * i + 3 + k;
-            learned_controller[hostIndex] = id;
-            learned_channel[hostIndex] = channel;
-            learn_minimum[hostIndex] = 0.5f;
-            learn_maximum[hostIndex] = static_cast<float>(rand() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
-            midi_learn_state = 5;
+            param_controller[hostIndex] = id;
+            param_channel[hostIndex] = channel;
+            param_range_low[hostIndex] = 0.5f;
+            param_range_high[hostIndex] = static_cast<float>(rand() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
+            learn_state = 5;
         }
     }
 }
 
 void Gyrex_FX_ZS2::MIDI_After_Events()
 {
-    if (!pending_release) return;
+    if (!hold_release_request) return;
     // At offset 0 the sequencer clocks restart at 0.
     MIDI_Release_Held_Notes(0);
-    pending_release = false;
+    hold_release_request = false;
+}
+
+void Gyrex_FX_ZS2::Command_608_Modifier_Keys(COMMAND_POST* post)
+{
+    modifier_alt = post->i1 == 1;
+    modifier_ctrl = post->i2 == 1;
+    modifier_shift = post->i3 == 1;
 }

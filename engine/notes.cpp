@@ -34,17 +34,6 @@ struct Semitone_Table
 };
 const Semitone_Table kSemitoneTable;
 
-struct Note_Table
-{
-    float frequency[128];
-    Note_Table()
-    {
-        for (int n = 0; n < 128; ++n)
-            frequency[n] = exp2f(static_cast<float>(n - 9) / 12.0f) * 13.75f;
-    }
-};
-const Note_Table kNoteTable;
-
 // Controls of each oscillator: fine control, fine record code, coarse knob.
 constexpr int kFineControl[3] = {25, 34, 38};
 constexpr int kFineCode[3] = {24, 37, 42};
@@ -70,11 +59,6 @@ float Gyrex_FX_ZS2::Semitone_Ratio(double semitones) const
     const int i = std::min(static_cast<int>(x), 159);
     const float t = static_cast<float>(x - i);
     return t * kSemitoneTable.entry[i + 1] + (1.0f - t) * kSemitoneTable.entry[i];
-}
-
-float Gyrex_FX_ZS2::Note_Frequency(int note) const
-{
-    return kNoteTable.frequency[note & 127];
 }
 
 int Gyrex_FX_ZS2::Maximum_Polyphony() const
@@ -113,7 +97,7 @@ void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
     double k = 1.0;
     if (options[kOptionPortamentoRelative].on && from != note) k = 1.0 / std::fabs((from - note) / 12.0);
     if (allowed && p > 0.0f)
-        v.glide_step = -v.glide_offset * k / ((240.0 / tempo) * sample_rate * p);
+        v.glide_step = -v.glide_offset * k / ((240.0 / host_tempo) * sample_rate * p);
     else
         v.glide_offset = v.glide_step = 0.0;
 }
@@ -294,7 +278,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
 
     bool routed = false;
     for (int i = 0; i < 9; ++i)
-        routed = routed || (knob_value[15 + i] != 0.5f && ahdsr_send_destination[i] == kAmpDestination);
+        routed = routed || (knob_value[15 + i] != 0.5f && Send_Destination(15 + i) == kAmpDestination);
     if (!routed) return;
 
     const bool glideAllowed = !sequencer_flag || glide != -1;
@@ -348,7 +332,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     v.restart_pending = true;
     Reset_Voice_Filters(voice);
 
-    const double barSeconds = 240.0 / tempo * time_signature_ratio;
+    const double barSeconds = 240.0 / host_tempo * time_signature_ratio;
     for (int e = 0; e < 3; ++e)
     {
         Envelope_Unit& env = v.envelopes[e];
@@ -415,7 +399,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
         }
         else
         {
-            period = factor * 60.0 / tempo * sample_rate * time_signature_ratio * 4.0;
+            period = factor * 60.0 / host_tempo * sample_rate * time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
         float& phase = unit.params[0].value;

@@ -13,13 +13,12 @@ constexpr int64_t kGestureCountdown = 16000;
 
 void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
 {
-    if (display_state_pending)
+    if (preset_modified_changed)
     {
-        display_state_pending = false;
-        ___POST(false, 502, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, display_state_value ? 1 : 0, 0, 0, nullptr, nullptr,
+        preset_modified_changed = 0;
+        ___POST(false, 502, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr, nullptr,
                 nullptr);
     }
-    bool marked[kSelectorLightCount] = {};
     const float d = static_cast<float>(n) * kLightDecayPerSample * static_cast<float>(inverse_sample_rate_ratio);
     for (int i = 0; i < kSelectorLightCount; ++i)
     {
@@ -27,20 +26,22 @@ void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
         {
             selector_light_level[i] -= d;
             if (selector_light_level[i] <= 0.0f) selector_light_level[i] = 0.0f;
-            marked[i] = true;
+            light_changed[i] = 1;
         }
         if (selector_light_target[i] > selector_light_level[i])
         {
             selector_light_level[i] = selector_light_target[i];
-            marked[i] = true;
+            light_changed[i] = 1;
         }
     }
     blink_phase += static_cast<float>(n) * kBlinkPerSample * static_cast<float>(inverse_sample_rate_ratio);
     if (blink_phase >= 1.0f) blink_phase -= 1.0f;
     for (int i = 0; i < kSelectorLightCount; ++i)
-        if (marked[i])
-            ___POST(false, 509, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr,
-                    nullptr);
+    {
+        if (!light_changed[i]) continue;
+        light_changed[i] = 0;
+        ___POST(false, 509, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr, nullptr);
+    }
 }
 
 void Gyrex_FX_ZS2::Block_Clear_Requests()
@@ -72,16 +73,16 @@ void Gyrex_FX_ZS2::Block_Update_Sequencer_Flag()
 void Gyrex_FX_ZS2::Block_Transport(bool hasPlayHead, double reportedTempo, int reportedNumerator,
                                    int reportedDenominator, double reportedSeconds, long n)
 {
-    previous_tempo = tempo;
+    previous_tempo = host_tempo;
     free_running_flag = false;
     const double r = sample_rate;
     if (hasPlayHead)
     {
-        // The host's tempo and signature feed divisions and periods; a value that is not finite or
+        // The host's host_tempo and signature feed divisions and periods; a value that is not finite or
         // out of range keeps the last good one.
-        if (reportedTempo != tempo && std::isfinite(reportedTempo) && reportedTempo >= kMinHostTempo &&
+        if (reportedTempo != host_tempo && std::isfinite(reportedTempo) && reportedTempo >= kMinHostTempo &&
             reportedTempo <= kMaxHostTempo)
-            tempo = reportedTempo;
+            host_tempo = reportedTempo;
         if (reportedDenominator != 0)
         {
             const double ratio = static_cast<double>(reportedNumerator) / static_cast<double>(reportedDenominator);
@@ -110,7 +111,7 @@ void Gyrex_FX_ZS2::Block_Transport(bool hasPlayHead, double reportedTempo, int r
     {
         free_running_flag = true;
         time_signature_ratio = 1.0;
-        tempo = 120.0;
+        host_tempo = 120.0;
         host_position += static_cast<double>(n);
     }
     free_running_position += static_cast<double>(n);
@@ -118,7 +119,7 @@ void Gyrex_FX_ZS2::Block_Transport(bool hasPlayHead, double reportedTempo, int r
 
 void Gyrex_FX_ZS2::Block_Knob_Recorder(long n)
 {
-    const double bar = (60.0 / tempo) * sample_rate * time_signature_ratio * 4.0;
+    const double bar = (60.0 / host_tempo) * sample_rate * time_signature_ratio * 4.0;
     if (!(bar > 0.0) || !std::isfinite(bar)) return;
     const bool inStep = !free_running_flag;
     const double q = inStep ? host_position : free_running_position;

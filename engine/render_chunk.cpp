@@ -63,7 +63,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     if (blink_phase >= 1.0f) blink_phase -= 1.0f;
 
     // 7. Envelope page zoom.
-    if (shown_page == 1) Chunk_Envelope_Zoom(n);
+    if (current_page == 1) Chunk_Envelope_Zoom(n);
 
     // 8.-9.
     std::memset(out[0] + offset, 0, sizeof(float) * static_cast<size_t>(n));
@@ -80,7 +80,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     int starting = 0;
     for (const Voice& v : voices)
         if (v.active && v.start_offset < 129) ++starting;
-    if (starting == 0) osc1_play_marker = -1.0f;
+    if (starting == 0) frame_position_modulation = -1.0f;
 
     // 12. Voices.
     for (int v = 0; v < kVoiceCount; ++v)
@@ -133,7 +133,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     // 14.
     if (oscillator_view_dirty)
     {
-        osc1_view_cached_frame = -1;
+        shown_frame = -1;
         redraw_oscillator(false);
     }
 
@@ -171,7 +171,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     }
 
     // 16. Master stage.
-    view_frame_effect_amount = knob_value[29];
+    frame_effect_amount = knob_value[29];
     Note_Sequencer_Clock_Advance(n);
     Master_Chain(out, offset, n);
 
@@ -190,7 +190,7 @@ void Gyrex_FX_ZS2::Chunk_Envelope_Zoom(long n)
     const int e = std::clamp(shown_envelope, 0, 2);
     const int mode = std::min(4, static_cast<int>(5.0f * control_value[44 + e]));
     double unit = 16.0;
-    if (mode == 2 || mode == 3) unit = 60.0 / tempo * time_signature_ratio * 4.0 * 2.0;
+    if (mode == 2 || mode == 3) unit = 60.0 / host_tempo * time_signature_ratio * 4.0 * 2.0;
     auto p4 = [](double x) { return x * x * x * x; };
     const double a = knob_value[38 + 6 * e];
     const double h = knob_value[39 + 6 * e];
@@ -277,7 +277,7 @@ void Gyrex_FX_ZS2::Chunk_Pen(long /*n*/)
             }
             else if (delta == 0.0f)
             {
-                const int frames = std::max(1, osc1_frame_count);
+                const int frames = std::max(1, frame_count);
                 const int f = static_cast<int>(static_cast<float>(frames) * knob_value[28]) % frames;
                 ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(pen_previous_x, pen_previous_y, size, 0.0f, f);
             }
@@ -289,7 +289,7 @@ void Gyrex_FX_ZS2::Chunk_Pen(long /*n*/)
             pen_x = pen_previous_x = pen_target_x;
             pen_y = pen_previous_y = pen_target_y;
         }
-        osc1_view_cached_frame = -1;
+        shown_frame = -1;
         redraw_oscillator(true);
     }
 

@@ -19,37 +19,7 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** /*out*/, long /*offset*/, long /*
 void Gyrex_FX_ZS2::Clear_Reverb_Buffers() {}
 void Gyrex_FX_ZS2::Clear_Delay_Lines() {}
 void Gyrex_FX_ZS2::Clear_Multi_Effect_Lines() {}
-void Gyrex_FX_ZS2::redraw_oscillator(bool /*force*/) {}
 void Gyrex_FX_ZS2::____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float /*x*/, float /*y*/, float /*p*/, float /*s*/,
                                                                  int /*frame*/)
 {
-}
-void Gyrex_FX_ZS2::send_midi_screen_info() {}
-void Gyrex_FX_ZS2::update_OC_to_GUI(int /*control*/) {}
-
-// The host-parameter setter of the host-parameter concern; this stand-in stores the value the
-// same way until that concern lands.
-void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
-{
-    if (index < 0 || index >= kHostParamCount) return;
-    if (host_param_class[index] == 0)
-    {
-        const int k = host_to_knob[index];
-        if (k >= 0 && k < kKnobCount)
-        {
-            knob_previous[k] = knob_value[k];
-            knob_value[k] = value;
-        }
-    }
-    else if (host_param_class[index] == 1)
-    {
-        const int c = host_to_control[index];
-        if (c >= 0 && c < kControlCount)
-        {
-            control_previous[c] = control_value[c];
-            control_value[c] = value;
-        }
-    }
-    last_host_index = index;
-    last_host_value = value;
 }

@@ -182,10 +182,8 @@ void Gyrex_FX_ZS2::IP_Prepare_Interpolations(int voice, long count, bool isShown
     IP_Decide_Trace_Mode();
 
     sync_in_use = knob_value[57] > 0.0f || ramp_groups[5].modulation_count > 0 || ramp_groups[5].ramp_count > 0;
-    for (int d : lfo_send_destination)
-        sync_in_use = sync_in_use || d == 74;
-    for (int d : ahdsr_send_destination)
-        sync_in_use = sync_in_use || d == 74;
+    for (int send = 0; send < 24; ++send)
+        sync_in_use = sync_in_use || Send_Destination(send) == 74;
 
     const bool snapsOnHarmonics = options[240].on;
     for (int k = 0; k < 5; ++k)
@@ -199,4 +197,38 @@ void Gyrex_FX_ZS2::IP_Prepare_Interpolations(int voice, long count, bool isShown
     IP_Advance_Traces();
     ++preparation_count;
     if (!lfo_speeder_written) lfo_speeder_modulation = 0.0f;
+}
+
+// Modulation offsets of the engine-level records as the editor's displays read them (entry 0 of
+// the chunk's table), and the live LFO state of a voice.
+float Gyrex_FX_ZS2::Get_LFO_Rate_Modulation(int lfo) const
+{
+    return lfo > 0 && lfo <= 4 ? destination_record[2 + 5 * (lfo - 1)].mod[0] : 0.0f;
+}
+
+float Gyrex_FX_ZS2::Get_LFO_Shape_Modulation(int lfo) const
+{
+    return lfo > 0 && lfo <= 4 ? destination_record[3 + 5 * (lfo - 1)].mod[0] : 0.0f;
+}
+
+float Gyrex_FX_ZS2::Get_Filter_Type_Modulation() const
+{
+    return destination_record[77].mod[0];
+}
+
+float Gyrex_FX_ZS2::Get_Frame_Effect_Modulation() const
+{
+    return destination_record[28].mod[0];
+}
+
+float Gyrex_FX_ZS2::Get_LFO_Live_Speed(int lfo, int voice) const
+{
+    if (lfo < 0 || lfo > 4 || voice < 0 || voice >= kVoiceCount) return 0.0f;
+    return voices[voice].units[3 + lfo].base_increment * static_cast<float>(sample_rate);
+}
+
+float Gyrex_FX_ZS2::Get_LFO_Live_Phase(int lfo, int voice) const
+{
+    if (lfo < 0 || lfo > 4 || voice < 0 || voice >= kVoiceCount) return 0.0f;
+    return voices[voice].units[3 + lfo].params[0].value;
 }

@@ -101,7 +101,7 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     e.Block_Transport(playHead != nullptr, reportedTempo, numerator, denominator, seconds, n);
     e.Block_Knob_Recorder(n);
 
-    if (e.midi_learn_state == 5 && !(e.modifier_ctrl && e.modifier_shift)) e.midi_learn_state = 1;
+    if (e.learn_state == 5 && !(e.modifier_ctrl && e.modifier_shift)) e.learn_state = 1;
 
     e.Block_Selectors();
 

@@ -35,9 +35,9 @@ TEST(RenderBlock, BlocksAreCutIntoChunksOf128AndARemainder)
     {
         ProcessorHarness h;
         Gyrex_FX_ZS2& e = h.engine();
-        e.learned_controller[101] = 7;
-        e.learned_channel[101] = 0;
-        e.learn_maximum[101] = 1.0f;
+        e.param_controller[101] = 7;
+        e.param_channel[101] = 0;
+        e.param_range_high[101] = 1.0f;
         h.controller(7, 127, c.offset);
         h.run(c.block);
         if (c.offset == 0)
@@ -83,7 +83,7 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
     auto& head = h.play_head();
 
     h.run(512);
-    EXPECT_EQ(e.tempo, 120.0);
+    EXPECT_EQ(e.host_tempo, 120.0);
     EXPECT_EQ(e.time_signature_ratio, 1.0);
     h.run(512);
     EXPECT_FALSE(e.free_running_flag);
@@ -98,7 +98,7 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
     };
     const Case cases[] = {
         {90.0, 3, 4, 90.0, 0.75},
-        {0.0, 4, 4, 90.0, 1.0}, // a tempo of 0 keeps the last good one
+        {0.0, 4, 4, 90.0, 1.0}, // a host_tempo of 0 keeps the last good one
         {std::numeric_limits<double>::quiet_NaN(), 6, 8, 90.0, 0.75},
         {std::numeric_limits<double>::infinity(), 0, 4, 90.0, 0.75}, // a zero numerator is no ratio
         {-60.0, 4, 0, 90.0, 0.75},                                   // denominator 0: unchanged
@@ -112,7 +112,7 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
         head.numerator = c.numerator;
         head.denominator = c.denominator;
         h.run(256);
-        EXPECT_EQ(e.tempo, c.expectTempo) << c.bpm;
+        EXPECT_EQ(e.host_tempo, c.expectTempo) << c.bpm;
         EXPECT_EQ(e.time_signature_ratio, c.expectRatio) << c.numerator << "/" << c.denominator;
         EXPECT_TRUE(std::isfinite(e.host_position));
     }
@@ -131,7 +131,7 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
     const double before = e.free_running_position;
     h.run(100);
     EXPECT_TRUE(e.free_running_flag);
-    EXPECT_EQ(e.tempo, 120.0);
+    EXPECT_EQ(e.host_tempo, 120.0);
     EXPECT_EQ(e.time_signature_ratio, 1.0);
     EXPECT_DOUBLE_EQ(e.free_running_position, before + 100.0);
 }

@@ -255,19 +255,19 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     EXPECT_EQ(h.engine_posts(561)[0]->i1, 0);
 
     // The editor's switch: the release waits for the next block's MIDI and happens at offset 0.
-    e.sustain = true;
+    e.hold_on = true;
     h.note_on(62, 100);
     h.note_off(62, 30);
     h.run(128);
     const int w = held_voice_of(e, 62);
     ASSERT_GE(w, 0);
     EXPECT_FALSE(gates_closed(e.voices[w]));
-    e.sustain = false;
-    e.pending_release = true;
+    e.hold_on = false;
+    e.hold_release_request = true;
     h.run(128);
     EXPECT_TRUE(gates_closed(e.voices[w]));
     EXPECT_EQ(e.voices[w].envelopes[0].release_start, 0);
-    EXPECT_FALSE(e.pending_release);
+    EXPECT_FALSE(e.hold_release_request);
 }
 
 TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
@@ -305,14 +305,14 @@ TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
 
 TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
 {
-    e.ahdsr_send_destination[0] = 75;
+    e.envelope_send_destination[0][0] = 75;
     h.note_on(60, 127);
     h.run(128);
     EXPECT_EQ(active_count(e), 0);
     ASSERT_EQ(h.engine_posts(553).size(), 1u);
     EXPECT_FLOAT_EQ(h.engine_posts(553)[0]->f1, 1.0f);
 
-    e.ahdsr_send_destination[0] = 73;
+    e.envelope_send_destination[0][0] = 73;
     e.knob_value[15] = e.knob_previous[15] = 0.5f; // routed, but at no amount
     h.note_on(60, 127);
     h.run(128);

@@ -9,12 +9,9 @@ static constexpr double kMaxHostTempo = 1000.0;
 // A note-start marker that no sample offset takes; set after every block.
 static constexpr int32_t kNoNoteStartMarker = 12302202;
 
-double tempo = 120.0;              // beats per minute, the last good host value
-double previous_tempo = 120.0;     // tempo of the block before
-double time_signature_ratio = 1.0; // numerator / denominator; 4/4 = 1.0
-bool free_running_flag = false;    // this block did not follow the host position
-bool sequencer_flag = false;       // some LFO is in the note-sequencer shape
-bool sound_active = false;         // some voice sounded in the last chunk
+double previous_tempo = 120.0;  // tempo of the block before (the tempo itself is `host_tempo`)
+bool free_running_flag = false; // this block did not follow the host position
+bool sequencer_flag = false;    // some LFO is in the note-sequencer shape
 
 // Knob-movement recorder: per 1/1,024 of a bar the host index moved, its value, the gesture
 // number and 1.0 when recorded in step with the host.
@@ -32,10 +29,6 @@ int64_t recorder_last_slot = 0;
 int32_t osc1_frame_effect_selector = 0;
 int32_t osc2_waveform_selector = 0;
 int32_t osc3_waveform_selector = 0;
-
-// Two-state display value for the editor (posted as 502 while an editor is open).
-bool display_state_value = false;
-bool display_state_pending = false;
 
 // Glide bookkeeping between blocks.
 int32_t saved_glide_from_note = -1;
@@ -72,19 +65,13 @@ int32_t note_stack[128]; // held notes in press order, packed from slot 0; 200 =
 int32_t stack_count = 0;
 int32_t last_stack_note = -1;
 int32_t note_velocity[128] = {};
-int32_t held_mark[128]; // 1 = the note's release waits for the sustain pedal
-bool sustain = false;
-bool pending_release = false; // execute the waiting releases after this block's MIDI
+int32_t held_mark[128]; // 1 = the note's release waits for the sustain pedal (`hold_on`)
 int32_t last_received_note = -1;
 
-// MIDI learn, per host index: 0..127 a control change, 128 pitch bend, 129 channel pressure,
-// -1 none; the channel 0..15; the normalised host values at controller values 0 and 127.
-int32_t learned_controller[kHostParamCount];
-int32_t learned_channel[kHostParamCount] = {};
-float learn_minimum[kHostParamCount] = {};
-float learn_maximum[kHostParamCount] = {};
-int32_t midi_learn_state = 0; // 1 armed, 2 learned, 5 random binding
-int32_t learn_selection = -1; // host index chosen on the MIDI-learn page, -1 none
+// MIDI learn reads the command state's tables: `param_controller` (0..127 a control change,
+// 128 pitch bend, 129 channel pressure, -1 none), `param_channel` (0..15) and the normalised host
+// values at controller values 0 and 127 (`param_range_low`, `param_range_high`); `learn_state`
+// (1 armed, 2 learned, 5 random binding) and `learn_param` (-1 no selection).
 
 Scheduled_Change scheduled_changes[kScheduledChangeSlots];
 int64_t scheduled_change_count = 0;
@@ -103,18 +90,13 @@ void MIDI_Apply_Learned(int hostIndex, float value, long offset);
 int64_t fm_sub_block = 16;
 int64_t filter_sub_block = 4;
 bool frame_publish_flag = true;
-float bend_up_range = 36.0f;   // semitones, positive
-float bend_down_range = 36.0f; // semitones, positive
-float global_tuning = 0.0f;    // semitones
+float global_tuning = 0.0f; // semitones
 
-int32_t shown_page = 0;     // editor page; 1 = envelope page
-int32_t shown_envelope = 0; // 0..2
 float env_zoom[3] = {};
 float env_zoom_smoothed = 0.0f;
 
 int32_t rendered_voice_count = 0;
 bool first_voice_pending = true;
-int32_t shown_voice = 0;
 float voice_left[kChunkSize] = {};
 float voice_right[kChunkSize] = {};
 int32_t last_allocated_voice = 0;
@@ -126,17 +108,11 @@ int32_t spread_setting = 0;
 
 bool silence_latch = false;
 bool oscillator_view_dirty = false;
-float osc1_play_marker = -1.0f; // -1 = no marker on the frame view
-float view_frame_effect_amount = 0.0f;
 
 float pen_x = 0.0f, pen_y = 0.0f;
-float pen_target_x = 0.0f, pen_target_y = 0.0f;
 float pen_previous_x = -1.0f, pen_previous_y = -1.0f;
-float pen_pressure = 0.0f; // above 0 = pen down
-float pen_size = 0.0f;
 float play_position = 0.0f, play_position_previous = 0.0f;
 bool mod_pen_active = false;
-int32_t osc1_view_cached_frame = -1;
 
 // Renders one chunk of 1..128 samples into out[0] and out[1] from `offset` on (writes, not adds).
 void process_Less_Than_32(float** out, long offset, long count);
@@ -147,7 +123,6 @@ void Chunk_Pen(long n);
 // --- per-voice parameter smoothing --------------------------------------------------------------
 static constexpr int kRampGroupCount = 27;
 static constexpr int kRampListSize = 500;
-static constexpr int kDestinationCount = 91; // destination codes 0..90
 
 struct Ramp_Group
 {
@@ -160,7 +135,7 @@ Ramp_Group ramp_groups[kRampGroupCount];
 
 // Engine-level records, by destination code (only the codes whose record is engine-level are
 // used), and LFO A's own rate and shape records, which no send targets.
-Internal_Parameter destination_record[kDestinationCount];
+Internal_Parameter destination_record[91];  // destination codes 0..90
 Internal_Parameter lfo_a_rate_record;
 Internal_Parameter lfo_a_shape_record;
 
@@ -224,12 +199,10 @@ float displayed_osc1_start = 0.0f;
 
 void processMIDI_Notes(int note, int status, int velocity, long offset, int glide);
 void Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune, bool lastOfStack);
-void Nice_Force_Stop_All_Voice();
 void Apply_Glide_Rule(Voice& v, int from, int note, bool allowed);
 float Start_Pitch_Ratio(int voice, int osc, bool withRanges);
 // Pitch ratio of S semitones: 1.0 for exactly 0, else the table read with interpolation.
 float Semitone_Ratio(double semitones) const;
-float Note_Frequency(int note) const;
 int Maximum_Polyphony() const;
 int Envelope_Mode(int e) const;
 float Portamento_Value() const;
@@ -312,15 +285,9 @@ void Deferred_Load_Chunk(float** out, long offset, long count);
 void Clear_Reverb_Buffers();
 void Clear_Delay_Lines();
 void Clear_Multi_Effect_Lines();
-void redraw_oscillator(bool force);
 void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
-void send_midi_screen_info();
-void update_OC_to_GUI(int control);
 
 // --- fields and operations of neighbouring concerns, declared here until their owners land ------
-int32_t shown_lfo = 0;
-int32_t lfo_send_destination[15] = {};
-int32_t ahdsr_send_destination[9] = {};
 int32_t sequence_key[5] = {};
 int64_t seq_position[5] = {};
 int32_t seq_step[5] = {};
@@ -332,10 +299,6 @@ int64_t seq_off_offset[5] = {};
 int32_t seq_pending_glide[5] = {-1, -1, -1, -1, -1};
 int32_t seq_pending_velocity[5] = {};
 int32_t held_note = -1;
-int32_t osc1_frame_count = 1;
-int32_t last_host_index = -1;
-float last_host_value = 0.0f;
-void my_setParameter_from_HOST(int index, float value);
 
 // Start values of the arrays above that are not zero; runs while the engine is constructed.
 void Render_Set_Defaults();

@@ -91,7 +91,7 @@ void ProcessorHarness::run_blocks(int n, int count)
 void ProcessorHarness::make_playable()
 {
     Gyrex_FX_ZS2& e = engine();
-    e.ahdsr_send_destination[0] = 73;
+    e.envelope_send_destination[0][0] = 73;
     e.knob_value[15] = e.knob_previous[15] = 1.0f;
     e.options[28].int_value = 8;
     e.options[209].int_value = 0;
