@@ -59,12 +59,6 @@ bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
     return options[slot].int_value != 0;
 }
 
-void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
-{
-    if (lfo < 0 || lfo > 4) return;
-    const int shape = std::min(static_cast<int>(control_value[10 + lfo] * 18.0f), 17);
-    ___POST(true, 525, lfo, 0, 0, 0, 0, 0, 0, shape != 17 ? 1 : 0, 0, 0, nullptr, nullptr, new float[kFrameSize]());
-}
 
 void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
 {

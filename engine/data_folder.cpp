@@ -1,3 +1,159 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/bounded_text.h"
+#include "engine/data_location.h"
 
-void Gyrex_FX_ZS2::Get_Folder_Path() {}
+#include "ZendraDataArchive.h"
+
+#include <cstdio>
+
+namespace
+{
+// The longest path derived from a base: base + "/" + data folder + "/" + "Effect Presets" + separator.
+juce::String longest_derived_path(const juce::String& base)
+{
+    return base + "/" + kDataFolderName + "/" + "Effect Presets" + kEnginePathSeparator;
+}
+
+bool store_path(char* destination, const juce::String& path)
+{
+    return copy_text_bounded(destination, kPathSize, path.toRawUTF8(), path.getNumBytesAsUTF8());
+}
+
+// Writes, reads back and deletes "temp.sys" in `base`; true when the base can be written.
+bool probe_base_folder(const juce::File& base)
+{
+    const juce::File probe = base.getChildFile(kProbeFileName);
+    {
+        juce::FileOutputStream out(probe, 16384);
+        if (out.openedOk())
+        {
+            // The stream appends to an existing file; start the probe afresh.
+            out.setPosition(0);
+            out.truncate();
+            out.writeText(probe.getFullPathName(), false, false, nullptr);
+        }
+    }
+    FILE* file = std::fopen(probe.getFullPathName().toRawUTF8(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    probe.deleteFile();
+    return true;
+}
+
+void delete_folder_if_present(const juce::File& folder)
+{
+    if (folder.isDirectory()) folder.deleteRecursively();
+}
+
+// Writes the embedded archive next to the data folder, extracts it and removes what is not meant
+// for the user. No step reports an error: the option file step recreates "option.sys" if needed.
+void install_data_folder(const juce::String& base)
+{
+    const juce::File zip(base + "/" + kDataArchiveFileName);
+    {
+        juce::FileOutputStream out(zip, 32768);
+        if (out.openedOk())
+        {
+            // A leftover archive from an interrupted install must not stay in front of this one.
+            out.setPosition(0);
+            out.truncate();
+            out.write(ZendraArchiveData::ZendraSynth_Arvend_Data_zip,
+                      static_cast<size_t>(ZendraArchiveData::ZendraSynth_Arvend_Data_zipSize));
+        }
+    }
+    const juce::File target(_get_ZS_Directory());
+    if (zip.existsAsFile() && target.exists()) extract_data_archive(zip, target);
+    zip.deleteFile();
+    const juce::File presets(base + "/" + kDataFolderName + "/Presets");
+    delete_folder_if_present(presets.getChildFile("Demo Presets"));
+    delete_folder_if_present(presets.getChildFile("sequences"));
+}
+} // namespace
+
+std::mutex& shared_data_file_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool data_folder_paths_fit(const juce::String& base)
+{
+    return longest_derived_path(base).getNumBytesAsUTF8() < static_cast<size_t>(kPathSize);
+}
+
+juce::String _get_ZS_Directory()
+{
+    const juce::File music = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    const juce::File location = music.getChildFile(kDataFolderName).getChildFile(kDataLocationFileName);
+    if (location.existsAsFile())
+    {
+        // Taken as it stands: a hand-typed line end names no folder.
+        const juce::String stored = location.loadFileAsString();
+        if (stored.isNotEmpty() && juce::File::isAbsolutePath(stored))
+        {
+            const juce::File base(stored);
+            if (base.exists() && data_folder_paths_fit(base.getFullPathName()))
+            {
+                std::unique_lock<std::mutex> guard(shared_data_file_lock(), std::try_to_lock);
+                if (guard.owns_lock())
+                {
+                    if (probe_base_folder(base)) return base.getFullPathName();
+                }
+                // Another thread is probing or writing the shared files right now; never wait for
+                // it, ask the file system whether the base can be written instead.
+                else if (base.isDirectory() && base.hasWriteAccess())
+                    return base.getFullPathName();
+            }
+        }
+    }
+    return music.getFullPathName();
+}
+
+int extract_data_archive(const juce::File& zip, const juce::File& base)
+{
+    juce::ZipFile archive(zip);
+    int extracted = 0;
+    for (int index = 0; index < archive.getNumEntries(); ++index)
+    {
+        const juce::ZipFile::ZipEntry* entry = archive.getEntry(index);
+        if (entry == nullptr) break;
+        if (entry->isSymbolicLink) continue;
+        const juce::String name = entry->filename.replaceCharacter('\\', '/');
+        if (name.isEmpty() || !base.getChildFile(name).isAChildOf(base)) continue;
+        if (archive.uncompressEntry(index, base, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)
+                .failed())
+            break;
+        ++extracted;
+    }
+    return extracted;
+}
+
+void Gyrex_FX_ZS2::Get_Folder_Path()
+{
+    data_folder_path[0] = 0;
+    option_file_path[0] = 0;
+    presets_folder_path[0] = 0;
+    effect_presets_folder_path[0] = 0;
+    movies_folder_path[0] = 0;
+
+    const juce::String base = _get_ZS_Directory();
+    const juce::String data = base + "/" + kDataFolderName + "/";
+    if (!juce::File(data).exists()) install_data_folder(base);
+
+    // All or nothing: a base too long for the buffers (only a very long Music folder can be,
+    // _get_ZS_Directory refuses other long bases) leaves every path empty.
+    const bool fits = store_path(data_folder_path, data) && store_path(option_file_path, data + kOptionFileName) &&
+                      store_path(presets_folder_path, data + "Presets" + kEnginePathSeparator) &&
+                      store_path(effect_presets_folder_path, data + "Effect Presets" + kEnginePathSeparator) &&
+                      store_path(movies_folder_path, data + "Movies" + kEnginePathSeparator);
+    if (!fits)
+    {
+        data_folder_path[0] = 0;
+        option_file_path[0] = 0;
+        presets_folder_path[0] = 0;
+        effect_presets_folder_path[0] = 0;
+        movies_folder_path[0] = 0;
+    }
+
+    Read_Global_Option_File();
+}

@@ -1,6 +1,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -22,23 +23,17 @@ constexpr int kControlMono = 54;
 constexpr int kControlLegato = 55;
 constexpr int kAmpDestination = 73;
 
-// Pitch ratio of k - 80 semitones, k = 0..160.
-struct Semitone_Table
-{
-    float entry[161];
-    Semitone_Table()
-    {
-        for (int k = -80; k <= 80; ++k)
-            entry[k + 80] = exp2f(static_cast<float>(k) * 0.0833333358f);
-    }
-};
-const Semitone_Table kSemitoneTable;
-
 // Controls of each oscillator: fine control, fine record code, coarse knob.
 constexpr int kFineControl[3] = {25, 34, 38};
 constexpr int kFineCode[3] = {24, 37, 42};
 constexpr int kCoarseKnob[3] = {26, 32, 35};
 constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
+
+// The five records behind a unit's pitch; the first keeps the running phase.
+std::array<Internal_Parameter*, 5> five_unit_records(Generator_Unit& unit)
+{
+    return {&unit.phase, &unit.frame_position, &unit.frame_start, &unit.level, &unit.pan};
+}
 
 void reset_unit_record(Internal_Parameter& r, float neutral)
 {
@@ -58,7 +53,7 @@ float Gyrex_FX_ZS2::Semitone_Ratio(double semitones) const
     // At +80 the index would be 160 and its neighbour one past the table: read the last entry.
     const int i = std::min(static_cast<int>(x), 159);
     const float t = static_cast<float>(x - i);
-    return t * kSemitoneTable.entry[i + 1] + (1.0f - t) * kSemitoneTable.entry[i];
+    return t * pitch_ratio_table[i + 1] + (1.0f - t) * pitch_ratio_table[i];
 }
 
 int Gyrex_FX_ZS2::Maximum_Polyphony() const
@@ -189,7 +184,7 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
                 env.release_start = offset;
                 env.gate = false;
                 const double t = options[kOptionMinimumTimeA + e].int_value * sample_rate_ratio;
-                env.release_rate.value = t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
+                env.release.value = t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
             }
         }
     }
@@ -299,16 +294,16 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     const float baseIncrement = Note_Frequency(note) * inverse_sample_rate;
     for (int osc = 0; osc < 3; ++osc)
     {
-        Voice_Unit& unit = v.units[osc];
+        Generator_Unit& unit = v.units[osc];
         reset_unit_record(unit.pitch, 1.0f);
         if (osc == 0)
         {
             unit.pitch.ramp2_value = 1.0f;
             unit.pitch.ramp2_output = 1.0f;
         }
-        for (Internal_Parameter& r : unit.params)
-            reset_unit_record(r, 0.0f);
-        unit.params[0].value = 0.0f;
+        for (Internal_Parameter* r : five_unit_records(unit))
+            reset_unit_record(*r, 0.0f);
+        unit.phase.value = 0.0f;
         unit.base_increment = baseIncrement;
     }
     Set_New_Voice_Unit_Tables(voice, syncType);
@@ -351,12 +346,12 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
             const double t = std::max(static_cast<double>(x) * x * x * x * sample_rate * unit, m);
             return t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
         };
-        env.attack_rate.value = rate(a);
+        env.attack.value = rate(a);
         env.hold_length = static_cast<int64_t>(static_cast<double>(h) * h * h * h * sample_rate * unit);
         env.hold_counter = 0;
-        env.decay_rate.value = rate(d);
-        env.release_rate.value = rate(r);
-        env.sustain_level.value = s;
+        env.decay.value = rate(d);
+        env.release.value = rate(r);
+        env.sustain.value = s;
         Internal_Parameter& out = env.output;
         out.modulated = false;
         out.value = 0.0f;
@@ -377,10 +372,10 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
         const float rateControl = std::clamp(control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f);
         const int bucket = std::min(static_cast<int>(44.0f * rateControl), 43);
         const int mode = std::min(static_cast<int>(4.0f * control_value[5 + k]), 3);
-        Voice_Unit& unit = v.units[3 + k];
+        Generator_Unit& unit = v.units[3 + k];
         reset_unit_record(unit.pitch, 1.0f);
-        for (Internal_Parameter& r : unit.params)
-            reset_unit_record(r, 0.0f);
+        for (Internal_Parameter* r : five_unit_records(unit))
+            reset_unit_record(*r, 0.0f);
         for (int s = 0; s < 3; ++s)
             voice_record(voice, kLfoSend0 + 3 * k + s).step = 0.0f;
         unit.base_increment = 0.01f;
@@ -402,7 +397,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
             period = factor * 60.0 / host_tempo * sample_rate * time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
-        float& phase = unit.params[0].value;
+        float& phase = unit.phase.value;
         if (mode == 0 || mode == 2)
         {
             if (period > 0.0)
@@ -443,7 +438,7 @@ void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()
         seq_pending_on[k] = seq_pending_off[k] = -1;
         seq_on_offset[k] = seq_off_offset[k] = -1;
         seq_pending_glide[k] = -1;
-        seq_note[k] = -1;
+        seq_current_note[k] = -1;
         seq_pending_velocity[k] = 0;
     }
 }

@@ -1,7 +1,79 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/data_location.h"
+#include "engine/option_file_format.h"
+#include "engine/options_table.h"
 
-void Gyrex_FX_ZS2::____RV_Save_Global_Options() {}
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-void Gyrex_FX_ZS2::Zendra_Init_Preset_Option(int /*first_position*/) {}
+#include <mutex>
+#include <vector>
 
-void Gyrex_FX_ZS2::Init_Global_Options() {}
+namespace
+{
+// Shown on the message thread, never on the caller's: the reader also runs on the audio thread.
+void show_option_file_failure()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
+    juce::MessageManager::callAsync(
+        []
+        {
+            const juce::String text = "Could not load global option, please contact support at support@qelv.example.";
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, text, text);
+        });
+}
+} // namespace
+
+void Gyrex_FX_ZS2::____RV_Save_Global_Options(const char* path)
+{
+    std::lock_guard<std::mutex> guard(shared_data_file_lock());
+    write_option_file(options, path);
+}
+
+void Gyrex_FX_ZS2::____RV_Save_Global_Options()
+{
+    ____RV_Save_Global_Options(option_file_path);
+}
+
+void Gyrex_FX_ZS2::Zendra_Init_Preset_Option(int first_position)
+{
+    define_preset_options(options, first_position);
+}
+
+void Gyrex_FX_ZS2::Init_Global_Options()
+{
+    define_global_options(options);
+}
+
+void Gyrex_FX_ZS2::Read_Global_Option_File()
+{
+    bool read = false;
+    bool skip_read = false;
+    if (option_file_path[0] != 0)
+    {
+        const juce::File file(juce::String::fromUTF8(option_file_path));
+        if (!file.exists())
+        {
+            // Never wait here (this may be the audio thread): when another thread holds the lock
+            // the file is being written or probed right now; the options in memory stay and the
+            // destructor writes them later.
+            std::unique_lock<std::mutex> guard(shared_data_file_lock(), std::try_to_lock);
+            if (guard.owns_lock())
+            {
+                file.create();
+                write_option_file(options, option_file_path);
+            }
+            else
+                skip_read = true;
+        }
+        if (!skip_read || file.exists())
+        {
+            std::vector<Option_file_record> records(kOptionFileRecordCount);
+            read = read_option_file(option_file_path, records.data());
+            if (read) apply_option_file_records(options, records.data(), option_scratch_text);
+            skip_read = false;
+        }
+    }
+    if (!read && !skip_read) show_option_file_failure();
+    refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);
+}

@@ -41,46 +41,47 @@ Internal_Parameter& Gyrex_FX_ZS2::voice_record(int voice, int role)
     switch (role)
     {
     case kOsc1Pitch:
-        return v.units[0].pitch;
+        return v.osc1().pitch;
     case kOsc1FramePosition:
-        return v.units[0].params[0];
+        return v.osc1().frame_position;
     case kOsc1FrameStart:
-        return v.units[0].params[1];
+        return v.osc1().frame_start;
     case kOsc1Level:
-        return v.units[0].params[2];
+        return v.osc1().level;
     case kOsc1Pan:
-        return v.units[0].params[3];
+        return v.osc1().pan;
     case kOsc1Effect:
-        return v.units[0].params[4];
+        return v.osc1().effect_parameter;
     case kOsc2Pitch:
-        return v.units[1].pitch;
+        return v.osc2().pitch;
     case kOsc2Level:
-        return v.units[1].params[1];
+        return v.osc2().level;
     case kOsc2Pan:
-        return v.units[1].params[2];
+        return v.osc2().pan;
     case kOsc2Extra:
-        return v.units[1].params[3];
+        return v.osc2().effect_parameter;
     case kOsc3Pitch:
-        return v.units[2].pitch;
+        return v.osc3().pitch;
     case kOsc3Level:
-        return v.units[2].params[1];
+        return v.osc3().level;
     case kOsc3Pan:
-        return v.units[2].params[2];
+        return v.osc3().pan;
     case kOsc23Mix:
-        return v.group_front[0];
+        return v.osc23_mix;
     case kAmplitude:
-        return v.group_front[1];
+        return v.amplitude;
     case kSyncMix:
-        return v.group_front[2];
+        return v.sync_mix;
     case kCutoff:
-        return v.group_params[24];
+        return v.cutoff;
     case kResonance:
-        return v.group_last;
+        return v.resonance;
     default:
         break;
     }
-    if (role >= kLfoSend0 && role < kEnvSend0 + 9) return v.group_params[role - kLfoSend0];
-    return v.group_params[0];
+    if (role >= kLfoSend0 && role < kEnvSend0) return v.lfo_send[role - kLfoSend0];
+    if (role >= kEnvSend0 && role < kVoiceRecordCount) return v.envelope_send[role - kEnvSend0];
+    return v.cutoff;
 }
 
 Internal_Parameter& Gyrex_FX_ZS2::lfo_rate_record(int lfo)
@@ -95,7 +96,7 @@ Internal_Parameter& Gyrex_FX_ZS2::lfo_shape_record(int lfo)
 
 float& Gyrex_FX_ZS2::lfo_phase(int voice, int lfo)
 {
-    return voices[voice].units[3 + lfo].params[0].value;
+    return voices[voice].units[3 + lfo].phase.value;
 }
 
 float& Gyrex_FX_ZS2::lfo_phase_increment(int voice, int lfo)
@@ -230,5 +231,5 @@ float Gyrex_FX_ZS2::Get_LFO_Live_Speed(int lfo, int voice) const
 float Gyrex_FX_ZS2::Get_LFO_Live_Phase(int lfo, int voice) const
 {
     if (lfo < 0 || lfo > 4 || voice < 0 || voice >= kVoiceCount) return 0.0f;
-    return voices[voice].units[3 + lfo].params[0].value;
+    return voices[voice].units[3 + lfo].phase.value;
 }

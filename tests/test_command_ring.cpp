@@ -197,6 +197,7 @@ TEST_F(PumpTest, WithoutAnEditorTheEnginesPostsAreDeletedAtTheNextBlock)
 TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
 {
     ZendraSynthAudioProcessor p;
+    delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
     std::vector<COMMAND_POST*> from_editor{make_post(565, 3), make_post(700, 4), nullptr};
     from_editor[1]->valid = true;
     p.editor_to_engine_ring.push(from_editor);
@@ -220,6 +221,7 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
 TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
 {
     ZendraSynthAudioProcessor p;
+    delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
     // Left over from a closing editor: pushed ahead of the state posts of the new one.
     p.outgoing->push_back(make_post(509, 11));
     p.engine->___POST(true, 503, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

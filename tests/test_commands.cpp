@@ -54,6 +54,8 @@ protected:
         zendra_test::sandbox_home();
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         fill_host_maps(*engine);
+        // Start from a known surface: every other control off, nothing pending.
+        std::fill(std::begin(engine->control_value), std::end(engine->control_value), 0.0f);
         delete_all_command_posts(*engine->poster.posts);
     }
     void TearDown() override

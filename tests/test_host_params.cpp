@@ -253,15 +253,19 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     EXPECT_EQ(posts()[0]->i2, 0);
     clear_posts();
 
-    // An other control: stored with its previous value and posted.
-    engine->control_value[54] = 0.0f;
-    engine->my_setParameter_from_HOST(108, 1.0f);
-    EXPECT_EQ(engine->control_value[54], 1.0f);
-    EXPECT_EQ(engine->control_previous[54], 0.0f);
+    // An other control the editor shows: stored with its previous value and posted.
+    engine->control_value[50] = 0.0f;
+    engine->my_setParameter_from_HOST(91, 1.0f);
+    EXPECT_EQ(engine->control_value[50], 1.0f);
+    EXPECT_EQ(engine->control_previous[50], 0.0f);
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(posts()[0]->code, 505);
-    EXPECT_EQ(posts()[0]->index, 54);
+    EXPECT_EQ(posts()[0]->index, 50);
     clear_posts();
+    // One the editor does not map is stored without a post.
+    engine->my_setParameter_from_HOST(108, 1.0f);
+    EXPECT_EQ(engine->control_value[54], 1.0f);
+    EXPECT_TRUE(posts().empty());
 
     // Reserved and pen-position parameters change nothing but are remembered as the last move.
     float knobs[76];

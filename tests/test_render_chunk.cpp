@@ -89,14 +89,17 @@ TEST_F(Chunk, InterpolateOnceRampsClampsAndSlews)
     // A second ramp with slew 1 reaches its value at the first stepping; it is not clamped.
     Internal_Parameter pitch;
     pitch.ramp2_active = true;
-    pitch.ramp2_value = 2.5f;
+    pitch.ramp2_value = 1.8f;
     pitch.ramp2_output = 1.0f;
     pitch.ramp2_slew = 1.0f;
     pitch.slew = 1.0f;
     e.Empty_Ramp_Groups();
     e.ramp_groups[2].ramp_list[e.ramp_groups[2].ramp_count++] = &pitch;
     e.Interpolate_Once(2);
-    EXPECT_EQ(pitch.ramp2_output, 2.5f);
+    EXPECT_EQ(pitch.ramp2_output, 1.8f);
+    pitch.ramp2_value = 3.5f;
+    e.Interpolate_Once(2);
+    EXPECT_EQ(pitch.ramp2_output, 2.8f) << "further away it moves by exactly the slew";
 }
 
 TEST_F(Chunk, ReadIndexAdvancesForModulatedVoiceRecordsOnly)
@@ -185,14 +188,23 @@ TEST_F(Chunk, KnobFeedListsEachRecordInItsGroupWithItsSlew)
         EXPECT_FLOAT_EQ(r.record->ramp2_slew, r.slew);
         EXPECT_FLOAT_EQ(r.record->step, (after - before) / 128.0f);
         const bool coarse = r.knob == 26 || r.knob == 32 || r.knob == 35;
-        EXPECT_EQ(coarse ? r.record->ramp2_value : r.record->value, after);
+        // Group 1 is stepped over the whole chunk by the renderer itself: the value has moved on by
+        // the whole change (clamped); the other groups are stepped by the oscillators.
+        const float expect = r.group == 1 ? std::clamp(after + (after - before), 0.0f, 1.0f) : after;
+        EXPECT_FLOAT_EQ(coarse ? r.record->ramp2_value : r.record->value, expect);
         EXPECT_EQ(e.knob_previous[r.knob], after) << "previous = value after the chunk";
         e.process_Less_Than_32(out, 0, 128);
         EXPECT_EQ(e.knob_increment[r.knob], 0.0f) << "a change ramps over exactly one chunk";
     }
-    // Knobs without a record and the envelope knobs list nothing; the envelope knobs are copied.
-    e.knob_value[40] = 0.33f;
-    e.knob_value[30] = 0.9f;
+}
+
+TEST_F(Chunk, EnvelopeKnobsAreCopiedAndKnobsWithoutARecordListNothing)
+{
+    h.note_on(60, 100);
+    h.run(256);
+    e.knob_value[40] = 0.33f; // "Env.A Decay"
+    e.knob_value[30] = 0.9f;  // "OSC 1 Frm Draw Size"
+    e.knob_value[56] = 0.9f;  // "Sync Type"
     e.process_Less_Than_32(out, 0, 128);
     EXPECT_EQ(e.destination_record[48].value, 0.33f);
     int listedCount = 0;
@@ -238,7 +250,9 @@ TEST_F(Chunk, GroupOneStepsTheFrameStartBackwardsOverTheChunk)
     e.process_Less_Than_32(out, 0, 128);
     EXPECT_EQ(start.stride, 1);
     EXPECT_LT(start.mod[127], start.mod[0]) << "the first step lands in the last entry";
-    EXPECT_NEAR(start.mod[127], 0.5f / 128.0f, 1e-6); // the slew of 0.00005 is far below the step
+    // smoothed follows value at the slew of 0.00005 per sample, far below the step.
+    EXPECT_NEAR(start.mod[127], 0.00005f, 1e-7);
+    EXPECT_NEAR(start.mod[0], 128 * 0.00005f, 1e-6);
     // The frame position takes the varying start (wrapped into 0..1).
     EXPECT_EQ(position.stride, 1);
     EXPECT_EQ(position.mod[5], start.mod[5]);

@@ -107,8 +107,8 @@ TEST_F(Playable, StealingMovesLaterStagesToReleaseAndUsesTheMinimumTime)
     EXPECT_EQ(stolen.envelopes[0].stage, 6);
     EXPECT_EQ(stolen.envelopes[1].stage, 2);
     EXPECT_EQ(stolen.envelopes[2].stage, 6);
-    EXPECT_FLOAT_EQ(stolen.envelopes[0].release_rate.value, static_cast<float>(1.0 / (350 * e.sample_rate_ratio)));
-    EXPECT_EQ(stolen.envelopes[1].release_rate.value, 1.0f); // a minimum of 0 releases at once
+    EXPECT_FLOAT_EQ(stolen.envelopes[0].release.value, static_cast<float>(1.0 / (350 * e.sample_rate_ratio)));
+    EXPECT_EQ(stolen.envelopes[1].release.value, 1.0f); // a minimum of 0 releases at once
     EXPECT_EQ(stolen.envelopes[0].hold_length, 0);
 }
 

@@ -129,7 +129,6 @@ char* get_adsr_letters_on_knob(int target);
 bool Knob_Modulated_By(bool lfo_kind, int knob) const;
 bool Control_Modulated_By(bool lfo_kind, int control) const;
 
-static constexpr int kDestinationCount = 91;
 static const int32_t destination_knob[kDestinationCount];
 static const int32_t destination_oc[kDestinationCount];
 static const int32_t destination_param[kDestinationCount];
@@ -182,7 +181,6 @@ static const int32_t knob_zone[kKnobCount];
 static const int32_t oc_zone[kControlCount];
 // shared: host parameter of each other control (-1 none).
 static const int32_t oc_param[kControlCount];
-static constexpr int kZoneCount = 14;
 
 // --- fields ----------------------------------------------------------------------------------
 
@@ -192,8 +190,6 @@ int shown_lfo = 0;
 int shown_envelope = 0;
 int current_page = 0;
 // shared: modulation destination of each send (0 = none).
-int lfo_send_destination[5][3] = {};
-int envelope_send_destination[3][3] = {};
 // shared: host tempo in beats per minute and time-signature numerator / denominator.
 double host_tempo = 120.0;
 double time_signature_ratio = 1.0;
@@ -209,7 +205,6 @@ int learn_state = -1;
 int learn_param = -1;
 float learn_captured_value = 0.0f;
 // shared: section flags, 1 = zone active.
-uint8_t zone_on[kZoneCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 // shared: the sound changed since the last load; the processor posts 502 when `_changed` is set.
 uint8_t preset_modified = 0;
 uint8_t preset_modified_changed = 0;
@@ -226,8 +221,6 @@ int shown_voice = 0;
 bool hold_on = false;
 bool hold_release_request = false;
 // shared: OSC 1 frame set (frame_count x 1,024 floats) and its size.
-float* frame_buffer = nullptr;
-int frame_count = 0;
 // shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
 float frame_position_modulation = -1.0f;
 float pen_pressure = 0.0f;
@@ -300,7 +293,6 @@ Command_State_Init command_state_init{*this};
 
 // Value of a switch option (slot 0..511).
 bool Get_Option_Switch(int slot) const;
-void send_new_lfo_frame_to_gui(int lfo);
 void switch_to_lfo(int lfo);
 void ____RV_Update_LFO_Light_State_STRAIGHT();
 void generate_all_message_for_MIDI_menu(bool blink);

@@ -135,7 +135,7 @@ Ramp_Group ramp_groups[kRampGroupCount];
 
 // Engine-level records, by destination code (only the codes whose record is engine-level are
 // used), and LFO A's own rate and shape records, which no send targets.
-Internal_Parameter destination_record[91];  // destination codes 0..90
+Internal_Parameter destination_record[kDestinationCount];
 Internal_Parameter lfo_a_rate_record;
 Internal_Parameter lfo_a_shape_record;
 
@@ -291,7 +291,7 @@ void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, fl
 int32_t sequence_key[5] = {};
 int64_t seq_position[5] = {};
 int32_t seq_step[5] = {};
-int32_t seq_note[5] = {-1, -1, -1, -1, -1};
+int32_t seq_current_note[5] = {-1, -1, -1, -1, -1}; // the note each sequencer started last
 int32_t seq_pending_on[5] = {-1, -1, -1, -1, -1};
 int32_t seq_pending_off[5] = {-1, -1, -1, -1, -1};
 int64_t seq_on_offset[5] = {};

@@ -1,43 +1,11 @@
 // The 110 host parameters as a VST3 host sees them, through JUCE's own hosting classes.
-#include <gtest/gtest.h>
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include "tests/host/Vst3Fixture.h"
 
 namespace
 {
-class HostParameters : public ::testing::Test
+class HostParameters : public Vst3Fixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The module keeps its data folder under HOME/Music: give it a sandbox.
-        char pattern[] = "/tmp/zendra-hostparams-home-XXXXXX";
-        home = mkdtemp(pattern);
-        std::filesystem::create_directories(std::filesystem::path(home) / "Music");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_MUSIC_DIR");
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, ZENDRA_VST3_PATH);
-        if (types.isEmpty()) return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        return instance;
-    }
-
     static void process(juce::AudioPluginInstance& plugin, int blocks)
     {
         for (int b = 0; b < blocks; ++b)
@@ -55,12 +23,7 @@ protected:
         const auto hash = static_cast<juce::uint32>(identifier.hashCode()) & 0x7fffffffu;
         return juce::String(hash);
     }
-
-    static std::string home;
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
-    juce::VST3PluginFormat format;
 };
-std::string HostParameters::home;
 
 // The identifiers hosts store automation by, in index order (index + "_k_" + name + "__").
 const char* const kNames[110] = {

@@ -1,51 +1,9 @@
 // The built VST3 module seen from a host: loaded through JUCE's own hosting classes.
-#include <gtest/gtest.h>
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include "tests/host/Vst3Fixture.h"
 
 namespace
 {
-class Vst3Host : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        // The module keeps its data folder under HOME/Music: give it a sandbox.
-        char pattern[] = "/tmp/zendra-host-home-XXXXXX";
-        home = mkdtemp(pattern);
-        std::filesystem::create_directories(std::filesystem::path(home) / "Music");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_MUSIC_DIR");
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription* out = nullptr)
-    {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, ZENDRA_VST3_PATH);
-        if (types.isEmpty())
-            return nullptr;
-        if (out != nullptr)
-            *out = *types[0];
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        return instance;
-    }
-
-    static std::string home;
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
-    juce::VST3PluginFormat format;
-};
-std::string Vst3Host::home;
+using Vst3Host = Vst3Fixture;
 
 TEST_F(Vst3Host, DescribesItselfAsAStereoSynthWithMidiIn)
 {
@@ -69,8 +27,7 @@ TEST_F(Vst3Host, DescribesItselfAsAStereoSynthWithMidiIn)
     // The VST3 wrapper publishes a program list only for more than one program; the single
     // program, where a host sees it, carries a name.
     EXPECT_LE(plugin->getNumPrograms(), 1);
-    if (plugin->getNumPrograms() == 1)
-        EXPECT_FALSE(plugin->getProgramName(0).isEmpty());
+    if (plugin->getNumPrograms() == 1) EXPECT_FALSE(plugin->getProgramName(0).isEmpty());
 }
 
 TEST_F(Vst3Host, ProcessesBlocksOfSeveralSizes)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
+// Names inside the base folder; the folder names within paths are always joined with "/".
+constexpr const char* kDataFolderName = "ZendraSynth Arvend Data";
+constexpr const char* kDataArchiveFileName = "ZendraSynth Arvend Data.zip";
+constexpr const char* kDataLocationFileName = "Data Location.txt";
+constexpr const char* kProbeFileName = "temp.sys";
+constexpr const char* kOptionFileName = "option.sys";
+
+// The engine's path separator, which ends the "Presets", "Effect Presets" and "Movies" paths.
+#if defined(_WIN32)
+constexpr const char kEnginePathSeparator[] = "\\";
+#else
+constexpr const char kEnginePathSeparator[] = "/";
+#endif
+
+// The base folder of the data folder, a full path without a trailing separator: the folder that
+// "Data Location.txt" (in the Music folder's data folder) names when it exists, is absolute, is
+// short enough for every derived 256-byte path, and passes the "temp.sys" write probe; otherwise
+// the user's Music folder. Safe to call from any thread; it never waits.
+juce::String _get_ZS_Directory();
+
+// True when the data folder paths derived from `base` fit the engine's 256-byte path buffers.
+bool data_folder_paths_fit(const juce::String& base);
+
+// Extracts `zip` into `base` in entry order, overwriting files, and stops at the first entry that
+// fails. Entries that would land outside `base` and symbolic-link entries are skipped. Returns
+// the number of entries extracted.
+int extract_data_archive(const juce::File& zip, const juce::File& base);
+
+// One lock for the whole process: every plug-in instance shares the probe file and "option.sys".
+std::mutex& shared_data_file_lock();

@@ -1,0 +1,50 @@
+#pragma once
+
+// A host's view of the plug-in: the built VST3 module loaded through JUCE's own hosting classes,
+// with HOME pointed at a sandbox because the module keeps its data folder under HOME/Music.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class Vst3Fixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/zendra-host-home-XXXXXX";
+        home() = mkdtemp(pattern);
+        std::filesystem::create_directories(std::filesystem::path(home()) / "Music");
+        setenv("HOME", home().c_str(), 1);
+        unsetenv("XDG_MUSIC_DIR");
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home(), ignored);
+    }
+    static std::string& home()
+    {
+        static std::string path;
+        return path;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription* out = nullptr)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, ZENDRA_VST3_PATH);
+        if (types.isEmpty()) return nullptr;
+        if (out != nullptr) *out = *types[0];
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        return instance;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce_runtime;
+    juce::VST3PluginFormat format;
+};
