@@ -1,5 +1,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
+#include "dsp/FilterInt.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -410,6 +412,36 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
             phase = static_cast<float>(x >= 0.0 ? x : x - std::floor(x));
         }
     }
+}
+
+void Gyrex_FX_ZS2::Set_New_Voice_Unit_Tables(int voice, int syncType)
+{
+    Voice& v = voices[voice];
+    Generator_Unit& osc1 = v.osc1();
+    osc1.frames = frame_buffer;
+    osc1.frame_count = frame_count;
+    osc1.highest_frame = static_cast<float>(frame_count - 1);
+    v.osc2().frames = osc2_waveform_table[0];
+    v.osc3().frames = osc3_waveform_table[0];
+    for (Generator_Unit* unit : {&v.osc2(), &v.osc3()})
+    {
+        unit->frame_count = kOscWaveformCount;
+        unit->highest_frame = static_cast<float>(kOscWaveformCount - 1);
+    }
+    for (int k = 0; k < kLfoCount; ++k)
+    {
+        Generator_Unit& lfo = v.lfo(k);
+        lfo.frames = lfo_shape_bank[k][0];
+        lfo.frame_count = kLfoShapeSlotCount;
+        lfo.highest_frame = static_cast<float>(kLfoShapeSlotCount - 1);
+    }
+    if (syncType < 3) Set_New_Voice_Sync_Reset(voice, syncType);
+}
+
+void Gyrex_FX_ZS2::Reset_Voice_Filters(int voice)
+{
+    for (FilterInt* f : {voices[voice].filter_left, voices[voice].filter_right})
+        if (f != nullptr) f->reset_to_note_start();
 }
 
 void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()

@@ -1,5 +1,10 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
+#include "dsp/Phaser.h"
+#include "dsp/cwaveguide.h"
+#include "dsp/flanger.h"
+#include "dsp/reverb.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +66,26 @@ void Gyrex_FX_ZS2::Block_Clear_Requests()
         Clear_Multi_Effect_Lines();
         clear_multi_effect_request = false;
     }
+}
+
+void Gyrex_FX_ZS2::Clear_Reverb_Buffers()
+{
+    for (reverb* r : reverb_unit)
+        if (r != nullptr) r->Clear_Buffers();
+}
+
+void Gyrex_FX_ZS2::Clear_Delay_Lines()
+{
+    for (cwaveguide* line : delay_line)
+        if (line != nullptr) line->Clear_Buffers();
+}
+
+void Gyrex_FX_ZS2::Clear_Multi_Effect_Lines()
+{
+    for (flanger* line : flanger_line)
+        if (line != nullptr) line->Clear_Buffers();
+    for (Phaser* phaser : phaser_unit)
+        if (phaser != nullptr) phaser->Clear_Buffers();
 }
 
 void Gyrex_FX_ZS2::Block_Update_Sequencer_Flag()

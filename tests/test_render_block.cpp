@@ -198,6 +198,50 @@ TEST(RenderBlock, KnobRecorderFillsTheBarFromTheLastSlotAndEndsGestures)
     EXPECT_EQ(e.recorder_countdown, -1);
 }
 
+TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotComeBack)
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    auto params = h.processor().getParameters();
+    ASSERT_EQ(params.size(), kHostParamCount);
+    h.run(64); // the first block applies what the construction did not push
+
+    // A float parameter moved by the host: the engine has it after the next block, once.
+    params[89]->setValueNotifyingHost(0.3f); // "CUTOFF" = knob 58
+    e.last_host_index = -1;
+    h.run(64);
+    EXPECT_NEAR(e.knob_value[58], 0.3f, 1e-6);
+    EXPECT_EQ(e.last_host_index, 89);
+    e.last_host_index = -1;
+    h.run(64);
+    EXPECT_EQ(e.last_host_index, -1) << "a value already exchanged passes nothing";
+
+    // Choice parameters arrive as index / (count - 1).
+    struct Case
+    {
+        int index, choice, control;
+        float expect;
+    };
+    const Case cases[] = {{91, 1, 50, 0.5f}, {91, 2, 50, 1.0f}, {91, 0, 50, 0.0f}, {108, 1, 54, 1.0f}};
+    for (const Case& c : cases)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*>(params[c.index]);
+        ASSERT_NE(choice, nullptr);
+        *choice = c.choice;
+        h.run(64);
+        EXPECT_EQ(e.control_value[c.control], c.expect) << c.index << " at " << c.choice;
+    }
+
+    // An engine push reaches the host and is not applied back by the next block.
+    e.set_knob(true, 58, 0.25f);
+    EXPECT_NEAR(params[89]->getValue(), 0.25f, 1e-6);
+    e.knob_value[58] = 0.6f; // were the push applied back, the knob would return to 0.25
+    e.last_host_index = -1;
+    h.run(64);
+    EXPECT_EQ(e.last_host_index, -1);
+    EXPECT_EQ(e.knob_value[58], 0.6f);
+}
+
 TEST(RenderBlock, SteadyBlocksWithoutChangesAllocateNothing)
 {
     ProcessorHarness h;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
@@ -389,8 +391,7 @@ TEST_F(Playable, ASilentChunkEmptiesTheNoteStackSoNoReleasedKeySoundsAgain)
         v.active = false; // the amplitude envelope has ended
     h.run(128);
     EXPECT_EQ(e.stack_count, 0);
-    for (int32_t slot : e.note_stack)
-        ASSERT_EQ(slot, 200);
+    EXPECT_EQ(std::count(std::begin(e.note_stack), std::end(e.note_stack), 200), 128);
 
     h.note_on(72, 100);
     h.run(128);

@@ -37,6 +37,9 @@ int32_t last_note_start_marker = kNoNoteStartMarker;
 // Block steps that the processor calls in order (n = block length in samples).
 void Block_Editor_Lights(long n);
 void Block_Clear_Requests();
+void Clear_Reverb_Buffers();
+void Clear_Delay_Lines();
+void Clear_Multi_Effect_Lines();
 void Block_Update_Sequencer_Flag();
 // hasPlayHead false: free-running at 120 BPM, ratio 1.0. Otherwise the reported values; a tempo
 // or ratio that is not finite or out of range keeps the last good one.
@@ -201,6 +204,10 @@ void processMIDI_Notes(int note, int status, int velocity, long offset, int glid
 void Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune, bool lastOfStack);
 void Apply_Glide_Rule(Voice& v, int from, int note, bool allowed);
 float Start_Pitch_Ratio(int voice, int osc, bool withRanges);
+// Note start: the voice's copies of the engine's frame set, waveform tables and shape banks.
+void Set_New_Voice_Unit_Tables(int voice, int syncType);
+// Note start: both voice filters back to their note-start state.
+void Reset_Voice_Filters(int voice);
 // Pitch ratio of S semitones: 1.0 for exactly 0, else the table read with interpolation.
 float Semitone_Ratio(double semitones) const;
 int Maximum_Polyphony() const;
@@ -271,20 +278,17 @@ void Silence_Rest_Every_Chunk();
 
 // --- later concerns, called by name (engine/render_pending.cpp until they exist) ----------------
 void Process_OSCs(int voice, long count, bool isShownVoice);
+// Note start, sync types below 3: the oscillators' coupling buffer starts from 0.
+void Set_New_Voice_Sync_Reset(int voice, int syncType);
 void IP_Decide_Trace_Mode();
 void IP_LFO_Send_Step(int voice, int lfo, long count);
 void IP_Envelope_Step(int voice, int e, long count);
 void IP_Advance_Traces();
-void Set_New_Voice_Unit_Tables(int voice, int syncType);
-void Reset_Voice_Filters(int voice);
 void Note_Sequencer_Step(long count);
 void Note_Sequencer_Clock_Advance(long count);
 void Master_Chain(float** out, long offset, long count);
 void Output_Peak_Meters(float** out, long offset, long count);
 void Deferred_Load_Chunk(float** out, long offset, long count);
-void Clear_Reverb_Buffers();
-void Clear_Delay_Lines();
-void Clear_Multi_Effect_Lines();
 void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
 
 // --- fields and operations of neighbouring concerns, declared here until their owners land ------
