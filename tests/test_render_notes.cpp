@@ -43,6 +43,29 @@ struct Playable : ::testing::Test
     void SetUp() override { h.make_playable(); }
 };
 
+TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
+{
+    const float top = e.pitch_ratio_table[160];
+    EXPECT_EQ(e.Semitone_Ratio(0.0), 1.0f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(12.0), 2.0f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(-12.0), 0.5f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(6.5), 0.5f * (e.pitch_ratio_table[86] + e.pitch_ratio_table[87]));
+    EXPECT_EQ(e.Semitone_Ratio(80.0), top) << "+80 reads the last entry";
+    EXPECT_EQ(e.Semitone_Ratio(127.0), top);
+    EXPECT_EQ(e.Semitone_Ratio(-500.0), e.pitch_ratio_table[0]);
+
+    // A glide from the top key down to the bottom one starts 127 semitones up: clamped to +80.
+    e.knob_value[73] = 0.5f;
+    h.note_on(127, 100);
+    h.run(128);
+    h.note_on(0, 100);
+    h.run(128);
+    const int v = held_voice_of(e, 0);
+    ASSERT_GE(v, 0);
+    EXPECT_DOUBLE_EQ(e.voices[v].glide_offset, 127.0);
+    EXPECT_TRUE(std::isfinite(e.voice_record(v, Gyrex_FX_ZS2::kOsc1Pitch).ramp2_value));
+}
+
 TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
 {
     struct Case
