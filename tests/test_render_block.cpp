@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
@@ -240,6 +241,40 @@ TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotCom
     h.run(64);
     EXPECT_EQ(e.last_host_index, -1);
     EXPECT_EQ(e.knob_value[58], 0.6f);
+}
+
+TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
+{
+    juce::ScopedJuceInitialiser_GUI runtime;
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    h.run(128);
+    e.selector_light_level[2] = 1.0f;
+    e.selector_light_target[2] = 0.0f;
+    e.preset_modified = 1;
+    e.preset_modified_changed = 1;
+
+    // Without an editor the chunks alone move the light, and nothing is posted for it.
+    h.run(128);
+    const float perChunk = 1.0f - e.selector_light_level[2];
+    EXPECT_NEAR(perChunk, 9.375e-5f * 128.0f, 1e-6);
+    EXPECT_TRUE(h.engine_posts(509).empty());
+    EXPECT_EQ(e.preset_modified_changed, 1);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(h.processor().createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    const float before = e.selector_light_level[2];
+    h.run(128);
+    EXPECT_NEAR(before - e.selector_light_level[2], 2.0f * perChunk, 1e-6) << "block and chunk both decay it";
+    const auto lights = h.engine_posts(509);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0]->i1, 2);
+    EXPECT_EQ(lights[0]->f1, before - perChunk) << "the block posts its own step, before the chunks";
+    const auto display = h.engine_posts(502);
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(display[0]->i1, 1);
+    EXPECT_EQ(e.preset_modified_changed, 0);
+    editor.reset();
 }
 
 TEST(RenderBlock, SteadyBlocksWithoutChangesAllocateNothing)
