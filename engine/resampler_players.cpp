@@ -1,5 +1,9 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
+#include "dsp/rspl/InterpPack.h"
+#include "dsp/rspl/MipMapFlt.h"
+#include "dsp/rspl/ResamplerFlt.h"
+
 void Gyrex_FX_ZS2::resampler_cycle(int oscillator, int voice, int waveform, float amount, float* cycle) const
 {
     const Frame* table = oscillator == 0 ? osc2_waveform_table : osc3_waveform_table;
@@ -16,10 +20,34 @@ void Gyrex_FX_ZS2::Create_Resampler_Players()
         for (int v = 0; v < kVoiceCount; ++v)
             for (int w = 0; w < kResampledWaveformCount; ++w)
             {
-                resampler_interp[osc][v][w] = nullptr;
-                resampler_mipmap[osc][v][w] = nullptr;
-                resampler_player[osc][v][w] = nullptr;
+                resampler_interp[osc][v][w] = new rspl::InterpPack();
+                resampler_mipmap[osc][v][w] = new rspl::MipMapFlt();
+                resampler_player[osc][v][w] = new rspl::ResamplerFlt();
+                resampler_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
             }
+    Refill_Resampler_Players(0, 0.0f);
+    Refill_Resampler_Players(1, 0.0f);
+}
+
+void Gyrex_FX_ZS2::Refill_Resampler_Players(int oscillator, float amount)
+{
+    if (oscillator < 0 || oscillator > 1) return;
+    float cycle[kFrameSize];
+    for (int v = 0; v < kVoiceCount; ++v)
+        for (int w = 0; w < kResampledWaveformCount; ++w)
+        {
+            rspl::MipMapFlt* mipmap = resampler_mipmap[oscillator][v][w];
+            rspl::ResamplerFlt* player = resampler_player[oscillator][v][w];
+            if (mipmap == nullptr || player == nullptr) continue;
+            resampler_cycle(oscillator, v, w, amount, cycle);
+            // Filling reuses the levels allocated at creation: nothing is allocated here, so a
+            // preset load may rebuild the players on the audio thread.
+            mipmap->fill_sample(cycle, kFrameSize);
+            player->set_interp(*resampler_interp[oscillator][v][w]);
+            player->set_sample(*mipmap);
+            player->set_pitch(0);
+            player->clear_buffers();
+        }
 }
 
 void Gyrex_FX_ZS2::Free_Resampler_Players()
@@ -28,6 +56,9 @@ void Gyrex_FX_ZS2::Free_Resampler_Players()
         for (int v = 0; v < kVoiceCount; ++v)
             for (int w = 0; w < kResampledWaveformCount; ++w)
             {
+                delete resampler_player[osc][v][w];
+                delete resampler_mipmap[osc][v][w];
+                delete resampler_interp[osc][v][w];
                 resampler_player[osc][v][w] = nullptr;
                 resampler_mipmap[osc][v][w] = nullptr;
                 resampler_interp[osc][v][w] = nullptr;

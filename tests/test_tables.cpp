@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "dsp/rspl/ResamplerFlt.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -233,6 +235,28 @@ TEST_F(Tables, InitialFrameSetIsOneSineFrame)
     EXPECT_NEAR(e.frame_buffer[256], 1.0f, 1e-6f);
     EXPECT_NEAR(e.frame_buffer[768], -1.0f, 1e-6f);
     EXPECT_EQ(std::memcmp(e.frame_buffer, e.frame_work_buffer, sizeof(Frame)), 0);
+}
+
+TEST_F(Tables, ResamplerPlayersLoopTheirWaveformsAtPitchZero)
+{
+    // Every player of both oscillators plays its own cycle (no analog defect at creation) one
+    // sample per output sample, so two periods read back the table twice.
+    for (int osc = 0; osc < 2; ++osc)
+        for (int w = 0; w < 4; ++w)
+        {
+            rspl::ResamplerFlt* player = engine->resampler_player[osc][7][w];
+            ASSERT_NE(player, nullptr);
+            const Frame& table = osc == 0 ? engine->osc2_waveform_table[w] : engine->osc3_waveform_table[w];
+            std::vector<float> out(2 * kFrameSize);
+            player->set_pitch(0);
+            player->set_playback_pos(0);
+            player->interpolate_block(out.data(), static_cast<long>(out.size()));
+            double error = 0.0;
+            for (size_t i = 0; i < out.size(); ++i)
+                error = std::max(error, static_cast<double>(std::fabs(out[i] - table[i % kFrameSize])));
+            // The square and the saw jump: the band-limited cycle rings near the edges.
+            EXPECT_LT(error, w == 1 || w == 3 ? 0.01 : 0.35) << "osc " << osc << " waveform " << w;
+        }
 }
 
 TEST(TablesLifecycle, RepeatedInitialisationAndTeardownReleaseEverything)

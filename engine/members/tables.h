@@ -110,6 +110,9 @@ rspl::ResamplerFlt* resampler_player[2][kVoiceCount][kResampledWaveformCount] = 
 // The cycle a player holds: the oscillator's waveform through the analog defect of `amount`,
 // seeded per voice and waveform (80 + 4 x voice + waveform).
 void resampler_cycle(int oscillator, int voice, int waveform, float amount, float* cycle) const;
+// Refills the 64 players of OSC 2 (0) or OSC 3 (1) with the cycles of an analog-defect amount,
+// back at pitch 0 and position 0.
+void Refill_Resampler_Players(int oscillator, float amount);
 void Create_Resampler_Players();
 void Free_Resampler_Players();
 
