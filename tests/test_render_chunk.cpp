@@ -113,9 +113,10 @@ TEST_F(Chunk, ReadIndexAdvancesForModulatedVoiceRecordsOnly)
     e.IP_Prepare_Interpolations(v, 64, true);
     e.IP_Activate_Record(voiceRecord, 6, 0.0f, 64);
     Internal_Parameter& engineRecord = e.destination_record[83];
+    const int32_t listedBefore = e.ramp_groups[7].modulation_count;
     e.IP_Activate_Record(engineRecord, 7, 0.0f, 64);
     e.IP_Activate_Record(engineRecord, 7, 0.0f, 64); // listed once
-    EXPECT_EQ(e.ramp_groups[7].modulation_count, 1);
+    EXPECT_EQ(e.ramp_groups[7].modulation_count, listedBefore + 1);
     for (int i = 0; i < 10; ++i)
     {
         e.Interpolate_Once(6);
@@ -187,15 +188,50 @@ TEST_F(Chunk, KnobFeedListsEachRecordInItsGroupWithItsSlew)
         EXPECT_FLOAT_EQ(r.record->slew, r.slew);
         EXPECT_FLOAT_EQ(r.record->ramp2_slew, r.slew);
         EXPECT_FLOAT_EQ(r.record->step, (after - before) / 128.0f);
-        const bool coarse = r.knob == 26 || r.knob == 32 || r.knob == 35;
+        EXPECT_EQ(r.record->output, &e.knob_previous[r.knob]);
         // Group 1 is stepped over the whole chunk by the renderer itself: the value has moved on by
-        // the whole change (clamped); the other groups are stepped by the oscillators.
-        const float expect = r.group == 1 ? std::clamp(after + (after - before), 0.0f, 1.0f) : after;
-        EXPECT_FLOAT_EQ(coarse ? r.record->ramp2_value : r.record->value, expect);
+        // the whole change (clamped). The other groups are stepped where they are read.
+        if (r.group == 1)
+        {
+            EXPECT_FLOAT_EQ(r.record->value, std::clamp(after + (after - before), 0.0f, 1.0f));
+        }
         EXPECT_EQ(e.knob_previous[r.knob], after) << "previous = value after the chunk";
         e.process_Less_Than_32(out, 0, 128);
         EXPECT_EQ(e.knob_increment[r.knob], 0.0f) << "a change ramps over exactly one chunk";
     }
+}
+
+TEST_F(Chunk, CoarseKnobsDriveTheSecondRampAndSnapWithinTheirThreshold)
+{
+    h.note_on(60, 100);
+    h.run(256);
+    const int v = sounding_voice();
+    ASSERT_GE(v, 0);
+    Internal_Parameter& pitch = e.voice_record(v, Gyrex_FX_ZS2::kOsc2Pitch);
+    const float mainValue = pitch.value;
+    e.knob_value[32] = 0.7f;
+    e.knob_increment[32] = 0.001f;
+    e.Empty_Ramp_Groups();
+    e.Knob_Feed(v);
+    EXPECT_EQ(pitch.ramp2_value, 0.7f);
+    EXPECT_EQ(pitch.value, mainValue) << "the main value moves only by the increment";
+    EXPECT_EQ(pitch.step, 0.001f);
+    EXPECT_TRUE(listed(3, &pitch));
+
+    // At rest: a second ramp within 0.0003 of its target snaps and is not listed; a level within
+    // 0.000015 snaps too.
+    e.knob_increment[32] = 0.0f;
+    pitch.ramp2_output = 0.7f - 0.0002f;
+    Internal_Parameter& level = e.voice_record(v, Gyrex_FX_ZS2::kOsc2Level);
+    e.knob_increment[31] = 0.0f;
+    level.value = e.knob_value[31];
+    level.smoothed = e.knob_value[31] - 0.00001f;
+    e.Empty_Ramp_Groups();
+    e.Knob_Feed(v);
+    EXPECT_EQ(pitch.ramp2_output, 0.7f);
+    EXPECT_EQ(level.smoothed, e.knob_value[31]);
+    EXPECT_FALSE(listed(3, &pitch));
+    EXPECT_FALSE(listed(3, &level));
 }
 
 TEST_F(Chunk, EnvelopeKnobsAreCopiedAndKnobsWithoutARecordListNothing)

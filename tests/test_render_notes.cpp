@@ -41,7 +41,23 @@ struct Playable : ::testing::Test
     ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     void SetUp() override { h.make_playable(); }
+
+    // Hands one message to the MIDI parser as the block does before its chunks, so that what the
+    // note handler set up can be read before any chunk renders (and moves) it.
+    void parse(const juce::MidiMessage& m, int offset = 0)
+    {
+        e.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), offset);
+    }
 };
+
+juce::MidiMessage on(int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity));
+}
+juce::MidiMessage off(int note)
+{
+    return juce::MidiMessage::noteOff(1, note);
+}
 
 TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
 {
@@ -58,8 +74,7 @@ TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
     e.knob_value[73] = 0.5f;
     h.note_on(127, 100);
     h.run(128);
-    h.note_on(0, 100);
-    h.run(128);
+    parse(on(0));
     const int v = held_voice_of(e, 0);
     ASSERT_GE(v, 0);
     EXPECT_DOUBLE_EQ(e.voices[v].glide_offset, 127.0);
@@ -91,9 +106,11 @@ TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
         Gyrex_FX_ZS2& en = g.engine();
         en.options[28].int_value = c.poly;
         en.last_allocated_voice = c.firstCursor;
-        for (int i = 0; i < c.notes; ++i)
+        for (int i = 0; i + 1 < c.notes; ++i)
             g.note_on(40 + i, 100, i);
         g.run(300);
+        const juce::MidiMessage last = on(40 + c.notes - 1);
+        en.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), c.notes - 1);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(en.last_allocated_voice, c.lastVoice);
         EXPECT_EQ(en.voices[c.lastVoice].note, 40 + c.notes - 1);
@@ -125,8 +142,7 @@ TEST_F(Playable, StealingMovesLaterStagesToReleaseAndUsesTheMinimumTime)
     e.voices[0].envelopes[0].stage = 4;
     e.voices[0].envelopes[1].stage = 2;
     e.voices[0].envelopes[2].stage = 5;
-    h.note_on(64, 100, 7);
-    h.run(128);
+    parse(on(64), 7);
     const Voice& stolen = e.voices[0];
     ASSERT_TRUE(stolen.releasing);
     EXPECT_EQ(stolen.envelopes[0].stage, 6);
@@ -172,8 +188,7 @@ TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
     e.control_value[55] = 1.0f; // LEGATO
     e.voices[second].envelopes[0].stage = 5;
     e.voices[second].glide_offset = 0.0; // the glide from 60 has ended
-    h.note_on(67, 90);
-    h.run(128);
+    parse(on(67, 90));
     EXPECT_EQ(held_voice_of(e, 67), second) << "the held voice is retriggered, no new voice";
     const Voice& v = e.voices[second];
     EXPECT_EQ(v.envelopes[0].stage, 5);
@@ -183,8 +198,7 @@ TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
     EXPECT_EQ(e.glide_from_note, 67);
 
     // Note-off under LEGATO releases 129 samples after the event.
-    h.note_off(67, 20);
-    h.run(128);
+    parse(off(67), 20);
     EXPECT_TRUE(gates_closed(v));
     EXPECT_EQ(v.envelopes[1].release_start, 20 + 129);
     EXPECT_TRUE(v.active) << "the voice ends through its release";
@@ -221,8 +235,8 @@ TEST_F(Playable, GlideStartsFromTheLastNoteUnlessTheChunkBeforeWasSilent)
                 v.active = false; // the amplitude envelope has ended
             g.run(128);
         }
-        g.note_on(64, 100);
-        g.run(128);
+        const juce::MidiMessage second = on(64);
+        en.MIDI_Process_Event(second.getRawData(), second.getRawDataSize(), 0);
         const int v = held_voice_of(en, 64);
         ASSERT_GE(v, 0);
         SCOPED_TRACE(::testing::Message() << "stays " << c.staysOnLastNote << " sound " << c.soundBefore);
@@ -241,9 +255,8 @@ TEST_F(Playable, NoteOffReleasesEveryVoiceOfTheNoteAndVelocityZeroIsANoteOff)
     h.note_on(62, 100, 5);
     h.run(256);
     ASSERT_EQ(active_count(e), 3);
-    h.add_raw(juce::MidiMessage(0x90, 60, 0), 40);
-    h.note_off(70, 41); // a note nobody plays changes nothing
-    h.run(256);
+    parse(juce::MidiMessage(0x90, 60, 0), 40);
+    parse(off(70), 41); // a note nobody plays changes nothing
     int released = 0;
     for (const Voice& v : e.voices)
         if (v.active && v.note == 60)
@@ -271,8 +284,8 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     EXPECT_FALSE(gates_closed(e.voices[v]));
     EXPECT_EQ(e.held_mark[60], 1);
 
-    h.controller(64, 0, 50);
-    h.run(128);
+    delete_all_command_posts(*e.poster.posts);
+    parse(juce::MidiMessage::controllerEvent(1, 64, 0), 50);
     EXPECT_TRUE(gates_closed(e.voices[v]));
     EXPECT_EQ(e.voices[v].envelopes[0].release_start, 50);
     EXPECT_EQ(e.held_mark[60], -1);
@@ -289,9 +302,31 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     EXPECT_FALSE(gates_closed(e.voices[w]));
     e.hold_on = false;
     e.hold_release_request = true;
-    h.run(128);
+    e.MIDI_After_Events();
     EXPECT_TRUE(gates_closed(e.voices[w]));
     EXPECT_EQ(e.voices[w].envelopes[0].release_start, 0);
+    EXPECT_FALSE(e.hold_release_request);
+
+    // The same through the editor's hold switch (command 651): the block that executes it releases.
+    auto hold = [&](int on)
+    {
+        auto* post = new COMMAND_POST;
+        post->code = 651;
+        post->valid = true;
+        post->i1 = on;
+        std::vector<COMMAND_POST*> posts{post};
+        h.processor().editor_to_engine_ring.push(posts);
+    };
+    hold(1);
+    h.note_on(64, 100);
+    h.note_off(64, 10);
+    h.run(128);
+    const int x = held_voice_of(e, 64);
+    ASSERT_GE(x, 0);
+    EXPECT_FALSE(gates_closed(e.voices[x]));
+    hold(0);
+    h.run(128);
+    EXPECT_TRUE(gates_closed(e.voices[x]));
     EXPECT_FALSE(e.hold_release_request);
 }
 
@@ -357,8 +392,7 @@ TEST_F(Playable, PanicOnController123ClosesEveryGate)
             EXPECT_FALSE(gates_closed(v)) << "the option is off";
         }
     e.options[236].on = true;
-    h.controller(123, 0, 5);
-    h.run(128);
+    parse(juce::MidiMessage::controllerEvent(1, 123, 0), 5);
     for (const Voice& v : e.voices)
         if (v.active)
         {
