@@ -21,8 +21,6 @@ void Gyrex_FX_ZS2::Render_Set_Defaults()
         slot = kEmptyStackSlot;
     for (int32_t& mark : held_mark)
         mark = -1;
-    for (int32_t& controller : param_controller)
-        controller = -1;
 }
 
 void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset)
@@ -96,9 +94,12 @@ void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset
         }
         note_stack[found] = kEmptyStackSlot;
         const int packEnd = std::min(stack_count + 4, 127);
-        for (int i = found; i < packEnd; ++i)
-            note_stack[i] = note_stack[i + 1];
-        note_stack[packEnd] = kEmptyStackSlot;
+        if (found < packEnd)
+        {
+            for (int i = found; i < packEnd; ++i)
+                note_stack[i] = note_stack[i + 1];
+            note_stack[packEnd] = kEmptyStackSlot;
+        }
         int occupied = 0;
         int top = -1;
         for (int i = 0; i < kMaxStackedNotes; ++i)
