@@ -377,7 +377,7 @@ TEST_F(Chunk, EnvelopeZoomSettlesAndStopsPosting)
     int posted = 0;
     for (int i = 0; i < 2000; ++i)
     {
-        e.poster.posts->clear();
+        delete_all_command_posts(*e.poster.posts);
         e.process_Less_Than_32(out, 0, 128);
         posted += static_cast<int>(h.engine_posts(552).size());
     }
@@ -385,7 +385,7 @@ TEST_F(Chunk, EnvelopeZoomSettlesAndStopsPosting)
     EXPECT_EQ(e.env_zoom_smoothed, e.env_zoom[0]);
     EXPECT_GT(posted, 10);
     EXPECT_LT(posted, 2000);
-    e.poster.posts->clear();
+    delete_all_command_posts(*e.poster.posts);
     e.process_Less_Than_32(out, 0, 128);
     EXPECT_TRUE(h.engine_posts(552).empty());
 }
