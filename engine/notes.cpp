@@ -194,7 +194,8 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
     if (held == 0 || !legato)
     {
         const float vel = static_cast<float>(velocity) / 127.0f;
-        const int unison = options[kOptionUnison].int_value;
+        // A preset may carry any count; more than 15 stacked voices can never find room.
+        const int unison = std::clamp(options[kOptionUnison].int_value, 0, kVoiceCount - 1);
         if (unison < 1)
             Set_New_Voice(c, offset, note, vel, glide, 0.0f, true);
         else

@@ -372,6 +372,14 @@ TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
     ASSERT_EQ(h.engine_posts(553).size(), 1u);
     EXPECT_FLOAT_EQ(h.engine_posts(553)[0]->f1, 1.0f);
 
+    // A stored unison count far beyond 15 stacks at most 15 more starts.
+    e.options[209].int_value = 1000000;
+    h.note_on(62, 127);
+    h.run(128);
+    EXPECT_EQ(h.engine_posts(553).size(), 16u);
+    EXPECT_EQ(active_count(e), 0);
+    e.options[209].int_value = 0;
+
     e.envelope_send_destination[0][0] = 73;
     e.knob_value[15] = e.knob_previous[15] = 0.5f; // routed, but at no amount
     h.note_on(60, 127);
