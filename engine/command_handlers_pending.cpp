@@ -56,7 +56,7 @@ void Gyrex_FX_ZS2::Command_643_Import_Sound_File(COMMAND_POST*) {}
 bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
 {
     if (slot < 0 || slot >= kOptionSlotCount) return false;
-    return options[slot].int_value != 0;
+    return options[slot].on;
 }
 
 
