@@ -16,29 +16,36 @@
 
 Gyrex_FX_ZS2::Chain_Control Gyrex_FX_ZS2::Chain_Get(Chain_Parameter p) const
 {
+    const Internal_Parameter& r = destination_record[kChainCode[p]];
     Chain_Control c;
-    c.value = knob_value[kChainKnob[p]];
-    c.mod = chain_no_modulation;
-    c.step = 0;
+    c.value = r.value;
+    c.mod = r.mod;
+    c.step = static_cast<long>(r.stride);
     return c;
 }
 
 bool Gyrex_FX_ZS2::Chain_Mix_Ramps() const
 {
-    return false;
+    return destination_record[kChainCode[kChainDryWet]].stride != 0 ||
+           destination_record[kChainCode[kChainMasterLevel]].stride != 0 || ramp_groups[10].ramp_count > 0;
 }
 
-float Gyrex_FX_ZS2::Chain_Mix_Wet(long /*i*/) const
+float Gyrex_FX_ZS2::Chain_Mix_Wet(long i) const
 {
-    return knob_value[kDryWetKnob];
+    const Internal_Parameter& r = destination_record[kChainCode[kChainDryWet]];
+    return r.smoothed + r.mod[i * r.stride];
 }
 
-float Gyrex_FX_ZS2::Chain_Mix_Level(long /*i*/) const
+float Gyrex_FX_ZS2::Chain_Mix_Level(long i) const
 {
-    return knob_value[kMasterLevelKnob];
+    const Internal_Parameter& r = destination_record[kChainCode[kChainMasterLevel]];
+    return r.smoothed + r.mod[i * r.stride];
 }
 
-void Gyrex_FX_ZS2::Chain_Mix_Step() {}
+void Gyrex_FX_ZS2::Chain_Mix_Step()
+{
+    Interpolate_Once(10);
+}
 
 double Gyrex_FX_ZS2::Chain_Tempo() const
 {

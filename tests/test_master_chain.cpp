@@ -14,6 +14,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -116,7 +117,22 @@ public:
             delete_unregistered_host_param(p);
     }
 
-    void knob(int k, float v) { engine->knob_value[k] = engine->knob_previous[k] = v; }
+    // A knob at rest: its value, and the engine-level record it feeds settled on it with no
+    // modulation, as the knob feed leaves a record once its ramp is over.
+    void knob(int k, float v)
+    {
+        engine->knob_value[k] = engine->knob_previous[k] = v;
+        for (int p = 0; p < Gyrex_FX_ZS2::kChainParameterCount; ++p)
+        {
+            if (Gyrex_FX_ZS2::kChainKnob[p] != k) continue;
+            Internal_Parameter& r = engine->destination_record[Gyrex_FX_ZS2::kChainCode[p]];
+            r.value = r.smoothed = v;
+            r.step = 0.0f;
+            r.stride = 0;
+            r.modulated = false;
+            r.mod[0] = 0.0f;
+        }
+    }
     void section(int control, float v) { engine->control_value[control] = engine->control_previous[control] = v; }
     void option(int slot, int v) { engine->options[slot].int_value = v; }
 
@@ -562,5 +578,150 @@ TEST(MasterChain, TubeMeterFollowsTheTubeAndPostsOnRequest)
     rig.render(loud);
     EXPECT_EQ(rig.count_posts(549), 1);
     EXPECT_EQ(rig.count_posts(550), 1);
+}
+} // namespace
+
+namespace
+{
+// A master-level move inside a chunk is applied sample by sample at the record's slew, so a
+// change never clicks; the record's modulation table adds to it per sample.
+TEST(MasterChain, AMovingMasterLevelRampsPerSample)
+{
+    Chain_Rig rig;
+    Gyrex_FX_ZS2& e = *rig.engine;
+    Internal_Parameter& master = e.destination_record[Gyrex_FX_ZS2::kChainCode[Gyrex_FX_ZS2::kChainMasterLevel]];
+    // What the knob feed leaves for a knob turned from 0.5 to 1.0: the record heads for 1.0 at
+    // its slew and is listed in the mix's ramp group.
+    e.knob_value[75] = 1.0f;
+    master.value = 1.0f;
+    master.smoothed = 0.5f;
+    master.slew = 0.00015f;
+    master.output = &e.knob_previous[75];
+    e.ramp_groups[10].ramp_list[0] = &master;
+    e.ramp_groups[10].ramp_count = 1;
+
+    Stereo in = silence(4096);
+    std::fill(in.left.begin(), in.left.end(), 0.25f);
+    std::fill(in.right.begin(), in.right.end(), 0.25f);
+    const Stereo out = rig.render(in);
+    EXPECT_FLOAT_EQ(out.left[0], 0.25f);
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(out.left[i] - out.left[i - 1]));
+    EXPECT_NEAR(largestStep, 0.25f * 2.0f * 0.00015f, 1e-6f);
+    EXPECT_FLOAT_EQ(out.left.back(), 0.5f);
+    EXPECT_EQ(out.left, out.right);
+
+    // A per-sample modulation of the master level (an LFO or envelope send) shows in the output.
+    master.stride = 1;
+    for (int i = 0; i < kChunkSize; ++i)
+        master.mod[i] = i < 64 ? -0.25f : 0.0f;
+    Stereo chunk = silence(kChunkSize);
+    std::fill(chunk.left.begin(), chunk.left.end(), 0.25f);
+    chunk.right = chunk.left;
+    float* channels[2] = {chunk.left.data(), chunk.right.data()};
+    e.Master_Chain(channels, 0, kChunkSize);
+    EXPECT_FLOAT_EQ(chunk.left[10], 0.25f * (1.0f - 0.25f) * 2.0f);
+    EXPECT_FLOAT_EQ(chunk.left[100], 0.5f);
+}
+
+// Through the processor: the block executes the clear requests before it renders, the chunks
+// run the chain and the meters, and a steady chain allocates nothing.
+class Chain_Processor
+{
+public:
+    explicit Chain_Processor(double rate) : harness(2, rate, 512), rate(rate)
+    {
+        Gyrex_FX_ZS2& e = harness.engine();
+        for (int c : kSwitches)
+            e.control_value[c] = e.control_previous[c] = 1.0f;
+        const float knobs[][2] = {{60, 1.0f}, {61, 1.0f}, {62, 1.0f}, {63, 0.9f}, {64, 1.0f}, {65, 1.0f},
+                                  {66, 1.0f}, {67, 1.0f}, {68, 1.0f}, {69, 1.0f}, {72, 0.7f}, {75, 1.0f}};
+        for (const auto& k : knobs)
+            e.knob_value[static_cast<int>(k[0])] = k[1];
+        e.options[kOptUserChorusSeparation].int_value = 100;
+        e.options[kOptUserDelayPreDistortion].int_value = 100;
+        // Let the effect and mix records settle on the knobs.
+        harness.run_blocks(512, static_cast<int>(rate / 512.0));
+    }
+
+    // Plays a signal into the chain as the summed voices of a few seconds would.
+    void excite(double seconds)
+    {
+        Stereo in = bursts(rate, seconds, 1.0f, true);
+        float* channels[2] = {in.left.data(), in.right.data()};
+        for (long offset = 0; offset < static_cast<long>(in.size()); offset += kChunkSize)
+            harness.engine().Master_Chain(channels, offset,
+                                          std::min<long>(kChunkSize, static_cast<long>(in.size()) - offset));
+    }
+
+    // Renders `seconds` of blocks and returns the peak after the first chunk, and whether every
+    // sample was finite.
+    float tail_peak(double seconds, bool& finite)
+    {
+        float p = 0.0f;
+        finite = true;
+        const int blocks = static_cast<int>(seconds * rate / 512.0);
+        for (int b = 0; b < blocks; ++b)
+        {
+            harness.run(512);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* s = harness.buffer().getReadPointer(ch);
+                for (int i = b == 0 ? kChunkSize : 0; i < 512; ++i)
+                {
+                    finite = finite && std::isfinite(s[i]);
+                    p = std::max(p, std::fabs(s[i]));
+                }
+            }
+        }
+        return p;
+    }
+
+    zendra_test::ProcessorHarness harness;
+    double rate;
+};
+
+TEST(MasterChainThroughTheProcessor, TailsRingOnStayFiniteAndClearRequestsSilenceThem)
+{
+    for (double rate : {44100.0, 96000.0, 192000.0})
+    {
+        bool finite = false;
+        Chain_Processor ringing(rate);
+        ringing.excite(3.0);
+        EXPECT_GT(ringing.tail_peak(20.0, finite), 0.01f) << rate;
+        EXPECT_TRUE(finite) << rate;
+
+        Chain_Processor cleared(rate);
+        cleared.excite(3.0);
+        Gyrex_FX_ZS2& e = cleared.harness.engine();
+        e.clear_reverb_request = e.clear_delay_request = e.clear_multi_effect_request = true;
+        EXPECT_LT(cleared.tail_peak(2.5, finite), 1e-6f) << rate;
+        EXPECT_TRUE(finite) << rate;
+        EXPECT_FALSE(e.clear_reverb_request || e.clear_delay_request || e.clear_multi_effect_request);
+    }
+}
+
+TEST(MasterChainThroughTheProcessor, MetersFallPerChunkAndTheTubeRequestPostsOnce)
+{
+    Chain_Processor p(44100.0);
+    Gyrex_FX_ZS2& e = p.harness.engine();
+    e.output_meter_left = e.output_meter_right = 0.5f;
+    e.tube_meter_request = true;
+    p.harness.run(300); // chunks of 128, 128 and 44 samples, all silent
+    EXPECT_NEAR(e.output_meter_left, 0.5f - 8e-5f * 300.0f, 1e-6f);
+    EXPECT_NEAR(e.output_meter_right, 0.5f - 8e-5f * 300.0f, 1e-6f);
+    EXPECT_EQ(p.harness.engine_posts(549).size(), 1u);
+    EXPECT_FALSE(e.tube_meter_request);
+}
+
+TEST(MasterChainThroughTheProcessor, ASteadyChainAllocatesNothing)
+{
+    Chain_Processor p(96000.0);
+    p.excite(1.0);
+    p.harness.run(512); // the pump's first pass after the excitation
+    zendra_test::AllocationCounter allocations;
+    p.harness.run_blocks(512, 200);
+    EXPECT_EQ(allocations.count(), 0);
 }
 } // namespace

@@ -86,10 +86,9 @@ enum Chain_Parameter
     kChainMasterLevel,
     kChainParameterCount
 };
-// Knob that feeds each chain parameter.
+// Knob that feeds each chain parameter, and the destination code of its engine-level record.
 static constexpr int kChainKnob[kChainParameterCount] = {60, 65, 67, 68, 61, 63, 64, 69, 71, 72, 75};
-// Neutral modulation table for controls that carry none this chunk.
-float chain_no_modulation[kChunkSize] = {};
+static constexpr int kChainCode[kChainParameterCount] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 90};
 
 Chain_Control Chain_Get(Chain_Parameter p) const;
 // True when the dry/wet or the master level moves within this chunk (per-sample mix).
