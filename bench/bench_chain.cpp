@@ -59,6 +59,10 @@ struct Chain_Bench
         for (const auto& k : knobs)
             engine->knob_value[static_cast<int>(k[0])] = k[1];
         engine->knob_value[66] = multiEffectType;
+        // Silent chunks let the effect and mix records settle on the knobs.
+        float* out[2] = {left, right};
+        for (int k = 0; k < 64; ++k)
+            engine->process_Less_Than_32(out, 0, chunk);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> u(-0.5f, 0.5f);
         for (float& s : source)
