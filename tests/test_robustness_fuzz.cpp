@@ -47,12 +47,24 @@ void host_chaos(ProcessorHarness& h, Fuzz& fuzz, int n)
     zendra_test::FixedPlayHead& head = h.play_head();
     switch (fuzz.integer(0, 40))
     {
-    case 0: head.bpm = fuzz.integer(20, 999); break;
-    case 1: head.bpm = fuzz.chance(0.5) ? 0.0 : std::numeric_limits<double>::quiet_NaN(); break;
-    case 2: head.sample_position = fuzz.integer(-100000, 100000000); break;
-    case 3: head.numerator = fuzz.integer(0, 32); head.denominator = fuzz.integer(0, 32); break;
-    case 4: head.report_position = !head.report_position; break;
-    default: break;
+    case 0:
+        head.bpm = fuzz.integer(20, 999);
+        break;
+    case 1:
+        head.bpm = fuzz.chance(0.5) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+        break;
+    case 2:
+        head.sample_position = fuzz.integer(-100000, 100000000);
+        break;
+    case 3:
+        head.numerator = fuzz.integer(0, 32);
+        head.denominator = fuzz.integer(0, 32);
+        break;
+    case 4:
+        head.report_position = !head.report_position;
+        break;
+    default:
+        break;
     }
 }
 

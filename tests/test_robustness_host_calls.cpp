@@ -69,8 +69,8 @@ TEST(RobustRates, EveryHostRateRendersFiniteBoundedSound)
         const Output_Check held = render_varying(h, static_cast<int64_t>(0.25 * c.engine), fuzz);
         release_chord(h);
         const Output_Check released = render_varying(h, static_cast<int64_t>(0.1 * c.engine), fuzz);
-        EXPECT_TRUE(held.finite && released.finite) << "first bad sample " << held.first_bad << " / "
-                                                    << released.first_bad;
+        EXPECT_TRUE(held.finite && released.finite)
+            << "first bad sample " << held.first_bad << " / " << released.first_bad;
         EXPECT_LT(std::max(held.peak, released.peak), kPeakBound);
         EXPECT_GT(held.energy, 1e-3) << "the chord must sound";
     }

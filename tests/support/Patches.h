@@ -26,8 +26,8 @@ inline void set_control(Gyrex_FX_ZS2& e, int control, float v)
 inline void patch_common(Gyrex_FX_ZS2& e)
 {
     using namespace patch_detail;
-    e.options[28].int_value = 16;  // maximum polyphony
-    e.options[209].int_value = 0;  // unison off
+    e.options[28].int_value = 16; // maximum polyphony
+    e.options[209].int_value = 0; // unison off
     for (int id : {38, 39, 40})
         e.options[id].int_value = 350; // envelope minimum times
     e.options[227].int_value = 50;
@@ -90,9 +90,8 @@ inline void patch_heavy(Gyrex_FX_ZS2& e)
     for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
                   Gyrex_FX_ZS2::kReverbSwitch})
         set_control(e, c, 1.0f);
-    const float knobs[][2] = {{60, 0.5f}, {61, 0.6f}, {62, 1.0f}, {63, 0.3f}, {64, 0.5f},
-                              {65, 0.7f}, {66, 1.0f}, {67, 0.5f}, {68, 0.5f}, {69, 0.5f},
-                              {70, 0.7f}, {71, 0.5f}, {72, 0.5f}};
+    const float knobs[][2] = {{60, 0.5f}, {61, 0.6f}, {62, 1.0f}, {63, 0.3f}, {64, 0.5f}, {65, 0.7f}, {66, 1.0f},
+                              {67, 0.5f}, {68, 0.5f}, {69, 0.5f}, {70, 0.7f}, {71, 0.5f}, {72, 0.5f}};
     for (const auto& k : knobs)
         set_knob(e, static_cast<int>(k[0]), k[1]);
 }

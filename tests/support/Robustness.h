@@ -65,10 +65,14 @@ public:
     {
         switch (integer(0, 7))
         {
-        case 0: return 0.0f;
-        case 1: return 1.0f;
-        case 2: return 0.5f;
-        default: return unit();
+        case 0:
+            return 0.0f;
+        case 1:
+            return 1.0f;
+        case 2:
+            return 0.5f;
+        default:
+            return unit();
         }
     }
 
@@ -78,11 +82,16 @@ public:
     {
         switch (integer(0, 9))
         {
-        case 0: return 0;
-        case 1: return integer(1, 8);
-        case 2: return 1 << integer(0, 13);
-        case 3: return integer(120, 136);
-        default: return integer(1, 8192);
+        case 0:
+            return 0;
+        case 1:
+            return integer(1, 8);
+        case 2:
+            return 1 << integer(0, 13);
+        case 3:
+            return integer(120, 136);
+        default:
+            return integer(1, 8192);
         }
     }
 
@@ -97,8 +106,13 @@ private:
 // values, huge values, infinities and NaNs.
 inline void fill_hostile(juce::AudioBuffer<float>& buffer, int n, Fuzz& fuzz)
 {
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, 1.0f, -1.0f,
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              1.0e30f,
+                              -1.0e30f,
+                              1.0f,
+                              -1.0f,
                               std::numeric_limits<float>::denorm_min()};
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
@@ -123,10 +137,13 @@ inline void add_random_midi(juce::MidiBuffer& midi, int n, Fuzz& fuzz, int event
         case 0:
         case 1:
         case 2:
-            m = juce::MidiMessage::noteOn(channel, fuzz.integer(0, 127), static_cast<juce::uint8>(fuzz.integer(0, 127)));
+            m = juce::MidiMessage::noteOn(channel, fuzz.integer(0, 127),
+                                          static_cast<juce::uint8>(fuzz.integer(0, 127)));
             break;
         case 3:
-        case 4: m = juce::MidiMessage::noteOff(channel, fuzz.integer(0, 127)); break;
+        case 4:
+            m = juce::MidiMessage::noteOff(channel, fuzz.integer(0, 127));
+            break;
         case 5:
         {
             const int common[] = {64, 68, 69, 123, 120, 121, 1, 7};
@@ -134,12 +151,24 @@ inline void add_random_midi(juce::MidiBuffer& midi, int n, Fuzz& fuzz, int event
             m = juce::MidiMessage::controllerEvent(channel, number, fuzz.integer(0, 127));
             break;
         }
-        case 6: m = juce::MidiMessage::controllerEvent(channel, fuzz.integer(0, 127), fuzz.integer(0, 127)); break;
-        case 7: m = juce::MidiMessage::pitchWheel(channel, fuzz.integer(0, 16383)); break;
-        case 8: m = juce::MidiMessage::channelPressureChange(channel, fuzz.integer(0, 127)); break;
-        case 9: m = juce::MidiMessage::allNotesOff(channel); break;
-        case 10: m = juce::MidiMessage::aftertouchChange(channel, fuzz.integer(0, 127), fuzz.integer(0, 127)); break;
-        default: m = juce::MidiMessage::programChange(channel, fuzz.integer(0, 127)); break;
+        case 6:
+            m = juce::MidiMessage::controllerEvent(channel, fuzz.integer(0, 127), fuzz.integer(0, 127));
+            break;
+        case 7:
+            m = juce::MidiMessage::pitchWheel(channel, fuzz.integer(0, 16383));
+            break;
+        case 8:
+            m = juce::MidiMessage::channelPressureChange(channel, fuzz.integer(0, 127));
+            break;
+        case 9:
+            m = juce::MidiMessage::allNotesOff(channel);
+            break;
+        case 10:
+            m = juce::MidiMessage::aftertouchChange(channel, fuzz.integer(0, 127), fuzz.integer(0, 127));
+            break;
+        default:
+            m = juce::MidiMessage::programChange(channel, fuzz.integer(0, 127));
+            break;
         }
         midi.addEvent(m, offset);
     }

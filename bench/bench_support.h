@@ -1,0 +1,75 @@
+#pragma once
+
+// What the end-to-end and spike benchmarks share: a sandboxed HOME for the engine's data folder,
+// a processor driven as a host drives it, and the count of heap allocations per thread.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "plugin/PluginProcessor.h"
+
+namespace zendra_bench
+{
+// The engine writes its data folder under HOME; the benchmarks keep it in a temporary folder.
+class Bench_Home
+{
+public:
+    Bench_Home()
+    {
+        char pattern[] = "/tmp/zendra-bench-home-XXXXXX";
+        if (const char* dir = mkdtemp(pattern))
+        {
+            path = dir;
+            std::filesystem::create_directories(std::filesystem::path(path) / "Music");
+            setenv("HOME", dir, 1);
+            unsetenv("XDG_MUSIC_DIR");
+        }
+    }
+    ~Bench_Home()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    Bench_Home(const Bench_Home&) = delete;
+    Bench_Home& operator=(const Bench_Home&) = delete;
+
+    std::string path;
+};
+
+// A stereo processor at `rate` that renders blocks of `block` samples with the queued MIDI.
+struct Bench_Processor
+{
+    Bench_Processor(double rate, int block) : rate(rate), block(block), buffer(2, block)
+    {
+        processor.setPlayConfigDetails(0, 2, rate, block);
+        processor.prepareToPlay(rate, block);
+    }
+    ~Bench_Processor() { processor.releaseResources(); }
+
+    void run()
+    {
+        processor.processBlock(buffer, midi);
+        midi.clear();
+    }
+    void run_seconds(double seconds)
+    {
+        for (int64_t k = static_cast<int64_t>(seconds * rate / block); k > 0; --k)
+            run();
+    }
+
+    double rate;
+    int block;
+    ZendraSynthAudioProcessor processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+// Heap allocations made so far on the calling thread (every operator new of the benchmark
+// binary is counted).
+int64_t allocations_on_this_thread();
+} // namespace zendra_bench
