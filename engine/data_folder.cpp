@@ -5,6 +5,7 @@
 #include "ZendraDataArchive.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace
 {
@@ -138,7 +139,15 @@ void Gyrex_FX_ZS2::Get_Folder_Path()
 
     const juce::String base = _get_ZS_Directory();
     const juce::String data = base + "/" + kDataFolderName + "/";
-    if (!juce::File(data).exists()) install_data_folder(base);
+    {
+        // Instances that start together install the folder once: the first one extracts, the
+        // others wait here until the folder is complete instead of reading a half-written one
+        // or writing the same archive file at the same time. Only construction installs, never
+        // the audio thread.
+        static std::mutex install_lock;
+        const std::lock_guard<std::mutex> guard(install_lock);
+        if (!juce::File(data).exists()) install_data_folder(base);
+    }
 
     // All or nothing: a base too long for the buffers (only a very long Music folder can be,
     // _get_ZS_Directory refuses other long bases) leaves every path empty.
