@@ -20,8 +20,9 @@ using zendra_test::Output_Check;
 using zendra_test::ProcessorHarness;
 
 // Random settings may stack 16 voices, full resonance, the tube and full effect feedback at the
-// master level's top; the sound may get loud, but a value past this comes from a fault.
-constexpr float kFuzzPeakBound = 256.0f;
+// master level's top (twice unity); the sound may get loud (the fuzz peaks near 1), but a value
+// past this comes from a fault.
+constexpr float kFuzzPeakBound = 32.0f;
 
 void hold_notes(ProcessorHarness& h, Fuzz& fuzz, int count)
 {

@@ -18,9 +18,9 @@ using zendra_test::Fuzz;
 using zendra_test::Output_Check;
 using zendra_test::ProcessorHarness;
 
-// Four held notes of the heavy sound sum to well under this; a fault that feeds back or divides
-// by a vanishing rate leaves it far behind.
-constexpr float kPeakBound = 16.0f;
+// Four held notes of the heavy sound peak near 1 at every rate; a fault that feeds back, or
+// divides by a vanishing rate, leaves this far behind.
+constexpr float kPeakBound = 4.0f;
 
 void play_chord(ProcessorHarness& h, int velocity = 100)
 {

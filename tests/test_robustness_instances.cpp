@@ -118,8 +118,8 @@ TEST(RobustInstances, TwoThreadsRenderIndependently)
     {
         zendra_test::patch_heavy(e);
         e.options[32].on = e.options[33].on = e.options[34].on = true;
-        e.control_value[35] = e.control_previous[35] = 1.0f; // OSC 2: noise
-        e.control_value[10] = e.control_previous[10] = 0.5f; // LFO A: a random shape
+        e.control_value[35] = e.control_previous[35] = 0.9f;  // OSC 2: noise (waveform 4 of 0..4)
+        e.control_value[10] = e.control_previous[10] = 0.35f; // LFO A: the noise shape (6 of 0..17)
     };
     std::thread a([&] { noisy = play_alone(Phrase{40, 60}, noisyPatch); });
     std::thread b(
@@ -137,7 +137,7 @@ TEST(RobustInstances, TwoThreadsRenderIndependently)
     a.join();
     b.join();
     for (float s : noisy)
-        ASSERT_TRUE(std::isfinite(s) && std::fabs(s) < 16.0f);
+        ASSERT_TRUE(std::isfinite(s) && std::fabs(s) < 32.0f);
     EXPECT_GT(energy(noisy), 1e-3);
     for (float s : silent)
         ASSERT_EQ(s, 0.0f);

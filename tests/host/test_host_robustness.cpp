@@ -15,7 +15,7 @@ using zendra_test::Fuzz;
 using zendra_test::Output_Check;
 
 // The initial sound with random settings may get loud; past this a fault is at work.
-constexpr float kPeakBound = 256.0f;
+constexpr float kPeakBound = 32.0f;
 
 class HostRobustness : public Vst3Fixture
 {
@@ -149,20 +149,44 @@ TEST_F(HostRobustness, ParameterAndMidiFuzzWhileNotesPlay)
     EXPECT_GT(check.energy, 1e-3);
 }
 
+// The host's state blob wraps the plug-in's own image (the "IComponent" entry of the hosting
+// classes' XML); both the blob itself and the image inside it are damaged, so the plug-in's
+// restore sees every kind of broken image.
 TEST_F(HostRobustness, DamagedStateLeavesAWorkingInstance)
 {
     auto plugin = prepared(44100.0, 512);
     ASSERT_NE(plugin, nullptr);
     juce::MemoryBlock goodBlock;
     plugin->getStateInformation(goodBlock);
-    const auto* bytes = static_cast<const uint8_t*>(goodBlock.getData());
-    const std::vector<uint8_t> good(bytes, bytes + goodBlock.getSize());
+    auto as_bytes = [](const juce::MemoryBlock& m)
+    {
+        const auto* b = static_cast<const uint8_t*>(m.getData());
+        return std::vector<uint8_t>(b, b + m.getSize());
+    };
+    const std::vector<uint8_t> good = as_bytes(goodBlock);
+    std::unique_ptr<juce::XmlElement> wrapper =
+        juce::AudioProcessor::getXmlFromBinary(goodBlock.getData(), static_cast<int>(goodBlock.getSize()));
+    ASSERT_NE(wrapper, nullptr);
+    juce::XmlElement* component = wrapper->getChildByName("IComponent");
+    ASSERT_NE(component, nullptr);
+    juce::MemoryBlock image;
+    ASSERT_TRUE(image.fromBase64Encoding(component->getAllSubText()));
 
     Fuzz fuzz(99);
-    for (const zendra_test::Damaged_Image& image : zendra_test::damaged_images(good, fuzz))
+    std::vector<zendra_test::Damaged_Image> states = zendra_test::damaged_images(good, fuzz);
+    for (zendra_test::Damaged_Image& damaged : zendra_test::damaged_images(as_bytes(image), fuzz))
     {
-        SCOPED_TRACE(image.kind);
-        plugin->setStateInformation(image.bytes.data(), static_cast<int>(image.bytes.size()));
+        juce::MemoryBlock bytes(damaged.bytes.data(), damaged.bytes.size());
+        component->deleteAllTextElements();
+        component->addTextElement(bytes.toBase64Encoding());
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(*wrapper, blob);
+        states.push_back({"image " + damaged.kind, as_bytes(blob)});
+    }
+    for (const zendra_test::Damaged_Image& state : states)
+    {
+        SCOPED_TRACE(state.kind);
+        plugin->setStateInformation(state.bytes.data(), static_cast<int>(state.bytes.size()));
         for (float s : render_phrase(*plugin, 6, 57))
             ASSERT_TRUE(std::isfinite(s) && std::fabs(s) < kPeakBound);
     }

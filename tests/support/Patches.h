@@ -52,6 +52,8 @@ inline void patch_light(Gyrex_FX_ZS2& e)
     set_control(e, 33, 0.0f); // OSC 2 off
     set_control(e, 37, 0.0f); // OSC 3 off
     set_knob(e, 25, 0.8f);    // OSC 1 level
+    set_control(e, 36, 0.0f); // no coupling
+    set_control(e, 40, 0.0f); // no filter
     for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
                   Gyrex_FX_ZS2::kReverbSwitch})
         set_control(e, c, 0.0f);
@@ -67,7 +69,9 @@ inline void patch_heavy(Gyrex_FX_ZS2& e)
     set_knob(e, 31, 0.7f);
     set_knob(e, 34, 0.7f);
 
-    // A coupling: OSC 1 frequency-modulated by OSC 3, half mixed in.
+    // A coupling (sync model 1 of 0..8), half mixed in, and the filter.
+    set_control(e, 36, 1.0f);
+    set_control(e, 40, 1.0f);
     set_knob(e, 56, 0.125f);
     set_knob(e, 57, 0.5f);
     set_knob(e, 58, 0.6f); // cutoff
