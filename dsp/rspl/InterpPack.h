@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RSPL_INTERP_PAIR_SSE 1
+#endif
+
 namespace rspl
 {
 
@@ -35,6 +40,10 @@ public:
     // of the position; the kernel reads data[-TAPS_BEFORE] .. data[TAPS_AFTER]. `frac` is the fractional
     // part of the position as an unsigned 32-bit fraction (0 .. 2^32-1 maps to 0 .. 1).
     inline float interpolate(const float* data, uint32_t frac) const;
+    // Two interpolations at once (the resampler's even and odd samples): out0 and out1 are exactly
+    // interpolate(data0, frac0) and interpolate(data1, frac1).
+    inline void interpolate_pair(const float* data0, uint32_t frac0, const float* data1, uint32_t frac1, float& out0,
+                                 float& out1) const;
 
     // Decimator taps at the odd offsets +-1, +-3, ..., +-(2 * HB_NBR_PAIRS - 1), nearest first. The centre
     // tap is 0.5 and every other even tap is 0; 0.5 + 2 * sum(taps) is exactly 1 (unity DC gain).
@@ -64,6 +73,44 @@ inline float InterpPack::interpolate(const float* data, uint32_t frac) const
         s1 += x[k + 1] * (c[k + 1] + lerp * d[k + 1]);
     }
     return s0 + s1;
+}
+
+inline void InterpPack::interpolate_pair(const float* data0, uint32_t frac0, const float* data1, uint32_t frac1,
+                                         float& out0, float& out1) const
+{
+#if RSPL_INTERP_PAIR_SSE
+    // Lanes 0 and 1 hold the two partial sums of the first interpolation, lanes 2 and 3 those of
+    // the second; every lane performs the scalar form's operations in the scalar form's order.
+    constexpr int lerp_bits = 32 - PHASE_BITS;
+    constexpr float lerp_scale = 1.0f / float(1u << lerp_bits);
+    const float lerp0 = float(frac0 & ((1u << lerp_bits) - 1)) * lerp_scale;
+    const float lerp1 = float(frac1 & ((1u << lerp_bits) - 1)) * lerp_scale;
+    const float* c0 = _coef[frac0 >> lerp_bits];
+    const float* c1 = _coef[frac1 >> lerp_bits];
+    const float* d0 = _delta[frac0 >> lerp_bits];
+    const float* d1 = _delta[frac1 >> lerp_bits];
+    const float* x0 = data0 - TAPS_BEFORE;
+    const float* x1 = data1 - TAPS_BEFORE;
+    auto two_and_two = [](const float* a, const float* b)
+    {
+        return _mm_castpd_ps(
+            _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(a)), reinterpret_cast<const double*>(b)));
+    };
+    const __m128 lerp = _mm_set_ps(lerp1, lerp1, lerp0, lerp0);
+    __m128 acc = _mm_setzero_ps();
+    for (int k = 0; k < NBR_TAPS; k += 2)
+    {
+        const __m128 taps = _mm_add_ps(two_and_two(c0 + k, c1 + k), _mm_mul_ps(lerp, two_and_two(d0 + k, d1 + k)));
+        acc = _mm_add_ps(acc, _mm_mul_ps(two_and_two(x0 + k, x1 + k), taps));
+    }
+    alignas(16) float sums[4];
+    _mm_store_ps(sums, acc);
+    out0 = sums[0] + sums[1];
+    out1 = sums[2] + sums[3];
+#else
+    out0 = interpolate(data0, frac0);
+    out1 = interpolate(data1, frac1);
+#endif
 }
 
 } // namespace rspl

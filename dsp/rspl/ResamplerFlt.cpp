@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace rspl
 {
 
@@ -21,6 +25,29 @@ constexpr int64_t pos_one = int64_t(1) << ResamplerFlt::POS_FRAC_BITS;
 constexpr int64_t pos_saturation = int64_t(1) << 60;
 constexpr int64_t pos_user_limit = int64_t(1) << 59;
 
+// The symmetric half of the decimator: four partial sums, partial sum q over the taps j = q mod 4
+// in increasing j, each step acc[q] + taps[j] * (later[j] + earlier[j]), then (0 + 1) + (2 + 3).
+// The vector form performs exactly the scalar form's operations in the same order.
+inline float decimate(const float* taps, const float* later, const float* earlier)
+{
+    constexpr int pairs = InterpPack::HB_NBR_PAIRS;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128 acc = _mm_setzero_ps();
+    for (int j = 0; j < pairs; j += 4)
+        acc = _mm_add_ps(
+            acc, _mm_mul_ps(_mm_loadu_ps(taps + j), _mm_add_ps(_mm_loadu_ps(later + j), _mm_loadu_ps(earlier + j))));
+    alignas(16) float a[4];
+    _mm_store_ps(a, acc);
+    return (a[0] + a[1]) + (a[2] + a[3]);
+#else
+    float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < pairs; j += 4)
+        for (int q = 0; q < 4; ++q)
+            acc[q] += taps[j + q] * (later[j + q] + earlier[j + q]);
+    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+#endif
+}
+
 } // namespace
 
 ResamplerFlt::ResamplerFlt()
@@ -31,6 +58,7 @@ ResamplerFlt::ResamplerFlt()
     static_assert(DECIMATOR_DELAY == HB_PAIRS - 1, "the output is centred HB_PAIRS - 1 pairs behind the head");
     std::memset(_ring_even, 0, sizeof(_ring_even));
     std::memset(_ring_odd, 0, sizeof(_ring_odd));
+    std::memset(_ring_odd_rev, 0, sizeof(_ring_odd_rev));
     std::memset(_ring_pos, 0, sizeof(_ring_pos));
     update_pitch_state();
     prime(0);
@@ -184,6 +212,35 @@ template <bool LOOP, bool BLEND> inline float ResamplerFlt::read(int64_t pos) co
     return a + _fade * (b - a);
 }
 
+template <bool LOOP>
+inline void ResamplerFlt::read_level_pair(const LevelRead& lv, int64_t pos0, int64_t pos1, float& out0,
+                                          float& out1) const
+{
+    const int64_t lpos0 = (pos0 >> lv.shift) * 2;
+    const int64_t lpos1 = (pos1 >> lv.shift) * 2;
+    const int64_t idx0 = lpos0 >> POS_FRAC_BITS;
+    const int64_t idx1 = lpos1 >> POS_FRAC_BITS;
+    if (!LOOP && (idx0 < lv.read_min || idx0 > lv.read_max || idx1 < lv.read_min || idx1 > lv.read_max))
+    {
+        out0 = read_level<LOOP>(lv, pos0);
+        out1 = read_level<LOOP>(lv, pos1);
+        return;
+    }
+    _interp->interpolate_pair(lv.data + idx0, uint32_t(uint64_t(lpos0) & 0xFFFFFFFFu), lv.data + idx1,
+                              uint32_t(uint64_t(lpos1) & 0xFFFFFFFFu), out0, out1);
+}
+
+template <bool LOOP, bool BLEND>
+inline void ResamplerFlt::read_pair(int64_t pos0, int64_t pos1, float& out0, float& out1) const
+{
+    read_level_pair<LOOP>(_lev_a, pos0, pos1, out0, out1);
+    if (!BLEND) return;
+    float b0, b1;
+    read_level_pair<LOOP>(_lev_b, pos0, pos1, b0, b1);
+    out0 = out0 + _fade * (b0 - out0);
+    out1 = out1 + _fade * (b1 - out1);
+}
+
 void ResamplerFlt::prime(int64_t centre)
 {
     // Pairs at centre - 24 steps .. centre + 22 steps; the next render() reads the pair at + 23 steps and
@@ -213,6 +270,7 @@ void ResamplerFlt::prime(int64_t centre)
         }
         _ring_even[_ring_w] = e;
         _ring_odd[_ring_w] = _ring_odd[_ring_w + RING_LEN] = o;
+        _ring_odd_rev[RING_MASK - _ring_w] = _ring_odd_rev[RING_MASK - _ring_w + RING_LEN] = o;
         _ring_pos[_ring_w] = p;
         _ring_w = (_ring_w + 1) & RING_MASK;
         p = advance(p, _step_adv);
@@ -232,24 +290,20 @@ template <bool LOOP, bool BLEND> void ResamplerFlt::render(float* dst, long nbr_
             half = (half >= _loop_len) ? half - _loop_len : half;
         else
             half = std::min(half, pos_saturation);
-        const float e = read<LOOP, BLEND>(head);
-        const float o = read<LOOP, BLEND>(half);
+        float e, o;
+        read_pair<LOOP, BLEND>(head, half, e, o);
         _ring_even[w] = e;
         _ring_odd[w] = _ring_odd[w + RING_LEN] = o;
+        _ring_odd_rev[RING_MASK - w] = _ring_odd_rev[RING_MASK - w + RING_LEN] = o;
         _ring_pos[w] = head;
         w = (w + 1) & RING_MASK;
 
-        // Newest pair m = w - 1; the output is centred on c = m - 23. win[k] = odd[c - 24 + k], k = 0..47,
-        // and the two odd samples of tap j are odd[c + j] and odd[c - 1 - j].
-        const float* win = _ring_odd + ((w - 2 * HB_PAIRS) & RING_MASK);
-        float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < HB_PAIRS; j += 4)
-        {
-            for (int q = 0; q < 4; ++q)
-                acc[q] += hb[j + q] * (win[HB_PAIRS + j + q] + win[HB_PAIRS - 1 - j - q]);
-        }
+        // Newest pair m = w - 1; the output is centred on c = m - 23. The two odd samples of tap j
+        // are odd[c + j] = later[j] and odd[c - 1 - j] = earlier[j]: both run forward in memory.
+        const float* later = _ring_odd + ((w - HB_PAIRS) & RING_MASK);
+        const float* earlier = _ring_odd_rev + (RING_MASK - ((w - HB_PAIRS - 1) & RING_MASK));
         const float centre = _ring_even[(w - 1 - DECIMATOR_DELAY) & RING_MASK];
-        dst[i] = 0.5f * centre + ((acc[0] + acc[1]) + (acc[2] + acc[3]));
+        dst[i] = 0.5f * centre + decimate(hb, later, earlier);
 
         if (LOOP)
         {

@@ -95,6 +95,10 @@ private:
     template <bool LOOP, bool BLEND> void render(float* dst, long nbr_spl);
     template <bool LOOP, bool BLEND> float read(int64_t pos) const;
     template <bool LOOP> float read_level(const LevelRead& lv, int64_t pos) const;
+    // The even and odd samples of one pair: exactly read(pos0) and read(pos1), computed together.
+    template <bool LOOP, bool BLEND> void read_pair(int64_t pos0, int64_t pos1, float& out0, float& out1) const;
+    template <bool LOOP>
+    void read_level_pair(const LevelRead& lv, int64_t pos0, int64_t pos1, float& out0, float& out1) const;
     int64_t advance(int64_t pos, int64_t by) const;
     int64_t normalise_pos(int64_t pos) const;
 
@@ -115,8 +119,12 @@ private:
     // Last RING_LEN pairs read: even sample (at the pair's position), odd sample (half a step later), and
     // the pair's position. Odd samples are written twice (i and i + RING_LEN) so every filter window over
     // them is contiguous; the decimator needs only one even sample per output.
+    // _ring_odd_rev holds the odd samples once more in reverse time order (time t at
+    // RING_MASK - t, and again RING_LEN further), so that both halves of the symmetric decimator
+    // read forward through memory and the pairs are summed four at a time.
     float _ring_even[RING_LEN];
-    float _ring_odd[2 * RING_LEN];
+    alignas(16) float _ring_odd[2 * RING_LEN];
+    alignas(16) float _ring_odd_rev[2 * RING_LEN];
     int64_t _ring_pos[RING_LEN];
     int _ring_w = 0; // where the next pair goes
 };
