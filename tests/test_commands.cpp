@@ -235,7 +235,8 @@ TEST_F(Commands, SectionSwitchesAndTheEffectsZone)
     Gyrex_FX_ZS2& e = *engine;
     e.control_value[51] = 1.0f; // delay on
     e.control_value[53] = 1.0f; // reverb on
-    run({record(570, 10)});     // delay off
+    e.zone_on[10] = e.zone_on[11] = e.zone_on[12] = 1;
+    run({record(570, 10)}); // delay off
     ASSERT_EQ(codes(), (std::vector<int>{523, 523}));
     EXPECT_EQ(answers[0]->i1, 10);
     EXPECT_EQ(answers[0]->i2, 0);
