@@ -46,13 +46,12 @@ constexpr size_t kPresetV16FactoryBodySize = kPresetV16BodySize - 2 * 4 * 4; // 
 constexpr size_t kPresetFrameBytes = kPresetFrameSize * 4;
 constexpr size_t kPresetIndicesSize = 8;
 // The longest file any layout describes: a version-16 image with the most frames and indices.
-constexpr size_t kPresetMaxFileSize =
-    kPresetV16BodySize + kPresetFrameBytes * kPresetMaxFrames + kPresetIndicesSize;
+constexpr size_t kPresetMaxFileSize = kPresetV16BodySize + kPresetFrameBytes * kPresetMaxFrames + kPresetIndicesSize;
 
 struct Preset_Option_Record
 {
-    int32_t id = 0;      // 0: empty record
-    float value = 0.0f;  // on/off +1 / -1, integers as float, float itself, paths 0
+    int32_t id = 0;                        // 0: empty record
+    float value = 0.0f;                    // on/off +1 / -1, integers as float, float itself, paths 0
     char text[kPresetOptionTextSize] = {}; // path options: zero-terminated, rest zero
 };
 static_assert(sizeof(Preset_Option_Record) == kPresetOptionRecordSize, "an option record is 268 bytes");
@@ -104,10 +103,10 @@ std::vector<uint8_t> encode_preset_image(const Preset_Image& image);
 // How a file is to be read, decided from its first 8 bytes and its length.
 struct Preset_Layout
 {
-    bool valid = false;      // false: refuse the file and change nothing
-    int32_t version = 0;     // after byte reversal
-    bool swapped = false;    // every 4-byte value is reversed
-    int32_t frame_count = 1; // the stored count clamped to 1..8,191
+    bool valid = false;                  // false: refuse the file and change nothing
+    int32_t version = 0;                 // after byte reversal
+    bool swapped = false;                // every 4-byte value is reversed
+    int32_t frame_count = 1;             // the stored count clamped to 1..8,191
     int learn_count = kPresetLearnCount; // 108 for the shorter factory layout
     size_t frames_offset = 0;
     size_t indices_offset = 0; // where the folder and preset index would be

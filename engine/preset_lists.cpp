@@ -51,8 +51,7 @@ bool Gyrex_FX_ZS2::Preset_Folder_Path(int folder, char* out) const
 {
     out[0] = 0;
     if (folder < 0 || folder >= kMaxPresetFolders || presets_folder_path[0] == 0) return false;
-    const std::string path =
-        std::string(presets_folder_path) + preset_folder_names[folder] + kEnginePathSeparator;
+    const std::string path = std::string(presets_folder_path) + preset_folder_names[folder] + kEnginePathSeparator;
     if (path.size() >= static_cast<size_t>(kPathSize)) return false;
     return copy_text_bounded(out, kPathSize, path.c_str());
 }

@@ -194,7 +194,8 @@ bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Pre
             Preset_Layout at_zero = layout;
             at_zero.indices_offset = 0;
             decode_preset_indices(indices, sizeof indices, at_zero, image);
-            preset_folder_index = image.folder_index >= -1 && image.folder_index < kMaxPresetFolders ? image.folder_index : -1;
+            preset_folder_index =
+                image.folder_index >= -1 && image.folder_index < kMaxPresetFolders ? image.folder_index : -1;
             preset_index = image.preset_index;
         }
         Get_Preset_Sub_Folders();
@@ -322,9 +323,9 @@ void Gyrex_FX_ZS2::Load_Initial_Preset()
 {
     const Option_type& default_preset = options[kOptDefaultPreset];
     const char* chosen = default_preset.labels[1];
-    const bool use_default = options[kOptLoadDefaultPreset].on &&
-                             juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize)))
-                                     .length() >= 3;
+    const bool use_default =
+        options[kOptLoadDefaultPreset].on &&
+        juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize))).length() >= 3;
     juce::String path;
     if (use_default)
         path = juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize)));

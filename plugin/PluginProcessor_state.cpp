@@ -46,7 +46,8 @@ juce::String create_state_file(const char* presetsFolder, const char* prefix, ju
 
 juce::int64 instance_seed(const void* instance, juce::int64 extra)
 {
-    return juce::Time::currentTimeMillis() + extra + static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(instance));
+    return juce::Time::currentTimeMillis() + extra +
+           static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(instance));
 }
 } // namespace
 

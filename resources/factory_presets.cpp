@@ -327,10 +327,12 @@ void set_frames(Preset_Image& p, const std::vector<std::vector<float>>& frames)
 // octave lower still, and a low-pass that opens for the thump of the pluck.
 void cubic_bass(Preset_Image& p)
 {
-    set_frames(p, {shaped([](double x) {
-                   const double s = std::sin(2.0 * kPi * x);
-                   return 1.5 * s - 0.5 * s * s * s + 0.12 * std::sin(4.0 * kPi * x);
-               })});
+    set_frames(p, {shaped(
+                      [](double x)
+                      {
+                          const double s = std::sin(2.0 * kPi * x);
+                          return 1.5 * s - 0.5 * s * s * s + 0.12 * std::sin(4.0 * kPi * x);
+                      })});
     osc1(p, -12, 0.6);
     osc3(p, kSine, -24, 0.35);
     filter(p, 0, 700.0, 0.15);
@@ -550,7 +552,8 @@ void morphing_wavetable(Preset_Image& p)
         {
             const double saw = 1.0 / h;
             const double hollow = h % 2 == 1 ? 1.0 / h : 0.2 / h;
-            harmonics.push_back(h == 1 ? 1.0 : t * ((1.0 - t) * saw + t * hollow) * (1.0 + 0.5 * std::sin(h * t * 2.0)));
+            harmonics.push_back(h == 1 ? 1.0
+                                       : t * ((1.0 - t) * saw + t * hollow) * (1.0 + 0.5 * std::sin(h * t * 2.0)));
         }
         frames.push_back(additive(harmonics));
     }
@@ -616,17 +619,17 @@ void factory_base_image(Preset_Image& p)
 {
     p = Preset_Image();
     static const float knobs[kPresetKnobCount] = {
-        0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, // LFO sends
-        1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,                                  // envelope sends
-        0.0f,                                                                                  // LFO speeder
-        0.5008f, 0.5f, 0.5f, 0.0f, 1.0f, 0.1f,                                                 // OSC 1
-        0.5008f, 0.5f, 0.5f, 0.5008f, 0.5f, 0.5f, 0.5f,                                        // OSC 2, 3, mix
-        0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f,                                                    // envelope A
-        0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f,                                                    // envelope B
-        0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f,                                                    // envelope C
-        0.0f, 0.0f, 1.0f, 0.0f,                                                                // sync, filter
-        0.0f, 0.6f, 0.0f, 0.2f, 0.5f, 1.0f, 0.0f, 0.3f, 1.0f, 0.5f, 0.5f, 0.5f,                // effects
-        0.5f, 0.0f, 0.5f, 0.5f,                                                                // mix .. master
+        0.5f,    0.5f, 0.5f, 0.5f,    0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, // LFO sends
+        1.0f,    0.5f, 0.5f, 0.5f,    0.5f, 0.5f, 0.5f, 0.5f, 0.5f,                   // envelope sends
+        0.0f,                                                                         // LFO speeder
+        0.5008f, 0.5f, 0.5f, 0.0f,    1.0f, 0.1f,                                     // OSC 1
+        0.5008f, 0.5f, 0.5f, 0.5008f, 0.5f, 0.5f, 0.5f,                               // OSC 2, 3, mix
+        0.0f,    0.0f, 1.0f, 1.0f,    0.0f, 1.0f,                                     // envelope A
+        0.0f,    0.0f, 1.0f, 1.0f,    0.0f, 1.0f,                                     // envelope B
+        0.0f,    0.0f, 1.0f, 1.0f,    0.0f, 1.0f,                                     // envelope C
+        0.0f,    0.0f, 1.0f, 0.0f,                                                    // sync, filter
+        0.0f,    0.6f, 0.0f, 0.2f,    0.5f, 1.0f, 0.0f, 0.3f, 1.0f, 0.5f, 0.5f, 0.5f, // effects
+        0.5f,    0.0f, 0.5f, 0.5f,                                                    // mix .. master
     };
     std::memcpy(p.knob, knobs, sizeof knobs);
     for (float& c : p.control)
