@@ -170,29 +170,36 @@ TEST(FactoryPresets, AFirstStartInstallsTheCategoriesAndLoadsCubicBass)
     EXPECT_FLOAT_EQ(processor.getParameters()[38]->getValue(), expected->knob[26]);
 }
 
-// Sound-level checks: they run once the audio path renders the engine's own initial sound, and
-// skip until then.
+void write_image(const fs::path& file, const Preset_Image& image)
+{
+    std::ofstream out(file, std::ios::binary);
+    const std::vector<uint8_t> bytes = encode_preset_image(image);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sound-level checks: they run once the audio path renders the engine's plain initial sound (one
+// sine frame through envelope A), and skip until then.
 TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
 {
     zendra_test::sandbox_home();
     juce::ScopedJuceInitialiser_GUI juce_runtime;
-    {
-        ZendraSynthAudioProcessor first;
-        const float peak = render_middle_c(first, 0.5);
-        ASSERT_GE(peak, 0.0f) << "the first instance renders samples that are not finite";
-        if (peak == 0.0f) GTEST_SKIP() << "the audio path renders no sound yet";
-    }
     const fs::path folder = fs::path(zendra_test::sandbox_home()) / "factory-render";
     fs::create_directories(folder);
+    {
+        auto plain = std::make_unique<Preset_Image>();
+        factory_base_image(*plain);
+        write_image(folder / "plain.zdr", *plain);
+        ZendraSynthAudioProcessor gate;
+        ASSERT_TRUE(gate.engine->____RV_Load_Preset_EXEC((folder / "plain.zdr").string().c_str(), false));
+        const float peak = render_middle_c(gate, 0.5);
+        ASSERT_GE(peak, 0.0f) << "the plain sound renders samples that are not finite";
+        if (peak == 0.0f) GTEST_SKIP() << "the audio path renders no sound yet";
+    }
     for (const Factory_Preset& preset : factory_presets())
     {
         SCOPED_TRACE(preset.name);
         const fs::path file = folder / (std::string(preset.name) + ".zdr");
-        {
-            std::ofstream out(file, std::ios::binary);
-            const std::vector<uint8_t> bytes = encode_preset_image(*factory_image(preset));
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        write_image(file, *factory_image(preset));
         ZendraSynthAudioProcessor p;
         ASSERT_TRUE(p.engine->____RV_Load_Preset_EXEC(file.string().c_str(), false));
         p.engine->HOST_PARAM_update_value_after_preset_load();
@@ -200,5 +207,11 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
         EXPECT_GE(peak, 0.0f) << "samples that are not finite";
         EXPECT_GT(peak, 1e-3f);
     }
+
+    // A first instance in a new home sounds without any setup: it installs and loads Cubic Bass.
+    zendra_test::fresh_home();
+    ZendraSynthAudioProcessor first;
+    ASSERT_STREQ(first.engine->current_preset_name, "Cubic Bass");
+    EXPECT_GT(render_middle_c(first, 1.0), 1e-3f);
 }
 } // namespace
