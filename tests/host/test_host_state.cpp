@@ -76,6 +76,8 @@ TEST_F(HostStateVst3, AStateSavedFromOneInstanceRestoresAnotherThatRendersAndSav
     auto b = load();
     ASSERT_NE(b, nullptr);
     b->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    // Saved again before playing: a played note becomes the note sequencer's key.
+    const juce::MemoryBlock saved_again = state_of(*b);
     b->prepareToPlay(44100.0, 512);
     const std::vector<float> sound_b = render(*b, 40);
     EXPECT_EQ(sound_a, sound_b);
@@ -84,7 +86,7 @@ TEST_F(HostStateVst3, AStateSavedFromOneInstanceRestoresAnotherThatRendersAndSav
     // Byte for byte, but for the record naming the file the sound came from: A's sound came
     // from "Cubic Bass", B's from A's state.
     juce::MemoryBlock expected = component_state(state);
-    juce::MemoryBlock again = component_state(state_of(*b));
+    juce::MemoryBlock again = component_state(saved_again);
     ASSERT_EQ(again.getSize(), expected.getSize());
     const size_t start = preset_start(expected);
     ASSERT_LT(start, expected.getSize());
