@@ -1,11 +1,30 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
-// Steps of the preset load that reset state owned by other concerns (the MIDI input, the chunk
-// renderer, the LFO recorder and the master effects). Each is called by name at its place in the
-// load; until its owner fills it in, it leaves that state as it is.
+#include "dsp/distortion.h"
 
-void Gyrex_FX_ZS2::Empty_Scheduled_Host_Changes() {}
+// Steps of the preset load that reset state owned by the audio road and the master effects.
+
+void Gyrex_FX_ZS2::Empty_Scheduled_Host_Changes()
+{
+    scheduled_change_count = 0;
+}
+
+// The LFO recorder's and the sequencers' working state; its owners fill this in.
 void Gyrex_FX_ZS2::Reset_Play_State_Before_Load() {}
-void Gyrex_FX_ZS2::Release_Held_Key_After_Load() {}
-void Gyrex_FX_ZS2::Clear_Effect_State() {}
+
+void Gyrex_FX_ZS2::Release_Held_Key_After_Load()
+{
+    held_note = -1;
+}
+
+void Gyrex_FX_ZS2::Clear_Effect_State()
+{
+    Clear_Delay_Lines();
+    Clear_Reverb_Buffers();
+    Clear_Multi_Effect_Lines();
+    for (distortion* tube_stage : tube_unit)
+        if (tube_stage != nullptr) tube_stage->Clear_Buffers();
+}
+
+// The renderer's flags that restart after a load; its owner fills this in.
 void Gyrex_FX_ZS2::Reset_Render_Flags_After_Load() {}

@@ -16,7 +16,8 @@
 // - envelope times run as knob^4 x 16 s; decay and release are the time of a 60 dB fall, and the
 //   sustain knob s holds the level at 20 log10(s) x 0.693 dB;
 // - the filter cutoff c gives 0.22 x 44,100 x c^2 + 0.2 Hz;
-// - selectors (waveforms, shapes, rates, modes, effect types) are set on the centre of their step.
+// - selectors are set on the centre of their step, or on the host's value for the choice where a
+//   host choice parameter mirrors them.
 
 namespace
 {
@@ -124,13 +125,22 @@ float centre(int step, int steps)
 {
     return (static_cast<float>(step) + 0.5f) / static_cast<float>(steps);
 }
+// Selectors that a host choice parameter mirrors hold the parameter's own value for the choice
+// (choice i of n at i / (n - 1)), which still selects choice i, so the host hands back exactly
+// what the preset holds.
+float choice(int index, int count)
+{
+    return static_cast<float>(index) / static_cast<float>(count - 1);
+}
+// Coarse and fine tune are stepped host parameters (whole semitones over -36..+36, hundredths of
+// the fine range over -50..+50); their values are written as the host computes them.
 float semitones(int s)
 {
-    return 0.5f + static_cast<float>(s) / 72.0f;
+    return static_cast<float>(s + 36) / 72.0f;
 }
 float fine(double s)
 {
-    return static_cast<float>(0.5 + s);
+    return static_cast<float>(std::lround(s * 100.0) + 50) / 100.0f;
 }
 float seconds(double t)
 {
@@ -195,7 +205,7 @@ double pitch_amount(double semis)
 void osc2(Preset_Image& p, int wave, int coarse, double level, double fineSemis = 0.0)
 {
     p.control[kOsc2On] = 1.0f;
-    p.control[kOsc2Wave] = centre(wave, 5);
+    p.control[kOsc2Wave] = choice(wave, 5);
     p.knob[kOsc2Coarse] = semitones(coarse);
     p.knob[kOsc2Level] = static_cast<float>(level);
     p.control[kOsc2Fine] = fine(fineSemis);
@@ -204,7 +214,7 @@ void osc2(Preset_Image& p, int wave, int coarse, double level, double fineSemis 
 void osc3(Preset_Image& p, int wave, int coarse, double level, double fineSemis = 0.0)
 {
     p.control[kOsc3On] = 1.0f;
-    p.control[kOsc3Wave] = centre(wave, 5);
+    p.control[kOsc3Wave] = choice(wave, 5);
     p.knob[kOsc3Coarse] = semitones(coarse);
     p.knob[kOsc3Level] = static_cast<float>(level);
     p.control[kOsc3Fine] = fine(fineSemis);
@@ -242,7 +252,7 @@ void tube(Preset_Image& p, double level)
 void multi_effect(Preset_Image& p, int type, double level, double position, double feedback)
 {
     p.control[kMultiFxOn] = 1.0f;
-    p.knob[kMultiFxType] = (static_cast<float>(type) + 0.25f) / 23.5f;
+    p.knob[kMultiFxType] = choice(type, 24);
     p.knob[kMultiFxLevel] = static_cast<float>(level);
     p.knob[kMultiFxPos] = static_cast<float>(position);
     p.knob[kMultiFxFeedback] = static_cast<float>(feedback);
@@ -252,7 +262,7 @@ void multi_effect(Preset_Image& p, int type, double level, double position, doub
 void delay(Preset_Image& p, int type, double bars, double feedback, double level)
 {
     p.control[kDelayOn] = 1.0f;
-    p.knob[kDelayType] = (static_cast<float>(type) + 0.3f) / 7.5f;
+    p.knob[kDelayType] = choice(type, 8);
     p.knob[kDelayTime] = static_cast<float>(bars);
     p.knob[kDelayFeedback] = static_cast<float>(feedback);
     p.knob[kDelayLevel] = static_cast<float>(level);
@@ -408,11 +418,11 @@ void tine_electric_piano(Preset_Image& p)
 {
     osc1(p, 0, 0.25);
     p.control[kOsc2On] = 0.0f; // the modulator is computed for the coupling, not heard
-    p.control[kOsc2Wave] = centre(kSine, 5);
+    p.control[kOsc2Wave] = choice(kSine, 5);
     p.knob[kOsc2Coarse] = semitones(12);
     osc3(p, kSine, 0, 0.5);
     p.control[kSyncOn] = 1.0f;
-    p.knob[kSyncType] = centre(0, 9); // OSC 2 modulates the frequency of OSC 3
+    p.knob[kSyncType] = choice(0, 9); // OSC 2 modulates the frequency of OSC 3
     p.knob[kSyncMix] = 0.05f;
     envelope(p, 0, 0.002, 3.5, kDiesOut, 0.35, 0.8);
     envelope(p, 1, 0.0, 0.8, kDiesOut, 0.3, 1.0);
@@ -573,11 +583,11 @@ void glass_bell_echoes(Preset_Image& p)
 {
     osc1_off(p);
     p.control[kOsc2On] = 0.0f;
-    p.control[kOsc2Wave] = centre(kSine, 5);
+    p.control[kOsc2Wave] = choice(kSine, 5);
     p.knob[kOsc2Coarse] = semitones(19);
     osc3(p, kSine, 12, 0.45);
     p.control[kSyncOn] = 1.0f;
-    p.knob[kSyncType] = centre(0, 9);
+    p.knob[kSyncType] = choice(0, 9);
     p.knob[kSyncMix] = 0.05f;
     envelope(p, 0, 0.001, 5.0, kDiesOut, 1.5, 0.7);
     envelope(p, 1, 0.0, 1.5, kDiesOut, 1.0, 0.8);

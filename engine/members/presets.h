@@ -14,9 +14,6 @@ bool ____RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices);
 // Asks the chunk renderer to load `path` after a 5 ms fade. A request while one is pending only
 // replaces the path and flag; `flag` set also deletes the file after its load.
 void Request_Deferred_Preset_Load(const char* path, bool flag);
-// The chunk renderer's last step while a load is pending: fades out[0] and out[1] (samples
-// offset .. offset + count - 1) and, once silent, resets the voices and loads the file.
-void Deferred_Load_Chunk(float** out, long offset, long count);
 
 // The reset before a preset body is read: state a preset may leave untouched restarts from its
 // start values.
@@ -65,9 +62,7 @@ void Reset_Render_Flags_After_Load();
 
 // shared: per LFO, the phase offset in cycles (0..1) that shapes 0..10 are read with.
 float lfo_phase_shift[5] = {};
-// shared: per LFO, the key that selects its note sequence, and the sequence each key 0..128
-// selects.
-int32_t sequence_key[5] = {};
+// shared: per LFO, the sequence each key 0..128 selects (the selecting key is `sequence_key`).
 int32_t seq_key_pattern[5][129] = {};
 
 // Preset browser: the categories under "Presets" and the presets of the current one, sorted
