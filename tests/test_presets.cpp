@@ -15,6 +15,8 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
@@ -825,5 +827,36 @@ TEST_F(Presets, ADeferredLoadReadsAFileReplacedByAnOlderVersionAtOnce)
     EXPECT_EQ(a->envelope_send_destination[0][0], 73); // read as version 12
     EXPECT_FALSE(fs::exists(path));
     a.discard_posts();
+}
+TEST(DeferredPresetLoad, TheChunkAfterTheFadeLoadsThePresetWhileNotesPlay)
+{
+    zendra_test::sandbox_home();
+    zendra_test::ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    h.make_playable();
+    auto next = std::make_unique<Preset_Image>();
+    e.Fill_Preset_Image(*next, true);
+    next->knob[58] = 0.42f; // cutoff
+    const fs::path path = work_folder() / "next sound.zdr";
+    write_bytes(path, fixture_file(*next, 16));
+
+    h.note_on(60, 100);
+    h.run(512);
+    e.Request_Deferred_Preset_Load(path.string().c_str(), false);
+    h.run(128); // the fade: 128 of 220.5 samples
+    EXPECT_TRUE(e.pending_load);
+    h.run(128); // silent at sample 93 of this chunk; the load follows it
+    EXPECT_FALSE(e.pending_load);
+    EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+    EXPECT_STREQ(e.current_preset_name, "next sound");
+    for (const Voice& v : e.voices)
+        EXPECT_FALSE(v.active);
+    // The host parameters were pushed: the next block's synchronisation keeps the new value.
+    h.run(512);
+    EXPECT_FLOAT_EQ(h.processor().getParameters()[89]->getValue(), 0.42f);
+    EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE(std::isfinite(h.buffer().getSample(c, i)));
 }
 } // namespace
