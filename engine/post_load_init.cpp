@@ -56,7 +56,7 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
         osc2_analog_rebuild = false;
     }
 
-    Clear_Effect_State();
+    Reset_Effects_After_Load();
     Reset_Render_Flags_After_Load();
 
     const int c = preset_index;

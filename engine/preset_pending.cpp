@@ -1,8 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
-#include "dsp/distortion.h"
-
-// Steps of the preset load that reset state owned by the audio road and the master effects.
+// Steps of the preset load that reset state owned by the audio road.
 
 void Gyrex_FX_ZS2::Empty_Scheduled_Host_Changes()
 {
@@ -15,15 +13,6 @@ void Gyrex_FX_ZS2::Reset_Play_State_Before_Load() {}
 void Gyrex_FX_ZS2::Release_Held_Key_After_Load()
 {
     held_note = -1;
-}
-
-void Gyrex_FX_ZS2::Clear_Effect_State()
-{
-    Clear_Delay_Lines();
-    Clear_Reverb_Buffers();
-    Clear_Multi_Effect_Lines();
-    for (distortion* tube_stage : tube_unit)
-        if (tube_stage != nullptr) tube_stage->Clear_Buffers();
 }
 
 // The renderer's flags that restart after a load; its owner fills this in.

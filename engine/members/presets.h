@@ -52,9 +52,6 @@ void Empty_Scheduled_Host_Changes();
 void Reset_Play_State_Before_Load();
 // No key holds the note sequencer after a load.
 void Release_Held_Key_After_Load();
-// Clears both delay rings and their filters, both reverbs, the flanger rings, the phasers and
-// the tube stages.
-void Clear_Effect_State();
 // The renderer's flags that restart after a load.
 void Reset_Render_Flags_After_Load();
 
@@ -90,8 +87,6 @@ bool osc2_analog_rebuild = false;
 bool osc3_analog_rebuild = false;
 // shared: name of the movie the frames came from; a preset load clears it.
 char current_movie_name[kPathSize] = {};
-// shared: the next chunk posts 550 (frame view refresh) and clears it.
-bool frame_view_refresh_request = false;
 // shared: the selector-light levels last sent to the editor; -1 sends every light again.
 float selector_light_remembered[kSelectorLightCount] = {};
 
