@@ -7,8 +7,16 @@ void Gyrex_FX_ZS2::Empty_Scheduled_Host_Changes()
     scheduled_change_count = 0;
 }
 
-// The LFO recorder's and the sequencers' working state; its owners fill this in.
-void Gyrex_FX_ZS2::Reset_Play_State_Before_Load() {}
+// The MIDI note stack starts empty; the LFO recorder's and the sequencers' other working values
+// are their owners' to restart here.
+void Gyrex_FX_ZS2::Reset_Play_State_Before_Load()
+{
+    for (int32_t& slot : note_stack)
+        slot = kEmptyStackSlot;
+    for (int32_t& mark : held_mark)
+        mark = -1;
+    stack_count = 0;
+}
 
 void Gyrex_FX_ZS2::Release_Held_Key_After_Load()
 {
