@@ -214,4 +214,57 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
     ASSERT_STREQ(first.engine->current_preset_name, "Cubic Bass");
     EXPECT_GT(render_middle_c(first, 1.0), 1e-3f);
 }
+// The preset a new instance starts with, chosen by the global options of the previous one.
+TEST(FactoryPresets, TheInitialPresetFollowsTheDefaultPresetOptions)
+{
+    zendra_test::sandbox_home();
+    juce::ScopedJuceInitialiser_GUI juce_runtime;
+    auto with_options = [](bool loadDefault, const std::string& path)
+    {
+        // The options are global: an instance writes them when it closes.
+        ZendraSynthAudioProcessor p;
+        p.engine->options[kOptLoadDefaultPreset].on = loadDefault;
+        set_option_path_text(p.engine->options[kOptDefaultPreset], path.c_str());
+    };
+    const fs::path own = fs::path(zendra_test::sandbox_home()) / "my start.zdr";
+    {
+        auto image = factory_image(factory_presets()[5]);
+        image->knob[75] = 0.11f;
+        std::ofstream out(own, std::ios::binary);
+        const std::vector<uint8_t> bytes = encode_preset_image(*image);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    struct Case
+    {
+        bool load_default;
+        std::string path;
+        const char* name;
+    };
+    const Case cases[] = {
+        {true, own.string(), "my start"},
+        {false, own.string(), "Cubic Bass"},
+        {true, "ab", "Cubic Bass"}, // fewer than 3 characters: no path
+        {true, "", "Cubic Bass"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path + (c.load_default ? " on" : " off"));
+        with_options(c.load_default, c.path);
+        ZendraSynthAudioProcessor p;
+        EXPECT_STREQ(p.engine->current_preset_name, c.name);
+    }
+
+    // Without the factory file the initial sound stays, named by the path that was tried.
+    with_options(true, "");
+    ZendraSynthAudioProcessor first;
+    const fs::path factory = fs::path(first.engine->presets_folder_path) / "Bass Acoustic" / "Cubic Bass.zdr";
+    const fs::path aside = factory.string() + ".aside";
+    fs::rename(factory, aside);
+    {
+        ZendraSynthAudioProcessor p;
+        EXPECT_EQ(std::string(p.engine->current_preset_name), factory.string());
+        EXPECT_EQ(p.engine->knob_value[26], p.engine->knob_default[26]);
+    }
+    fs::rename(aside, factory);
+}
 } // namespace
