@@ -4,6 +4,11 @@
 
 #include "engine/bounded_text.h"
 
+void Gyrex_FX_ZS2::Preset_Set_Defaults()
+{
+    copy_text_bounded(from_host_name, sizeof from_host_name, juce::translate("From Host").toRawUTF8());
+}
+
 void Gyrex_FX_ZS2::Fast_Init()
 {
     for (int i = 0; i < kSelectorLightCount; ++i)
@@ -64,6 +69,6 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     if (c >= 0 && c < preset_count)
         copy_text_bounded(name, kPathSize, preset_names[c]);
     else if (c != -1)
-        copy_text_bounded(name, kPathSize, juce::translate("From Host").toRawUTF8());
+        copy_text_bounded(name, kPathSize, from_host_name);
     ___POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
 }

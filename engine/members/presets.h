@@ -90,6 +90,16 @@ char current_movie_name[kPathSize] = {};
 // shared: the selector-light levels last sent to the editor; -1 sends every light again.
 float selector_light_remembered[kSelectorLightCount] = {};
 
+// The announced name of a restored host state, translated once while the engine is built so that
+// a load on the audio thread looks nothing up.
+char from_host_name[kPathSize] = {};
+void Preset_Set_Defaults();
+struct Preset_Defaults
+{
+    explicit Preset_Defaults(Gyrex_FX_ZS2& engine) { engine.Preset_Set_Defaults(); }
+};
+Preset_Defaults preset_defaults{*this};
+
 // Working storage of the loader, made once so that a load on the audio thread allocates only
 // when the frame set grows.
 std::unique_ptr<Preset_Image> preset_work_image{new Preset_Image()};
