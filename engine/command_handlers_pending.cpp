@@ -76,11 +76,6 @@ void Gyrex_FX_ZS2::send_midi_screen_info() {}
 void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice() {}
 void Gyrex_FX_ZS2::update_preset_manager_names_to_gui() {}
 
-float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int)
-{
-    return phase;
-}
-
 float Gyrex_FX_ZS2::Get_LFO_Rate_Modulation(int) const
 {
     return 0.0f;
