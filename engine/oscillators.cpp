@@ -256,8 +256,10 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     // 2. Which oscillators run and which are heard.
     const bool on[3] = {control_value[kOsc1Switch] == 1.0f, control_value[kOsc2Switch] == 1.0f,
                         control_value[kOsc3Switch] == 1.0f};
-    int model = static_cast<int>(knob_value[kSyncTypeKnob] * 9.0f);
-    model = std::clamp(model, 0, 8);
+    // Compared before the conversion, so that a value outside 0..1 (or not a number) from a file
+    // still selects a model.
+    const float type = knob_value[kSyncTypeKnob] * 9.0f;
+    const int model = type >= 8.0f ? 8 : (type >= 0.0f ? static_cast<int>(type) : 0);
     const bool sync = control_value[kSyncSwitch] == 1.0f &&
                       (knob_value[kSyncMixKnob] != 0.0f || v.sync_mix.value != 0.0f || moves(v.sync_mix));
     bool computed[3];
