@@ -63,7 +63,7 @@ protected:
         posted.clear();
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     // Runs one batch and takes the engine's answers (freed by the fixture).
     const std::vector<COMMAND_POST*>& run(std::vector<COMMAND_POST*> batch)
@@ -79,27 +79,8 @@ protected:
         engine->poster.posts->clear();
         return answers;
     }
-    static void destroy(COMMAND_POST* p)
-    {
-        // Blink tables and option lists are the editor's to free; these tests only read them.
-        if (p->code == 530)
-        {
-            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(p->object);
-            for (int i = 0; i < kKnobCount; ++i)
-                delete[] t->trace[i], delete[] t->letters[i];
-            delete t;
-        }
-        else if (p->code == 532)
-        {
-            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kControlCount>*>(p->object);
-            for (int i = 0; i < kControlCount; ++i)
-                delete[] t->trace[i], delete[] t->letters[i];
-            delete t;
-        }
-        else if (p->code == 534)
-            delete static_cast<Gyrex_FX_ZS2::Light_Blink_Table*>(p->object);
-        delete_command_post(p);
-    }
+    // Deleting an unexecuted record also frees the blink tables and option lists it carries.
+    static void destroy(COMMAND_POST* p) { delete_command_post(p); }
     std::vector<int> codes() const
     {
         std::vector<int> out;
@@ -352,6 +333,8 @@ TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
     EXPECT_TRUE(run({}).empty());
 
     std::vector<float> frames(4 * kFrameSize, 0.0f);
+    float* const own_frames = e.frame_buffer;
+    const int own_count = e.frame_count;
     e.frame_buffer = frames.data();
     e.frame_count = 4;
     e.knob_value[28] = 1.0f;
@@ -366,7 +349,8 @@ TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
     EXPECT_EQ(e.shown_frame_pointer, frames.data()); // e = 4 shows frame 0
     EXPECT_EQ(answers[0]->f2, 4.0f);
     EXPECT_FLOAT_EQ(answers[1]->data[0], 73.4762f);
-    e.frame_buffer = nullptr;
+    e.frame_buffer = own_frames;
+    e.frame_count = own_count;
     e.shown_frame_pointer = nullptr;
 }
 
