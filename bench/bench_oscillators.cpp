@@ -110,7 +110,7 @@ struct Voice_Bench
             v.filter_left = v.filter_right = nullptr;
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
 
     // What the chunk's preparation leaves in the records: ramps and per-sample tables.

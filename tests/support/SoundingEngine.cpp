@@ -127,7 +127,7 @@ SoundingEngine::~SoundingEngine()
         delete f;
     engine_.reset();
     for (VARN_HOST_PARAM* p : params_)
-        delete p;
+        delete_unregistered_host_param(p);
 }
 
 void SoundingEngine::Start_Note(int index, int note, long offset)
