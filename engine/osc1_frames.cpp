@@ -120,6 +120,12 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
             phase += increment;
             if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
         }
+        // Nothing is evaluated per sample, but a record of the group may still be on its way (the
+        // pitch ratio's slew toward this chunk's start ratio): step it, so that it arrives.
+        const Ramp_Group& group = ramp_groups[2];
+        if (group.ramp_count > 0 || group.modulation_count > 0)
+            for (long t = s0; t < count; ++t)
+                Interpolate_Once(2);
     }
     else
     {

@@ -548,3 +548,10 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         for (long t = 0; t < count; ++t)
             Interpolate_Once(8);
 }
+
+// A note start under an FM model begins its coupling from silence: the first modulator sample
+// the sub-block loop reads is 0.
+void Gyrex_FX_ZS2::Set_New_Voice_Sync_Reset(int /*voice*/, int syncType)
+{
+    if (syncType < 3) osc1_out[0] = 0.0f;
+}

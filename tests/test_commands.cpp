@@ -171,12 +171,14 @@ TEST_F(Commands, KnobDragShowsTheSnappedValueInBatchOrder)
 TEST_F(Commands, KnobSnappingRules)
 {
     Gyrex_FX_ZS2& e = *engine;
+    e.options[226].on = false; // OSC SEMITONES SNAP
+    e.options[202].on = false; // SNAP OSC1 FRAME EFFECT KNOB
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f + 0.4f / 72.0f), 0.5f + 0.4f / 72.0f);
-    e.options[226].int_value = 1; // OSC SEMITONES SNAP
+    e.options[226].on = true;
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f), 0.5f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(32, 0.5f + 0.6f / 72.0f), 37.0f / 72.0f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(29, 0.22f), 0.22f);
-    e.options[202].int_value = 1; // SNAP OSC1 FRAME EFFECT KNOB
+    e.options[202].on = true;
     EXPECT_NEAR(e.Snap_Knob_Value(29, 0.22f), 5.0f / 24.0f, 1e-6);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(62, 0.5f), 4.0f / 7.0f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(63, 0.3f), 0.3f);
@@ -193,7 +195,7 @@ TEST_F(Commands, KnobSnappingRules)
 TEST_F(Commands, KnobPressLightsUpItsDarkZoneBeforeTheText)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.options[7].int_value = 1; // AUTO LIGHT UP PANELS
+    e.options[7].on = true; // AUTO LIGHT UP PANELS
     e.zone_on[3] = 0;
     e.control_value[33] = 0.0f;
     e.knob_value[31] = 0.0f;

@@ -13,6 +13,7 @@
 #include "dsp/FilterInt.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/SoundingEngine.h"
 
 using zendra_test::Magnitude_At;
@@ -95,7 +96,8 @@ TEST_P(OscillatorPitch, FundamentalWithinHalfACentOfTheNote)
     e.knob_value[coarseKnob[c.osc]] = e.knob_previous[coarseKnob[c.osc]] = coarse_knob(c.coarse_semitones);
     e.control_value[fineControl[c.osc]] = c.fine;
     e.knob_value[74] = e.knob_previous[74] = c.bend;
-    e.bend_up_range = e.bend_down_range = 2.0f;
+    e.options[kOptPitchBendUp].int_value = 2;
+    e.options[kOptPitchBendDown].int_value = -2;
 
     se.Start_Note(0, c.note);
     const auto out = se.Render(0, 72000);
@@ -469,9 +471,10 @@ TEST(VoiceStart, DesyncStartsAtRandomPhases)
     e.osc2_waveform_selector = 1;
     int osc2Away = 0;
     int osc1Away = 0;
+    // Each note start reseeds the generator from the note and the time: vary the note.
     for (int trial = 0; trial < 8; ++trial)
     {
-        se.Start_Note(0, 69, 37);
+        se.Start_Note(0, 60 + trial, 37);
         se.Render(0, 128);
         if (std::fabs(e.osc2_out[37]) > 0.1f) ++osc2Away;
         if (std::fabs(e.osc1_out[37]) > 0.1f) ++osc1Away;
@@ -611,6 +614,39 @@ TEST(PitchKey, PairsOfPitchAndWaveformNeverCollideOrMatchTheNoteStart)
     EXPECT_LT(std::fabs(cents(Measure_Frequency(out, 44100.0, 440.0), 440.0)), 0.5);
 }
 
+// --- through the processor ---------------------------------------------------------------------
+
+// A MIDI note through the host's block call reaches the voice render: OSC 1 and OSC 2 (its
+// waveform chosen by the block selector) play the note's pitch, and the output stays finite.
+// Once the amplitude envelope drives the amplifier the output itself is measured too.
+TEST(ThroughTheProcessor, MidiNotePlaysItsPitch)
+{
+    zendra_test::ProcessorHarness h;
+    h.make_playable();
+    Gyrex_FX_ZS2& e = h.engine();
+    e.control_value[33] = 1.0f; // OSC 2 on
+    e.control_value[35] = 0.3f; // OSC 2 WaveForm: sine
+    h.note_on(69, 100);
+    std::vector<float> osc1, osc2, left;
+    for (int block = 0; block < 600; ++block)
+    {
+        h.run(128);
+        osc1.insert(osc1.end(), e.osc1_out, e.osc1_out + 128);
+        osc2.insert(osc2.end(), e.osc2_out, e.osc2_out + 128);
+        const float* out = h.buffer().getReadPointer(0);
+        left.insert(left.end(), out, out + 128);
+    }
+    EXPECT_EQ(e.osc2_waveform_selector, 1);
+    EXPECT_LT(std::fabs(cents(Measure_Frequency(osc1, 44100.0, 440.0), 440.0)), 0.5);
+    EXPECT_LT(std::fabs(cents(Measure_Frequency(osc2, 44100.0, 440.0), 440.0)), 0.5);
+    EXPECT_GT(Magnitude_At(osc2, 44100.0, 440.0), 0.9);
+    ASSERT_TRUE(zendra_test::All_Finite(left));
+    if (peak(left) > 0.0f)
+    {
+        EXPECT_LT(std::fabs(cents(Measure_Frequency(left, 44100.0, 440.0), 440.0)), 0.5);
+    }
+}
+
 // --- every knob and control at the note extremes -------------------------------------------------
 
 TEST(Finiteness, EveryKnobAndControlAtNoteExtremes)
@@ -649,6 +685,41 @@ TEST(Finiteness, EveryKnobAndControlAtNoteExtremes)
                 if (kind == 1 && (i == 24 || i == 33 || i == 37 || i == 36 || i == 40))
                     slot = saved; // keep the sections on for the other parameters
             }
+        }
+    }
+}
+// The same sweep through the host parameters and the block call, every section on, sounding notes
+// 0 and 127 held: the oscillators' signals and the output stay finite.
+TEST(Finiteness, EveryHostParameterThroughTheProcessor)
+{
+    zendra_test::ProcessorHarness h;
+    h.make_playable();
+    Gyrex_FX_ZS2& e = h.engine();
+    for (int c : {24, 33, 36, 37, 40})
+        e.control_value[c] = 1.0f;
+    e.knob_value[57] = 0.5f;
+    h.note_on(0, 127);
+    h.note_on(127, 127);
+    h.run(256);
+    auto finite = [&](int n)
+    {
+        const auto& out = h.buffer();
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+                if (!std::isfinite(out.getSample(ch, i))) return false;
+        for (const float* b : {e.osc1_out, e.osc2_out, e.osc3_out})
+            for (int i = 0; i < 128; ++i)
+                if (!std::isfinite(b[i])) return false;
+        return true;
+    };
+    for (int p = 0; p < kHostParamCount; ++p)
+    {
+        if (p == 108 || p == 109) continue; // MONO and LEGATO re-route the notes, not the sound
+        for (float value : {0.0f, 0.37f, 1.0f, 0.5f})
+        {
+            e.my_setParameter_from_HOST(p, value);
+            h.run(300);
+            ASSERT_TRUE(finite(300)) << "host parameter " << p << " = " << value;
         }
     }
 }

@@ -6,9 +6,9 @@
 
 // --- voice render --------------------------------------------------------------------------------
 
-// Renders `count` (1..128) samples of voice `voice` (0..15) into voice_left / voice_right; every
-// index 0..count-1 is written. `shown`: the voice whose OSC 1 frame the frame view displays.
-void Process_OSCs(int voice, long count, bool shown);
+// Process_OSCs(voice, count, shown) (declared with the audio road) renders `count` (1..128)
+// samples of voice `voice` (0..15) into voice_left / voice_right; every index 0..count-1 is
+// written. `shown`: the voice whose OSC 1 frame the frame view displays.
 
 // Raw oscillator signals of the voice being rendered (before level and pan): the modulators and
 // carriers of the couplings. Index t is sample t of the chunk.
@@ -57,36 +57,3 @@ struct Frame_Effect_Init
     explicit Frame_Effect_Init(Gyrex_FX_ZS2& engine) { engine.Init_Frame_Effect_Tables(); }
 };
 Frame_Effect_Init frame_effect_init{*this};
-
-// --- shared: stand-ins for the audio road until its concern lands (same names and meaning) -------
-
-// shared: the rendered voice's stereo output for the chunk.
-float voice_left[kChunkSize] = {};
-float voice_right[kChunkSize] = {};
-// shared: FM sub-block (16, or 4 with "SYNC FM INTERP. x8") and filter sub-block (4), in samples.
-int64_t fm_sub_block = 16;
-int64_t filter_sub_block = 4;
-// shared: set per chunk; cleared by the frame-position destinations; while clear the OSC 1 frame
-// in use is published for the frame view.
-bool frame_publish_flag = true;
-float global_tuning = 0.0f; // shared: semitones
-// shared: the frame-drawing voice (the voice the last note-on chose).
-int32_t last_allocated_voice = 0;
-float play_position = 0.0f; // shared: OSC 1 frame coordinate of the shown voice
-// shared: block selectors: OSC 1 frame effect 0..8, OSC 2/3 waveforms 0..4.
-int32_t osc1_frame_effect_selector = 0;
-int32_t osc2_waveform_selector = 0;
-int32_t osc3_waveform_selector = 0;
-// shared: ramp groups of the per-voice parameter smoothing and the engine-level records.
-static constexpr int kRampGroupCount = 27;
-static constexpr int kRampListSize = 500;
-struct Ramp_Group
-{
-    int32_t modulation_count = 0;
-    int32_t ramp_count = 0;
-    Internal_Parameter* modulation_list[kRampListSize] = {};
-    Internal_Parameter* ramp_list[kRampListSize] = {};
-};
-Ramp_Group ramp_groups[kRampGroupCount];
-Internal_Parameter destination_record[91]; // destination codes 0..90
-void Interpolate_Once(int group);
