@@ -624,6 +624,8 @@ TEST(ThroughTheProcessor, MidiNotePlaysItsPitch)
     zendra_test::ProcessorHarness h;
     h.make_playable();
     Gyrex_FX_ZS2& e = h.engine();
+    e.options[kOptGlobalCoarse].int_value = 0; // the global tuning at its defaults
+    e.options[kOptGlobalFineTune].int_value = 0;
     e.control_value[33] = 1.0f; // OSC 2 on
     e.control_value[35] = 0.3f; // OSC 2 WaveForm: sine
     h.note_on(69, 100);

@@ -34,7 +34,7 @@ void Process_OSC1_Frames(int voice, long count, long s0, float gate, bool shown)
 // source signal (null when not frequency-modulated).
 void Render_Osc23(int voice, int oscillator, long count, long s0, const float* modulator);
 
-// Last OSC 1 frame read for the frame view: frame index, frame coordinate and voice.
+// shared: last OSC 1 frame read, for the frame view: frame index, frame coordinate and voice.
 int32_t osc1_display_frame = 0;
 float osc1_display_coordinate = 0.0f;
 int32_t osc1_display_voice = 0;
@@ -46,7 +46,7 @@ static constexpr int kEffectSlotCount = 17; // 0..15 the voices, 16 the frame vi
 float window_low[kEffectSlotCount] = {};
 float window_high[kEffectSlotCount] = {};
 float previous_phase[kEffectSlotCount] = {};
-// Last effect amount per slot, read by the frame view.
+// shared: last effect amount per slot, read by the frame view.
 float effect_display[kEffectSlotCount] = {};
 // Window widths by amount x 1,024: fold widths are exact divisors of the cycle (types 3, 5).
 float window_table_fold[kFrameSize] = {};

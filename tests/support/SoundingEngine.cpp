@@ -21,6 +21,9 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     sandbox_home();
     engine_ = std::make_unique<Gyrex_FX_ZS2>(&params_);
     Gyrex_FX_ZS2& e = *engine_;
+    // The global tuning at its defaults, whatever an earlier engine of this process stored.
+    e.options[219].int_value = 0;
+    e.options[220].int_value = 0;
     // As a loaded preset: envelope A's first send at full amount to the amplifier.
     e.envelope_send_destination[0][0] = 73;
     e.knob_value[15] = e.knob_previous[15] = 1.0f;
