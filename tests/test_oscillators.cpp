@@ -138,6 +138,24 @@ std::vector<Pitch_Case> pitch_cases()
 
 INSTANTIATE_TEST_SUITE_P(Table, OscillatorPitch, ::testing::ValuesIn(pitch_cases()));
 
+// A glide from an octave below rises to the note and stops exactly on it.
+TEST(OscillatorGlide, RisesToTheNoteAndStops)
+{
+    SoundingEngine se(true, false, false);
+    se.Start_Note(0, 69);
+    se.voice(0).glide_offset = -12.0;
+    se.voice(0).glide_step = 12.0 / (0.1 * 44100.0); // 0.1 s
+    const auto out = se.Render(0, 90000).left;
+    EXPECT_EQ(se.voice(0).glide_offset, 0.0);
+    // Rising zero crossings in the first 20 ms: about 220 Hz, well below the note.
+    int crossings = 0;
+    for (size_t i = 1; i < 882; ++i)
+        if (out[i - 1] < 0.0f && out[i] >= 0.0f) ++crossings;
+    EXPECT_LE(crossings, 6);
+    const std::vector<float> tail(out.begin() + 8820, out.end());
+    EXPECT_LT(std::fabs(cents(Measure_Frequency(tail, 44100.0, 440.0), 440.0)), 0.5);
+}
+
 // --- couplings -----------------------------------------------------------------------------------
 
 // OSC 3 (sine, 440 Hz) is the carrier; the modulator is OSC 1 or OSC 2 a fifth higher (659 Hz).
@@ -612,6 +630,52 @@ TEST(PitchKey, PairsOfPitchAndWaveformNeverCollideOrMatchTheNoteStart)
     se.Start_Note(0, 69);
     const auto out = se.Render(0, 72000).left;
     EXPECT_LT(std::fabs(cents(Measure_Frequency(out, 44100.0, 440.0), 440.0)), 0.5);
+}
+
+// With an analog defect each voice plays its own variant of the waveform: the timbre differs from
+// voice to voice, the pitch does not.
+TEST(AnalogDefect, VoicesDifferInTimbreNotInPitch)
+{
+    SoundingEngine se(false, true, false);
+    Gyrex_FX_ZS2& e = se.engine();
+    e.osc2_waveform_selector = 3; // triangle
+    e.Refill_Resampler_Players(0, 1.5f);
+    std::vector<std::vector<double>> harmonics;
+    for (int v : {0, 1, 2})
+    {
+        se.Start_Note(v, 57);
+        const auto out = se.Render(v, 72000).left;
+        EXPECT_LT(std::fabs(cents(Measure_Frequency(out, 44100.0, 220.0), 220.0)), 0.5) << "voice " << v;
+        EXPECT_LE(peak(out, 4096), 1.5f * e.knob_value[31]) << "voice " << v;
+        std::vector<double> h;
+        for (int k = 1; k <= 8; ++k)
+            h.push_back(Magnitude_At(out, 44100.0, 220.0 * k));
+        harmonics.push_back(h);
+        e.voices[v].active = false;
+    }
+    auto distance = [&](int a, int b)
+    {
+        double d = 0.0;
+        for (size_t k = 0; k < harmonics[0].size(); ++k)
+            d += std::fabs(harmonics[size_t(a)][k] - harmonics[size_t(b)][k]);
+        return d;
+    };
+    EXPECT_GT(distance(0, 1), 0.01);
+    EXPECT_GT(distance(1, 2), 0.01);
+
+    // Without the defect every voice plays the same cycle.
+    e.Refill_Resampler_Players(0, 0.0f);
+    std::vector<float> first;
+    for (int v : {0, 1})
+    {
+        se.Start_Note(v, 57);
+        const auto out = se.Render(v, 4096).left;
+        if (v == 0)
+            first = out;
+        else
+            EXPECT_EQ(out, first);
+        e.voices[v].active = false;
+    }
 }
 
 // --- through the processor ---------------------------------------------------------------------
