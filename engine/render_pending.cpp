@@ -10,8 +10,6 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int /*voice*/, int /*e*/, long /*count*/) {}
 void Gyrex_FX_ZS2::IP_Advance_Traces() {}
 void Gyrex_FX_ZS2::Note_Sequencer_Step(long /*count*/) {}
 void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long /*count*/) {}
-void Gyrex_FX_ZS2::Master_Chain(float** /*out*/, long /*offset*/, long /*count*/) {}
-void Gyrex_FX_ZS2::Output_Peak_Meters(float** /*out*/, long /*offset*/, long /*count*/) {}
 void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** /*out*/, long /*offset*/, long /*count*/) {}
 void Gyrex_FX_ZS2::____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float /*x*/, float /*y*/, float /*p*/, float /*s*/,
                                                                  int /*frame*/)
