@@ -2,7 +2,6 @@
 // all three oscillators with the filter, OSC 1 with a frame effect and moving parameters, and the
 // couplings (FM chain with per-sample pitch modulation, ring modulation).
 
-#include "dsp/FilterInt.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 
@@ -58,7 +57,6 @@ struct Voice_Bench
 {
     std::vector<VARN_HOST_PARAM*> params;
     std::unique_ptr<Gyrex_FX_ZS2> engine;
-    FilterInt left, right;
 
     explicit Voice_Bench(Scenario s)
     {
@@ -79,8 +77,6 @@ struct Voice_Bench
         e.destination_record[89].value = 0.5f;
 
         Voice& v = e.voices[0];
-        v.filter_left = &left;
-        v.filter_right = &right;
         v.active = true;
         v.start_offset = -1;
         v.note = 57;
@@ -106,8 +102,6 @@ struct Voice_Bench
 
     ~Voice_Bench()
     {
-        for (Voice& v : engine->voices)
-            v.filter_left = v.filter_right = nullptr;
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
             delete_unregistered_host_param(p);

@@ -5,7 +5,6 @@
 #include <complex>
 #include <cstring>
 
-#include "dsp/FilterInt.h"
 #include "tests/support/Sandbox.h"
 
 namespace zendra_test
@@ -32,32 +31,10 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     e.control_value[37] = e.control_previous[37] = osc3 ? 1.0f : 0.0f;
     // The pitch-bend record as the knob feed leaves it, so that the first note starts at pitch.
     e.destination_record[89].value = e.destination_record[89].smoothed = e.knob_value[74];
-    for (Voice& v : e.voices)
-    {
-        if (v.filter_left == nullptr)
-        {
-            v.filter_left = new FilterInt();
-            own_filters_.push_back(v.filter_left);
-        }
-        if (v.filter_right == nullptr)
-        {
-            v.filter_right = new FilterInt();
-            own_filters_.push_back(v.filter_right);
-        }
-    }
 }
 
 SoundingEngine::~SoundingEngine()
 {
-    for (Voice& v : engine_->voices)
-    {
-        if (std::find(own_filters_.begin(), own_filters_.end(), v.filter_left) != own_filters_.end())
-            v.filter_left = nullptr;
-        if (std::find(own_filters_.begin(), own_filters_.end(), v.filter_right) != own_filters_.end())
-            v.filter_right = nullptr;
-    }
-    for (FilterInt* f : own_filters_)
-        delete f;
     engine_.reset();
     for (VARN_HOST_PARAM* p : params_)
         delete_unregistered_host_param(p);

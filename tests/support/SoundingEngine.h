@@ -6,8 +6,6 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 
-class FilterInt;
-
 namespace zendra_test
 {
 // An engine set up as a loaded preset leaves it: envelope A send 1 drives the amplifier and the
@@ -55,7 +53,6 @@ private:
 
     std::vector<VARN_HOST_PARAM*> params_;
     std::unique_ptr<Gyrex_FX_ZS2> engine_;
-    std::vector<FilterInt*> own_filters_;
 };
 
 // Frequency (Hz) of the strongest partial near `expected`, from the phase advance of a windowed
