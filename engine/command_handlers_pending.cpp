@@ -73,11 +73,6 @@ void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
 void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
 void Gyrex_FX_ZS2::send_midi_screen_info() {}
 
-float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int)
-{
-    return phase;
-}
-
 int Gyrex_FX_ZS2::Get_Sequencer_Step(int) const
 {
     return -1;
