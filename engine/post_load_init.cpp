@@ -63,6 +63,7 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
 
     Reset_Effects_After_Load();
     Reset_Render_Flags_After_Load();
+    Snap_Engine_Records_To_Knobs();
 
     const int c = preset_index;
     char* name = new char[kPathSize]();

@@ -1,4 +1,5 @@
 #include "tests/support/SoundingEngine.h"
+#include "tests/support/InitialSound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     sandbox_home();
     engine_ = std::make_unique<Gyrex_FX_ZS2>(&params_);
     Gyrex_FX_ZS2& e = *engine_;
+    // Start from the engine's own initial sound, not from the factory preset the engine loaded.
+    restore_initial_sound(e);
     // The global tuning at its defaults, whatever an earlier engine of this process stored.
     e.options[219].int_value = 0;
     e.options[220].int_value = 0;
