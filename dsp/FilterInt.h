@@ -65,6 +65,14 @@ public:
     void filter(float* buf, float lpGain, const float* lpMod, long lpModStep, float bpGain, const float* bpMod,
                 long bpModStep, float hpGain, const float* hpMod, long hpModStep, long count);
 
+    // The two channels of a voice: exactly left.Set(...) and right.Set(...) with the same inputs;
+    // the right filter takes the left one's coefficients instead of computing them again.
+    static void Set_Pair(FilterInt& left, FilterInt& right, float cutoff, float resonance, float sampleRate);
+    // Exactly left.filter(bufLeft, ...) and right.filter(bufRight, ...) with the same gains and no
+    // modulation, the two recursions interleaved in one loop. The buffers must not overlap.
+    static void filter_pair(FilterInt& left, FilterInt& right, float* bufLeft, float* bufRight, float lpGain,
+                            float bpGain, float hpGain, long count);
+
     // Zeroes the four signal states (low, band, high, notch) and keeps the coefficients.
     void clear_state();
 

@@ -482,7 +482,6 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             c = std::clamp(cutoff.smoothed + cutoff_mod(t), 0.0f, 1.0f);
             q = std::clamp(resonance.smoothed + mod_at(resonance, t), 0.0f, 0.998f);
         };
-        static const float zero = 0.0f;
 
         const bool changing = per_sample(cutoff) || per_sample(resonance) || cutoff.step != 0.0f ||
                               resonance.step != 0.0f || ramp_groups[6].ramp_count > 0;
@@ -494,10 +493,9 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                 const long length = std::min(block, count - j);
                 float c, q;
                 inputs(j, c, q);
-                v.filter_left->Set(c, q, rate);
-                v.filter_right->Set(c, q, rate);
-                v.filter_left->filter(voice_left + j, lp, &zero, 0, bp, &zero, 0, hp, &zero, 0, length);
-                v.filter_right->filter(voice_right + j, lp, &zero, 0, bp, &zero, 0, hp, &zero, 0, length);
+                FilterInt::Set_Pair(*v.filter_left, *v.filter_right, c, q, rate);
+                FilterInt::filter_pair(*v.filter_left, *v.filter_right, voice_left + j, voice_right + j, lp, bp, hp,
+                                       length);
                 for (long t = 0; t < length; ++t)
                     Interpolate_Once(6);
             }
@@ -509,10 +507,8 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             const bool neutral = (lp != 0.0f && c == 1.0f && q == 0.0f) || (hp != 0.0f && c == 0.0f && q == 0.0f);
             if (!neutral)
             {
-                v.filter_left->Set(c, q, rate);
-                v.filter_right->Set(c, q, rate);
-                v.filter_left->filter(voice_left, lp, &zero, 0, bp, &zero, 0, hp, &zero, 0, count);
-                v.filter_right->filter(voice_right, lp, &zero, 0, bp, &zero, 0, hp, &zero, 0, count);
+                FilterInt::Set_Pair(*v.filter_left, *v.filter_right, c, q, rate);
+                FilterInt::filter_pair(*v.filter_left, *v.filter_right, voice_left, voice_right, lp, bp, hp, count);
             }
         }
     }
