@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/options_table.h"
+#include "tests/support/Sandbox.h"
+
+namespace
+{
+float rate_control(int index)
+{
+    return (static_cast<float>(index) + 0.5f) / 44.0f;
+}
+float shape_control(int slot)
+{
+    return (static_cast<float>(slot) + 0.5f) / 18.0f;
+}
+float mode_control(int mode)
+{
+    return (static_cast<float>(mode) + 0.5f) / 4.0f;
+}
+
+class Lfos : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zendra_test::sandbox_home();
+        engine = new Gyrex_FX_ZS2(&params);
+    }
+    static void TearDownTestSuite()
+    {
+        delete engine;
+        engine = nullptr;
+        for (VARN_HOST_PARAM* p : params)
+            delete p;
+        params.clear();
+    }
+    void SetUp() override
+    {
+        Gyrex_FX_ZS2& g = *engine;
+        delete_all_command_posts(*g.poster.posts);
+        g.poster.posts->clear();
+        g.Set_Sample_Rate(44100.0);
+        g.host_tempo = 120.0;
+        g.time_signature_ratio = 1.0;
+        for (int k = 0; k < 24; ++k)
+            g.knob_value[k] = 0.5f;
+        for (auto& row : g.lfo_send_destination)
+            for (int32_t& d : row)
+                d = 0;
+        for (auto& row : g.envelope_send_destination)
+            for (int32_t& d : row)
+                d = 0;
+        for (int k = 0; k < 5; ++k)
+        {
+            g.control_value[5 + k] = mode_control(0);
+            g.control_value[10 + k] = shape_control(3);
+            g.control_value[15 + k] = rate_control(32);
+            g.lfo_phase_shift[k] = 0.0f;
+        }
+        for (Internal_Parameter& r : g.destination_record)
+        {
+            r.value = 0.0f;
+            r.mod[0] = 0.0f;
+        }
+        g.destination_record[89].value = 0.5f; // pitch bend centred
+        g.lfo_speeder_modulation = 0.0f;
+        g.options[kOptTrueLfo].on = false;
+        g.control_value[24] = 1.0f;
+        g.shown_voice = 0;
+        g.Reset_Chaos_Generators();
+
+        Voice& v = g.voices[0];
+        v.active = true;
+        v.note = 69;
+        v.glide_offset = 0.0;
+        v.start_offset = 0;
+        v.osc1().base_increment = 440.0f / 44100.0f;
+        for (int s = 0; s < 15; ++s)
+        {
+            v.lfo_send[s].smoothed = 0.5f;
+            v.lfo_send[s].step = 0.0f;
+            v.lfo_send[s].modulated = false;
+        }
+        for (int k = 0; k < 5; ++k)
+        {
+            v.lfo(k).phase.value = 0.0f;
+            v.lfo(k).base_increment = 0.01f;
+        }
+    }
+
+    // LFO k of voice 0 with send 1 at `amount` (-0.5..0.5 around the neutral send) to `code`.
+    static void route(int k, int code, float amount, int send = 0)
+    {
+        engine->lfo_send_destination[k][send] = code;
+        engine->knob_value[3 * k + send] = 0.5f + amount;
+        engine->voices[0].lfo_send[3 * k + send].smoothed = 0.5f + amount;
+    }
+
+    // One chunk of LFO k's sends on voice 0 into freshly reset records; the phase then advances.
+    static void chunk(int k, long n = 128)
+    {
+        Gyrex_FX_ZS2& g = *engine;
+        Voice& v = g.voices[0];
+        for (auto& group : g.ramp_groups)
+            group.modulation_count = group.ramp_count = 0;
+        for (Internal_Parameter* r : {&v.cutoff, &v.resonance, &v.osc1().pitch, &v.osc1().level})
+        {
+            r->modulated = false;
+            r->stride = 0;
+            r->mod[0] = r == &v.osc1().pitch ? 1.0f : 0.0f;
+            r->display_sum = 0.0f;
+        }
+        g.IP_LFO_Send_Step(0, k, n);
+        float& phase = v.lfo(k).phase.value;
+        phase += v.lfo(k).base_increment * static_cast<float>(n);
+        phase -= std::floor(phase);
+    }
+
+    static Gyrex_FX_ZS2* engine;
+    static std::vector<VARN_HOST_PARAM*> params;
+};
+Gyrex_FX_ZS2* Lfos::engine = nullptr;
+std::vector<VARN_HOST_PARAM*> Lfos::params;
+
+TEST_F(Lfos, BarSyncedPeriodsFollowTempoSignatureAndRate)
+{
+    struct
+    {
+        double tempo;
+        double ratio;
+        float rate;
+        double period; // samples
+    } cases[] = {
+        {120.0, 1.0, rate_control(20), 5512.5},   // 1/16 bar at 120 BPM
+        {60.0, 1.0, rate_control(20), 11025.0},   // the same rate after a tempo change
+        {120.0, 0.75, rate_control(32), 66150.0}, // one bar of 3/4
+        {120.0, 1.0, 1.0f, 32.0 * 88200.0},       // the top of the knob is index 43: 32 bars
+        {1000.0, 0.05, rate_control(11), -1.0},   // below 5 samples: the increment is kept
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tempo " << c.tempo << " ratio " << c.ratio << " rate " << c.rate);
+        SetUp();
+        Gyrex_FX_ZS2& g = *engine;
+        g.host_tempo = c.tempo;
+        g.time_signature_ratio = c.ratio;
+        g.control_value[15 + 1] = c.rate;
+        route(1, 75, 0.25f);
+        chunk(1);
+        const float increment = g.voices[0].lfo(1).base_increment;
+        if (c.period < 0.0)
+            EXPECT_EQ(increment, 0.01f);
+        else
+        {
+            EXPECT_FLOAT_EQ(increment, static_cast<float>(1.0 / c.period));
+            EXPECT_DOUBLE_EQ(g.lfo_trace_period[1], std::max(5000.0, c.period));
+        }
+    }
+}
+
+TEST_F(Lfos, NoteTiedRatesFollowTheNoteAndOnlyFiveAndTenTheSpeeder)
+{
+    struct
+    {
+        int rate;
+        float speeder;
+        double cycles_of_note; // one LFO cycle in cycles of the played note
+    } cases[] = {
+        {4, 0.0f, 4.0},        {5, 0.0f, 4.0}, {0, 0.0f, 1.0},
+        {9, 0.0f, 8.0},        {4, 1.0f, 4.0}, // index 4 ignores the speeder
+        {5, 1.0f, 4.0 / 33.0},                 // 32 x 1^3 + 1
+        {10, 0.5f, 8.0 / 5.0},                 // 32 x 0.125 + 1
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " speeder " << c.speeder);
+        SetUp();
+        Gyrex_FX_ZS2& g = *engine;
+        g.control_value[15] = rate_control(c.rate);
+        g.destination_record[1].value = c.speeder;
+        route(0, 75, 0.25f);
+        chunk(0);
+        const double note_increment = 440.0 / 44100.0;
+        EXPECT_NEAR(g.voices[0].lfo(0).base_increment, note_increment / c.cycles_of_note, 1e-7);
+    }
+}
+
+TEST_F(Lfos, AdditiveSendsScaleTheShapeByTheAmount)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    g.control_value[15] = rate_control(20); // 5,512.5 samples
+    route(0, 75, 0.25f);
+    g.voices[0].lfo(0).phase.value = 0.25f;
+    chunk(0);
+    const float* mod = g.voices[0].cutoff.mod;
+    EXPECT_TRUE(g.voices[0].cutoff.modulated);
+    const double dx = 1024.0 / 5512.5;
+    for (int i : {0, 50, 127})
+    {
+        const double x = 256.0 + i * dx;
+        EXPECT_NEAR(mod[i], 0.25 * std::sin(x / 1024.0 * 2.0 * M_PI), 2e-3) << i;
+    }
+
+    // UNI modes lift the shape by 1: the square's low half contributes 0 and its high half 2a.
+    SetUp();
+    g.control_value[5] = 1.0f; // the top of the mode knob counts as "VOICE UNI."
+    g.control_value[10] = shape_control(5);
+    route(0, 75, 0.25f);
+    g.voices[0].lfo(0).phase.value = 0.1f;
+    chunk(0);
+    EXPECT_NEAR(g.voices[0].cutoff.mod[10], 0.0f, 1e-6f);
+    g.voices[0].lfo(0).phase.value = 0.6f;
+    chunk(0);
+    EXPECT_NEAR(g.voices[0].cutoff.mod[10], 0.5f, 1e-6f);
+
+    // A neutral send still activates its destination but adds nothing.
+    SetUp();
+    route(0, 75, 0.0f);
+    chunk(0);
+    EXPECT_TRUE(g.voices[0].cutoff.modulated);
+    EXPECT_EQ(g.voices[0].cutoff.mod[64], 0.0f);
+}
+
+TEST_F(Lfos, PitchSendsMultiplyBySemitoneRatios)
+{
+    // A UNI square at its high half (shape value 2) with +0.5 sends 72 semitones: a ratio of 64.
+    Gyrex_FX_ZS2& g = *engine;
+    g.control_value[5] = mode_control(2);
+    g.control_value[10] = shape_control(5);
+    route(0, 23, 0.5f);
+    g.voices[0].lfo(0).phase.value = 0.7f;
+    chunk(0);
+    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[0], 64.0f, 0.01f);
+    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[127], 64.0f, 0.01f);
+
+    // A bipolar sine at its crest with +1/12 sends six semitones up.
+    SetUp();
+    route(0, 23, 1.0f / 12.0f);
+    g.control_value[15] = rate_control(43); // slow: the chunk stays at the crest
+    g.voices[0].lfo(0).phase.value = 0.25f;
+    chunk(0);
+    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[64], std::sqrt(2.0f), 1e-3f);
+}
+
+TEST_F(Lfos, TheNoteSequencerShapeModulatesNothing)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    g.control_value[10] = shape_control(17);
+    route(0, 75, 0.25f);
+    chunk(0);
+    EXPECT_FALSE(g.voices[0].cutoff.modulated);
+}
+
+TEST_F(Lfos, ChaosStaysInRangeMovesSmoothlyAndVisitsBothSides)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    std::srand(1234);
+    const double period = 2000.0;
+    float low = 1.0f, high = -1.0f, largest_step = 0.0f;
+    float previous = g.Get_Chaos(0, 2, period);
+    for (int i = 0; i < 400000; ++i)
+    {
+        const float y = g.Get_Chaos(0, 2, period);
+        ASSERT_GE(y, -1.0f);
+        ASSERT_LE(y, 1.0f);
+        low = std::min(low, y);
+        high = std::max(high, y);
+        largest_step = std::max(largest_step, std::fabs(y - previous));
+        previous = y;
+    }
+    // Half-cosine segments of 0.25 to 0.75 periods from the last value: no jumps.
+    EXPECT_LE(largest_step, 4.0 * M_PI / period + 1e-4);
+    EXPECT_LT(low, -0.3f);
+    EXPECT_GT(high, 0.3f);
+}
+
+TEST_F(Lfos, ChaosInVoiceModesReplaysTheFirstSendForTheOthers)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    g.control_value[5] = mode_control(1); // "VOICE BI."
+    g.control_value[10] = shape_control(4);
+    g.control_value[15] = rate_control(11);
+    route(0, 75, 0.4f, 0);
+    route(0, 76, 0.4f, 1);
+    for (int c = 0; c < 20; ++c)
+        chunk(0);
+    const Voice& v = g.voices[0];
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(v.cutoff.mod[i], v.resonance.mod[i]) << i;
+    EXPECT_NE(v.cutoff.mod[0], v.cutoff.mod[127]);
+}
+
+TEST_F(Lfos, NoiseStaysWithinTheAmount)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    g.control_value[10] = shape_control(6);
+    route(0, 75, 0.5f);
+    chunk(0);
+    const float* mod = g.voices[0].cutoff.mod;
+    const auto [lo, hi] = std::minmax_element(mod, mod + 128);
+    EXPECT_GE(*lo, -0.5f);
+    EXPECT_LT(*hi, 0.5f);
+    EXPECT_LT(*lo, *hi);
+}
+} // namespace
