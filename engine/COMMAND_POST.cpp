@@ -2,8 +2,9 @@
 
 void delete_command_post(COMMAND_POST* post)
 {
-    if (post == nullptr)
-        return;
+    if (post == nullptr) return;
+    if (post->object != nullptr && post->code >= kFirstEditorCode && post->code <= kLastEditorCode)
+        release_post_object(post);
     delete[] post->data;
     delete[] post->text;
     delete post;
@@ -51,8 +52,7 @@ void POST_COMMAND::___POST(bool flag, int code, int index, double d1, double d2,
 
 void POST_COMMAND::fill_all_posts(std::vector<COMMAND_POST*>* destination)
 {
-    if (posts == nullptr || posts->empty() || destination == nullptr)
-        return;
+    if (posts == nullptr || posts->empty() || destination == nullptr) return;
     const size_t count = posts->size();
     for (size_t i = 0; i < count; ++i)
     {

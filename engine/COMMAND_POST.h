@@ -21,8 +21,15 @@ struct COMMAND_POST
     float* data = nullptr;
 };
 
-// Frees a record together with its text and float buffers (never its object). Null is ignored.
+// Frees a record together with its text and float buffers. Null is ignored. The object of an
+// engine-to-editor record belongs to the editor's handler, which takes it by clearing `object`;
+// when the record dies without having been executed (no editor, a full ring, the overflow rule,
+// shut-down), the object is freed here by its code so that it cannot leak. Objects of editor-to-
+// engine records stay with their handler.
 void delete_command_post(COMMAND_POST* post);
+
+// Frees the object an engine-to-editor record carries (by its code) and clears `object`.
+void release_post_object(COMMAND_POST* post);
 
 // Deletes every record of a vector (with their buffers) and empties it; the storage stays.
 void delete_all_command_posts(std::vector<COMMAND_POST*>& posts);

@@ -20,7 +20,7 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
         if (record != nullptr && processor_params != nullptr)
             processor_params->push_back(record);
         else
-            delete record;
+            delete_unregistered_host_param(record);
     }
     host_params = processor_params;
 

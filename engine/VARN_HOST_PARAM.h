@@ -25,3 +25,7 @@ struct VARN_HOST_PARAM
 
     juce::AudioProcessorParameter* parameter() const;
 };
+
+// Frees a record whose framework parameter was never registered with a processor (an engine
+// used on its own); registered parameters belong to the framework's processor instead.
+void delete_unregistered_host_param(VARN_HOST_PARAM* record);

@@ -31,7 +31,6 @@ void Gyrex_FX_ZS2::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
 void Gyrex_FX_ZS2::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
 
 // MIDI learn and the modifier keys.
-void Gyrex_FX_ZS2::Command_608_Modifier_Keys(COMMAND_POST*) {}
 void Gyrex_FX_ZS2::Command_641_Page_Change(COMMAND_POST*) {}
 void Gyrex_FX_ZS2::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
 void Gyrex_FX_ZS2::Command_653_MIDI_Screen_Info(COMMAND_POST*) {}
@@ -57,7 +56,7 @@ void Gyrex_FX_ZS2::Command_643_Import_Sound_File(COMMAND_POST*) {}
 bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
 {
     if (slot < 0 || slot >= kOptionSlotCount) return false;
-    return options[slot].int_value != 0;
+    return options[slot].on;
 }
 
 
@@ -73,7 +72,6 @@ void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
 void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
 void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
 void Gyrex_FX_ZS2::send_midi_screen_info() {}
-void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice() {}
 void Gyrex_FX_ZS2::update_preset_manager_names_to_gui() {}
 
 float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int)
@@ -81,30 +79,6 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int
     return phase;
 }
 
-float Gyrex_FX_ZS2::Get_LFO_Rate_Modulation(int) const
-{
-    return 0.0f;
-}
-float Gyrex_FX_ZS2::Get_LFO_Shape_Modulation(int) const
-{
-    return 0.0f;
-}
-float Gyrex_FX_ZS2::Get_Filter_Type_Modulation() const
-{
-    return 0.0f;
-}
-float Gyrex_FX_ZS2::Get_Frame_Effect_Modulation() const
-{
-    return 0.0f;
-}
-float Gyrex_FX_ZS2::Get_LFO_Live_Speed(int, int) const
-{
-    return 0.0f;
-}
-float Gyrex_FX_ZS2::Get_LFO_Live_Phase(int, int) const
-{
-    return 0.0f;
-}
 int Gyrex_FX_ZS2::Get_Sequencer_Step(int) const
 {
     return -1;

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/options_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,10 @@
 
 namespace
 {
-constexpr int kOptionAutoLightUpPanels = 7;
-constexpr int kOptionSnapFrameEffect = 202;
-constexpr int kOptionSnapDrawSize = 203;
-constexpr int kOptionSemitonesSnap = 226;
+constexpr int kOptionAutoLightUpPanels = kOptAutoLightUpPanels;
+constexpr int kOptionSnapFrameEffect = kOptSnapOsc1FrameEffect;
+constexpr int kOptionSnapDrawSize = kOptSnapOsc1DrawSize;
+constexpr int kOptionSemitonesSnap = kOptOscSemitonesSnap;
 
 bool is_knob(int k)
 {

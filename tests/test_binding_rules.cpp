@@ -22,7 +22,7 @@ protected:
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     // Takes over a letters buffer; "" for null.
     static std::string take(char* letters)

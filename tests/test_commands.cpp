@@ -63,7 +63,7 @@ protected:
         posted.clear();
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     // Runs one batch and takes the engine's answers (freed by the fixture).
     const std::vector<COMMAND_POST*>& run(std::vector<COMMAND_POST*> batch)
@@ -79,27 +79,8 @@ protected:
         engine->poster.posts->clear();
         return answers;
     }
-    static void destroy(COMMAND_POST* p)
-    {
-        // Blink tables and option lists are the editor's to free; these tests only read them.
-        if (p->code == 530)
-        {
-            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(p->object);
-            for (int i = 0; i < kKnobCount; ++i)
-                delete[] t->trace[i], delete[] t->letters[i];
-            delete t;
-        }
-        else if (p->code == 532)
-        {
-            auto* t = static_cast<Gyrex_FX_ZS2::Blink_Table<kControlCount>*>(p->object);
-            for (int i = 0; i < kControlCount; ++i)
-                delete[] t->trace[i], delete[] t->letters[i];
-            delete t;
-        }
-        else if (p->code == 534)
-            delete static_cast<Gyrex_FX_ZS2::Light_Blink_Table*>(p->object);
-        delete_command_post(p);
-    }
+    // Deleting an unexecuted record also frees the blink tables and option lists it carries.
+    static void destroy(COMMAND_POST* p) { delete_command_post(p); }
     std::vector<int> codes() const
     {
         std::vector<int> out;
@@ -190,12 +171,14 @@ TEST_F(Commands, KnobDragShowsTheSnappedValueInBatchOrder)
 TEST_F(Commands, KnobSnappingRules)
 {
     Gyrex_FX_ZS2& e = *engine;
+    e.options[226].on = false; // OSC SEMITONES SNAP
+    e.options[202].on = false; // SNAP OSC1 FRAME EFFECT KNOB
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f + 0.4f / 72.0f), 0.5f + 0.4f / 72.0f);
-    e.options[226].int_value = 1; // OSC SEMITONES SNAP
+    e.options[226].on = true;
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(26, 0.5f), 0.5f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(32, 0.5f + 0.6f / 72.0f), 37.0f / 72.0f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(29, 0.22f), 0.22f);
-    e.options[202].int_value = 1; // SNAP OSC1 FRAME EFFECT KNOB
+    e.options[202].on = true;
     EXPECT_NEAR(e.Snap_Knob_Value(29, 0.22f), 5.0f / 24.0f, 1e-6);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(62, 0.5f), 4.0f / 7.0f);
     EXPECT_FLOAT_EQ(e.Snap_Knob_Value(63, 0.3f), 0.3f);
@@ -212,7 +195,7 @@ TEST_F(Commands, KnobSnappingRules)
 TEST_F(Commands, KnobPressLightsUpItsDarkZoneBeforeTheText)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.options[7].int_value = 1; // AUTO LIGHT UP PANELS
+    e.options[7].on = true; // AUTO LIGHT UP PANELS
     e.zone_on[3] = 0;
     e.control_value[33] = 0.0f;
     e.knob_value[31] = 0.0f;
@@ -352,6 +335,8 @@ TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
     EXPECT_TRUE(run({}).empty());
 
     std::vector<float> frames(4 * kFrameSize, 0.0f);
+    float* const own_frames = e.frame_buffer;
+    const int own_count = e.frame_count;
     e.frame_buffer = frames.data();
     e.frame_count = 4;
     e.knob_value[28] = 1.0f;
@@ -366,7 +351,8 @@ TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
     EXPECT_EQ(e.shown_frame_pointer, frames.data()); // e = 4 shows frame 0
     EXPECT_EQ(answers[0]->f2, 4.0f);
     EXPECT_FLOAT_EQ(answers[1]->data[0], 73.4762f);
-    e.frame_buffer = nullptr;
+    e.frame_buffer = own_frames;
+    e.frame_count = own_count;
     e.shown_frame_pointer = nullptr;
 }
 

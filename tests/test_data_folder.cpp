@@ -25,7 +25,7 @@ struct Engine
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     Gyrex_FX_ZS2* operator->() { return engine.get(); }
 };
@@ -172,7 +172,7 @@ TEST(DataFolder, ExtractionSkipsEntriesOutsideTheBaseAndSymbolicLinks)
 
     juce::ZipFile::Builder builder;
     auto text_entry = [&builder](const char* path)
-    { builder.addEntry(new juce::MemoryInputStream(juce::MemoryBlock("data", 4), true), 0, path, juce::Time()); };
+    { builder.addEntry(new juce::MemoryInputStream(juce::MemoryBlock("data", 4), true), 0, path, juce::Time::getCurrentTime()); };
     text_entry("ZendraSynth Arvend Data/first.txt");
     text_entry("../outside.txt");
     text_entry("ZendraSynth Arvend Data/../../outside too.txt");

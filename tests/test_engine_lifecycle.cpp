@@ -24,6 +24,6 @@ TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
     engine->___POST(true, 503, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
     engine.reset();
     for (VARN_HOST_PARAM* p : params)
-        delete p;
+        delete_unregistered_host_param(p);
 }
 } // namespace

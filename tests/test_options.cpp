@@ -26,7 +26,7 @@ struct Engine
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     Gyrex_FX_ZS2* operator->() { return engine.get(); }
 };

@@ -23,7 +23,7 @@ protected:
         delete engine;
         engine = nullptr;
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
         params.clear();
     }
     void SetUp() override

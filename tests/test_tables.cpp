@@ -29,7 +29,7 @@ protected:
         delete engine;
         engine = nullptr;
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
         params.clear();
     }
     static Gyrex_FX_ZS2* engine;
@@ -273,6 +273,6 @@ TEST(TablesLifecycle, RepeatedInitialisationAndTeardownReleaseEverything)
     EXPECT_EQ(engine->frame_count, 1);
     engine.reset();
     for (VARN_HOST_PARAM* p : params)
-        delete p;
+        delete_unregistered_host_param(p);
 }
 } // namespace

@@ -21,7 +21,7 @@ protected:
     {
         engine.reset();
         for (VARN_HOST_PARAM* p : params)
-            delete p;
+            delete_unregistered_host_param(p);
     }
     std::string text(int param, float value, bool valueOnly = false)
     {

@@ -50,3 +50,28 @@ TEST_F(Vst3Host, ProcessesBlocksOfSeveralSizes)
     plugin.reset();
 }
 } // namespace
+
+namespace
+{
+using Vst3FirstStart = Vst3Fixture;
+
+TEST_F(Vst3FirstStart, LoadingInstallsTheDataFolderAndClosingWritesTheOptions)
+{
+    const juce::File data =
+        juce::File(juce::String(home())).getChildFile("Music").getChildFile("ZendraSynth Arvend Data");
+    ASSERT_FALSE(data.exists());
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(data.getChildFile("Presets").getChildFile("Bass Acoustic").isDirectory());
+    EXPECT_TRUE(data.getChildFile("Effect Presets").isDirectory());
+    EXPECT_TRUE(data.getChildFile("Movies").isDirectory());
+    EXPECT_FALSE(data.getSiblingFile("ZendraSynth Arvend Data.zip").exists());
+    const juce::File options = data.getChildFile("option.sys");
+    ASSERT_TRUE(options.existsAsFile());
+    EXPECT_EQ(options.getSize() % 268, 0);
+
+    options.deleteFile();
+    plugin.reset();
+    EXPECT_TRUE(options.existsAsFile()) << "closing an instance writes the global options";
+}
+} // namespace

@@ -1,0 +1,477 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include "dsp/FilterInt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+constexpr int kOptionMaxPolyphony = 28;
+constexpr int kOptionPortamentoRelative = 37;
+constexpr int kOptionMinimumTimeA = 38; // B = 39, C = 40
+constexpr int kOptionUnison = 209;
+constexpr int kOptionUnisonPhaseLinear = 210;
+constexpr int kOptionUnisonPhaseRandom = 211;
+constexpr int kOptionUnisonPitchLinear = 212;
+constexpr int kOptionUnisonPitchRandom = 213;
+constexpr int kOptionPortamentoStays = 216;
+constexpr int kOptionPortamentoBalance = 227;
+
+constexpr int kControlMono = 54;
+constexpr int kControlLegato = 55;
+constexpr int kAmpDestination = 73;
+
+// Controls of each oscillator: fine control, fine record code, coarse knob.
+constexpr int kFineControl[3] = {25, 34, 38};
+constexpr int kFineCode[3] = {24, 37, 42};
+constexpr int kCoarseKnob[3] = {26, 32, 35};
+constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
+
+// The five records behind a unit's pitch; the first keeps the running phase.
+std::array<Internal_Parameter*, 5> five_unit_records(Generator_Unit& unit)
+{
+    return {&unit.phase, &unit.frame_position, &unit.frame_start, &unit.level, &unit.pan};
+}
+
+void reset_unit_record(Internal_Parameter& r, float neutral)
+{
+    r.modulated = false;
+    r.read_index = 0;
+    r.stride = 0;
+    r.mod[0] = neutral;
+    r.step = 0.0f;
+}
+} // namespace
+
+float Gyrex_FX_ZS2::Semitone_Ratio(double semitones) const
+{
+    if (semitones == 0.0) return 1.0f;
+    if (std::isnan(semitones)) semitones = 0.0;
+    const double x = std::clamp(semitones, -80.0, 80.0) + 80.0;
+    // At +80 the index would be 160 and its neighbour one past the table: read the last entry.
+    const int i = std::min(static_cast<int>(x), 159);
+    const float t = static_cast<float>(x - i);
+    return t * pitch_ratio_table[i + 1] + (1.0f - t) * pitch_ratio_table[i];
+}
+
+int Gyrex_FX_ZS2::Maximum_Polyphony() const
+{
+    // A preset or host state may hold any integer here; the allocator divides by it and indexes
+    // voices with it.
+    return std::clamp(options[kOptionMaxPolyphony].int_value, 2, static_cast<int32_t>(kVoiceCount));
+}
+
+int Gyrex_FX_ZS2::Envelope_Mode(int e) const
+{
+    return std::min(4, static_cast<int>(5.0f * control_value[44 + e]));
+}
+
+float Gyrex_FX_ZS2::Portamento_Value() const
+{
+    return destination_record[88].value + destination_record[88].mod[0];
+}
+
+float Gyrex_FX_ZS2::Speeder_Value() const
+{
+    return std::max(0.0f, destination_record[1].value + lfo_speeder_modulation);
+}
+
+void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
+{
+    float p = Portamento_Value();
+    const float b = static_cast<float>(options[kOptionPortamentoBalance].int_value) * 0.01f;
+    if (b != 0.5f)
+    {
+        if (v.glide_offset < 0.0 && b < 0.5f)
+            p = p * b * 2.0f;
+        else if (v.glide_offset > 0.0 && b > 0.5f)
+            p = (1.0f - b) * 2.0f * p;
+    }
+    double k = 1.0;
+    if (options[kOptionPortamentoRelative].on && from != note) k = 1.0 / std::fabs((from - note) / 12.0);
+    if (allowed && p > 0.0f)
+        v.glide_step = -v.glide_offset * k / ((240.0 / host_tempo) * sample_rate * p);
+    else
+        v.glide_offset = v.glide_step = 0.0;
+}
+
+float Gyrex_FX_ZS2::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
+{
+    Voice& v = voices[voice];
+    Internal_Parameter& fine = destination_record[kFineCode[osc]];
+    const float f = control_value[kFineControl[osc]];
+    fine.value = f;
+    const float bend = Bend_Value();
+    double s = f + fine.mod[0] - 0.5 + (knob_value[kCoarseKnob[osc]] - 0.5) * 72.0 + v.glide_offset;
+    if (withRanges)
+        s += 2.0 * (bend - 0.5) * (bend > 0.5f ? bend_up_range : bend_down_range) + v.detune + global_tuning;
+    else
+        s += (bend - 0.5) * 72.0;
+    return Semitone_Ratio(s);
+}
+
+void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long offset, int glide)
+{
+    if (note < 0 || note > 127) return;
+    const bool legato = control_value[kControlLegato] != 0.0f;
+
+    if (status == 128)
+    {
+        const long r = legato ? offset + kLegatoReleaseDelay : offset;
+        for (int v = 0; v < kVoiceCount; ++v)
+        {
+            Voice& voice = voices[v];
+            if (!voice.active || voice.note != note) continue;
+            for (Envelope_Unit& e : voice.envelopes)
+            {
+                e.gate = false;
+                e.release_start = r;
+            }
+            displayed_osc1_start = 0.0f;
+            voice.last_note_flag = false;
+            if (v == shown_voice)
+                for (int w = 0; w < kVoiceCount; ++w)
+                    if (voices[w].active)
+                    {
+                        shown_voice = w;
+                        break;
+                    }
+        }
+        return;
+    }
+    if (status != 144) return;
+
+    int poly = Maximum_Polyphony();
+    int c = (last_allocated_voice + 1) % poly;
+    for (int tries = 0; tries < 13 && voices[c].active; ++tries)
+        c = (c + 1) % kVoiceCount;
+    if (voices[c].active) c = (c + 1) % kVoiceCount;
+
+    int held = 0;
+    for (const Voice& v : voices)
+        if (v.active && !v.releasing) ++held;
+
+    if (control_value[kControlMono] == 1.0f) poly = 0;
+
+    if (held >= poly && !legato)
+    {
+        for (int pass = 0; pass < held + 1 - poly; ++pass)
+        {
+            int victim = -1;
+            int64_t victimAge = 0;
+            for (int v = 0; v < kVoiceCount; ++v)
+            {
+                const Voice& voice = voices[v];
+                if (!voice.active || voice.releasing) continue;
+                const int64_t age = std::min(voice.age, kStealAgeCap);
+                if (victim < 0 || age < victimAge)
+                {
+                    victim = v;
+                    victimAge = age;
+                }
+            }
+            if (victim < 0) break;
+            Voice& voice = voices[victim];
+            voice.releasing = true;
+            for (int e = 0; e < 3; ++e)
+            {
+                Envelope_Unit& env = voice.envelopes[e];
+                if (env.stage > 2) env.stage = 6;
+                env.hold_length = 0;
+                env.hold_counter = 0;
+                env.release_start = offset;
+                env.gate = false;
+                const double t = options[kOptionMinimumTimeA + e].int_value * sample_rate_ratio;
+                env.release.value = t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
+            }
+        }
+    }
+
+    if (held == 0 || !legato)
+    {
+        const float vel = static_cast<float>(velocity) / 127.0f;
+        // A preset may carry any count; more than 15 stacked voices can never find room.
+        const int unison = std::clamp(options[kOptionUnison].int_value, 0, kVoiceCount - 1);
+        if (unison < 1)
+            Set_New_Voice(c, offset, note, vel, glide, 0.0f, true);
+        else
+        {
+            Set_New_Voice(c, offset, note, vel, glide, 0.0f, false);
+            float d = 0.0f;
+            long s = 0;
+            for (int i = 1; i <= unison; ++i)
+            {
+                int found = -1;
+                int candidate = (c + 1) % kVoiceCount;
+                for (int tries = 0; tries < 14; ++tries)
+                {
+                    if (!voices[candidate].active)
+                    {
+                        found = candidate;
+                        break;
+                    }
+                    candidate = (candidate + 1) % kVoiceCount;
+                }
+                if (found < 0) break;
+                d += static_cast<float>(options[kOptionUnisonPitchLinear].int_value) * 0.01f;
+                if (options[kOptionUnisonPitchRandom].int_value > 0)
+                    d += static_cast<float>(options[kOptionUnisonPitchRandom].int_value) *
+                         static_cast<float>(rand() % 100) * 0.0001f;
+                s += static_cast<long>(1308.1277 / Note_Frequency(note) * options[kOptionUnisonPhaseLinear].int_value);
+                if (options[kOptionUnisonPhaseRandom].int_value > 0)
+                    s += static_cast<long>(options[kOptionUnisonPhaseRandom].int_value * (rand() % 100) * 0.05);
+                Set_New_Voice(found, offset + s, note, vel, glide, d, i == unison);
+                c = found;
+            }
+        }
+    }
+    else
+    {
+        for (int v = 0; v < kVoiceCount; ++v)
+        {
+            Voice& voice = voices[v];
+            if (!voice.active || voice.releasing) continue;
+            for (int osc = 0; osc < 3; ++osc)
+            {
+                Internal_Parameter& pitch = voice_record(v, kPitchRole[osc]);
+                reset_unit_record(pitch, 1.0f);
+                voice.units[osc].base_increment = Note_Frequency(note) * inverse_sample_rate;
+            }
+            voice.note = note;
+            if (glide_from_note == -1) glide_from_note = note;
+            const int from = glide_from_note;
+            voice.glide_offset += from - note;
+            voice.glide_step = 0.0;
+            const bool allowed = from != note || voice.glide_offset != 0.0;
+            Apply_Glide_Rule(voice, from, note, allowed);
+            glide_from_note = note;
+            for (Envelope_Unit& e : voice.envelopes)
+                e.gate = true;
+            for (int osc = 0; osc < 3; ++osc)
+            {
+                Internal_Parameter& pitch = voice_record(v, kPitchRole[osc]);
+                pitch.ramp2_active = true;
+                const float ratio = Start_Pitch_Ratio(v, osc, true);
+                pitch.ramp2_value = ratio;
+                pitch.ramp2_output = ratio;
+            }
+        }
+    }
+    last_allocated_voice = c;
+}
+
+void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune,
+                                 bool lastOfStack)
+{
+    if (voice < 0 || voice >= kVoiceCount) return;
+    ___POST(false, 553, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    shown_voice = voice;
+    srand(static_cast<unsigned>(note * 7 + static_cast<int>(offset) + static_cast<int>(velocity * 500.0f) +
+                                static_cast<int>(time(nullptr))));
+    free_running_position = -static_cast<double>(offset);
+
+    bool routed = false;
+    for (int i = 0; i < 9; ++i)
+        routed = routed || (knob_value[15 + i] != 0.5f && Send_Destination(15 + i) == kAmpDestination);
+    if (!routed) return;
+
+    const bool glideAllowed = !sequencer_flag || glide != -1;
+    Voice& v = voices[voice];
+    v.active = true;
+    v.releasing = false;
+    v.start_offset = offset;
+    v.age = offset;
+    v.note = note;
+    v.velocity = velocity;
+    v.osc2_pitch_key = 0;
+    v.osc3_pitch_key = 0;
+    v.detune = detune;
+    v.last_note_flag = lastOfStack;
+    v.snap_frequency = knob_value[58];
+    const int syncType = std::clamp(static_cast<int>(knob_value[56] * 9.0f), 0, 8);
+
+    const float baseIncrement = Note_Frequency(note) * inverse_sample_rate;
+    for (int osc = 0; osc < 3; ++osc)
+    {
+        Generator_Unit& unit = v.units[osc];
+        reset_unit_record(unit.pitch, 1.0f);
+        if (osc == 0)
+        {
+            unit.pitch.ramp2_value = 1.0f;
+            unit.pitch.ramp2_output = 1.0f;
+        }
+        for (Internal_Parameter* r : five_unit_records(unit))
+            reset_unit_record(*r, 0.0f);
+        unit.phase.value = 0.0f;
+        unit.base_increment = baseIncrement;
+    }
+    Set_New_Voice_Unit_Tables(voice, syncType);
+
+    if (glide_from_note == -1) glide_from_note = note;
+    const int from = glide_from_note;
+    v.glide_offset = from - note;
+    if (rendered_voice_count == 0 && !options[kOptionPortamentoStays].on && !sequencer_flag) v.glide_offset = 0.0;
+    v.glide_step = 0.0;
+    Apply_Glide_Rule(v, from, note, glideAllowed && from != note);
+    glide_from_note = note;
+
+    for (int osc = 0; osc < 3; ++osc)
+    {
+        Internal_Parameter& pitch = voice_record(voice, kPitchRole[osc]);
+        pitch.ramp2_active = true;
+        const float ratio = Start_Pitch_Ratio(voice, osc, false);
+        pitch.ramp2_value = ratio;
+        pitch.ramp2_output = ratio;
+    }
+    v.restart_pending = true;
+    Reset_Voice_Filters(voice);
+
+    const double barSeconds = 240.0 / host_tempo * time_signature_ratio;
+    for (int e = 0; e < 3; ++e)
+    {
+        Envelope_Unit& env = v.envelopes[e];
+        const int mode = Envelope_Mode(e);
+        const double unit = (mode == 2 || mode == 3) ? barSeconds : 16.0;
+        const float a = knob_value[38 + 6 * e];
+        const float h = knob_value[39 + 6 * e];
+        float d = knob_value[40 + 6 * e];
+        const float s = knob_value[41 + 6 * e];
+        const float r = knob_value[42 + 6 * e];
+        const float k = knob_value[43 + 6 * e];
+        if (static_cast<int>(5.0f * control_value[44 + e]) > 3) d = d * ((1.0f - k) + velocity * k);
+        const double m = options[kOptionMinimumTimeA + e].int_value * sample_rate_ratio;
+        auto rate = [&](float x)
+        {
+            const double t = std::max(static_cast<double>(x) * x * x * x * sample_rate * unit, m);
+            return t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
+        };
+        env.attack.value = rate(a);
+        env.hold_length = static_cast<int64_t>(static_cast<double>(h) * h * h * h * sample_rate * unit);
+        env.hold_counter = 0;
+        env.decay.value = rate(d);
+        env.release.value = rate(r);
+        env.sustain.value = s;
+        Internal_Parameter& out = env.output;
+        out.modulated = false;
+        out.value = 0.0f;
+        out.step = 0.0f;
+        out.read_index = 0;
+        out.stride = 0;
+        out.mod[0] = 0.0f;
+        env.stage = 0;
+        env.gate = true;
+        env.start_offset = offset;
+        env.level_scale = 1.0f;
+    }
+
+    const float speeder = Speeder_Value();
+    const float bend = Bend_Value();
+    for (int k = 0; k < 5; ++k)
+    {
+        const float rateControl = std::clamp(control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f);
+        const int bucket = std::min(static_cast<int>(44.0f * rateControl), 43);
+        const int mode = std::min(static_cast<int>(4.0f * control_value[5 + k]), 3);
+        Generator_Unit& unit = v.units[3 + k];
+        reset_unit_record(unit.pitch, 1.0f);
+        for (Internal_Parameter* r : five_unit_records(unit))
+            reset_unit_record(*r, 0.0f);
+        for (int s = 0; s < 3; ++s)
+            voice_record(voice, kLfoSend0 + 3 * k + s).step = 0.0f;
+        unit.base_increment = 0.01f;
+
+        double factor = kLfoRate[bucket];
+        const bool keyTracked = bucket <= 10;
+        if (keyTracked) factor /= Semitone_Ratio(v.glide_offset + (bend - 0.5) * 72.0);
+        const double s = (keyTracked && bucket != 5 && bucket != 10) ? 0.0 : speeder;
+        factor /= (s * s * s * 32.0 + 1.0);
+
+        double period = 0.0;
+        if (keyTracked)
+        {
+            period = sample_rate / Note_Frequency(note) * 4.0 * factor;
+            unit.base_increment = static_cast<float>(v.units[0].base_increment / (factor * 4.0));
+        }
+        else
+        {
+            period = factor * 60.0 / host_tempo * sample_rate * time_signature_ratio * 4.0;
+            if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
+        }
+        float& phase = unit.phase.value;
+        if (mode == 0 || mode == 2)
+        {
+            if (period > 0.0)
+                phase = static_cast<float>((host_position - std::floor(host_position / period) * period) / period);
+        }
+        else if (period > 0.0 && std::isfinite(period))
+        {
+            // 1 - offset / P brought into 0..1 without looping over huge offsets.
+            const double x = 1.0 - static_cast<double>(offset) / period;
+            phase = static_cast<float>(x >= 0.0 ? x : x - std::floor(x));
+        }
+    }
+}
+
+void Gyrex_FX_ZS2::Set_New_Voice_Unit_Tables(int voice, int syncType)
+{
+    Voice& v = voices[voice];
+    Generator_Unit& osc1 = v.osc1();
+    osc1.frames = frame_buffer;
+    osc1.frame_count = frame_count;
+    osc1.highest_frame = static_cast<float>(frame_count - 1);
+    v.osc2().frames = osc2_waveform_table[0];
+    v.osc3().frames = osc3_waveform_table[0];
+    for (Generator_Unit* unit : {&v.osc2(), &v.osc3()})
+    {
+        unit->frame_count = kOscWaveformCount;
+        unit->highest_frame = static_cast<float>(kOscWaveformCount - 1);
+    }
+    for (int k = 0; k < kLfoCount; ++k)
+    {
+        Generator_Unit& lfo = v.lfo(k);
+        lfo.frames = lfo_shape_bank[k][0];
+        lfo.frame_count = kLfoShapeSlotCount;
+        lfo.highest_frame = static_cast<float>(kLfoShapeSlotCount - 1);
+    }
+    if (syncType < 3) Set_New_Voice_Sync_Reset(voice, syncType);
+}
+
+void Gyrex_FX_ZS2::Reset_Voice_Filters(int voice)
+{
+    for (FilterInt* f : {voices[voice].filter_left, voices[voice].filter_right})
+        if (f != nullptr) f->reset_to_note_start();
+}
+
+void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()
+{
+    const long r = control_value[kControlLegato] != 0.0f ? kLegatoReleaseDelay : 0;
+    for (int v = 0; v < kVoiceCount; ++v)
+    {
+        Voice& voice = voices[v];
+        for (Envelope_Unit& e : voice.envelopes)
+        {
+            e.gate = false;
+            e.release_start = r;
+        }
+        voice.last_note_flag = false;
+        if (v == shown_voice)
+            for (int w = 0; w < kVoiceCount; ++w)
+                if (voices[w].active)
+                {
+                    shown_voice = w;
+                    break;
+                }
+    }
+    displayed_osc1_start = 0.0f;
+    for (int k = 0; k < 5; ++k)
+    {
+        seq_pending_on[k] = seq_pending_off[k] = -1;
+        seq_on_offset[k] = seq_off_offset[k] = -1;
+        seq_pending_glide[k] = -1;
+        seq_current_note[k] = -1;
+        seq_pending_velocity[k] = 0;
+    }
+}

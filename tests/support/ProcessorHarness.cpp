@@ -1,0 +1,219 @@
+#include "tests/support/ProcessorHarness.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "plugin/PluginProcessor.h"
+
+namespace zendra_test
+{
+juce::Optional<juce::AudioPlayHead::PositionInfo> FixedPlayHead::getPosition() const
+{
+    if (!report_position) return {};
+    PositionInfo info;
+    info.setBpm(bpm);
+    info.setTimeSignature(TimeSignature{numerator, denominator});
+    info.setTimeInSamples(sample_position);
+    info.setTimeInSeconds(static_cast<double>(sample_position) / sample_rate);
+    info.setIsPlaying(true);
+    return info;
+}
+
+ProcessorHarness::ProcessorHarness(int outputChannels, double sampleRate, int maxBlock)
+    : processor_(std::make_unique<ZendraSynthAudioProcessor>()), output_channels_(outputChannels)
+{
+    play_head_.sample_rate = sampleRate;
+    if (outputChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add(juce::AudioChannelSet::mono());
+        processor_->setBusesLayout(layout);
+    }
+    processor_->setPlayConfigDetails(0, outputChannels, sampleRate, maxBlock);
+    processor_->setPlayHead(&play_head_);
+    processor_->prepareToPlay(sampleRate, maxBlock);
+    buffer_.setSize(outputChannels, maxBlock);
+}
+
+ProcessorHarness::~ProcessorHarness()
+{
+    processor_->setPlayHead(nullptr);
+    processor_->releaseResources();
+}
+
+Gyrex_FX_ZS2& ProcessorHarness::engine()
+{
+    return *processor_->engine;
+}
+
+void ProcessorHarness::note_on(int note, int velocity, int offset, int channel)
+{
+    add_raw(juce::MidiMessage::noteOn(channel, note, static_cast<juce::uint8>(velocity)), offset);
+}
+
+void ProcessorHarness::note_off(int note, int offset, int channel)
+{
+    add_raw(juce::MidiMessage::noteOff(channel, note), offset);
+}
+
+void ProcessorHarness::controller(int number, int value, int offset, int channel)
+{
+    add_raw(juce::MidiMessage::controllerEvent(channel, number, value), offset);
+}
+
+void ProcessorHarness::pitch_bend_msb(int msb, int offset, int channel)
+{
+    add_raw(juce::MidiMessage::pitchWheel(channel, msb << 7), offset);
+}
+
+void ProcessorHarness::add_raw(const juce::MidiMessage& message, int offset)
+{
+    midi_.addEvent(message, offset);
+}
+
+void ProcessorHarness::run(int n)
+{
+    if (buffer_.getNumSamples() < n) buffer_.setSize(output_channels_, n, false, false, true);
+    juce::AudioBuffer<float> block(buffer_.getArrayOfWritePointers(), output_channels_, n);
+    processor_->processBlock(block, midi_);
+    midi_.clear();
+    play_head_.advance(n);
+}
+
+void ProcessorHarness::run_blocks(int n, int count)
+{
+    for (int i = 0; i < count; ++i)
+        run(n);
+}
+
+void ProcessorHarness::make_playable()
+{
+    Gyrex_FX_ZS2& e = engine();
+    e.envelope_send_destination[0][0] = 73;
+    e.knob_value[15] = e.knob_previous[15] = 1.0f;
+    e.options[28].int_value = 8;
+    e.options[209].int_value = 0;
+    for (int id : {38, 39, 40})
+        e.options[id].int_value = 350;
+    e.options[227].int_value = 50;
+    e.options[216].on = true;
+}
+
+std::vector<const COMMAND_POST*> ProcessorHarness::engine_posts(int code)
+{
+    std::vector<const COMMAND_POST*> found;
+    for (const COMMAND_POST* post : *engine().poster.posts)
+        if (post != nullptr && post->code == code) found.push_back(post);
+    return found;
+}
+
+void ProcessorHarness::remove_play_head()
+{
+    processor_->setPlayHead(nullptr);
+}
+
+// --- allocation counting ------------------------------------------------------------------------
+namespace
+{
+thread_local int64_t allocations_on_thread = 0;
+} // namespace
+
+AllocationCounter::AllocationCounter() : start_(allocations_on_thread) {}
+AllocationCounter::~AllocationCounter() = default;
+int64_t AllocationCounter::count() const
+{
+    return allocations_on_thread - start_;
+}
+
+namespace
+{
+void* counted_allocation(std::size_t size)
+{
+    ++allocations_on_thread;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* counted_aligned_allocation(std::size_t size, std::size_t alignment)
+{
+    ++allocations_on_thread;
+    const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
+    if (void* p = std::aligned_alloc(alignment, rounded)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+} // namespace zendra_test
+
+// Every allocation of the test process is counted per thread; the counts are only read.
+void* operator new(std::size_t size)
+{
+    return zendra_test::counted_allocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return zendra_test::counted_allocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return zendra_test::counted_allocation(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return zendra_test::counted_allocation(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return zendra_test::counted_aligned_allocation(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return zendra_test::counted_aligned_allocation(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/Sandbox.h"
+
+namespace
+{
+using zendra_test::ProcessorHarness;
+
+int active_count(Gyrex_FX_ZS2& e)
+{
+    int n = 0;
+    for (const Voice& v : e.voices)
+        n += v.active ? 1 : 0;
+    return n;
+}
+
+// Voices that sound and are not releasing, as (voice index) for a note; -1 when none.
+int held_voice_of(Gyrex_FX_ZS2& e, int note)
+{
+    for (int i = 0; i < kVoiceCount; ++i)
+        if (e.voices[i].active && !e.voices[i].releasing && e.voices[i].note == note) return i;
+    return -1;
+}
+
+bool gates_closed(const Voice& v)
+{
+    for (const Envelope_Unit& env : v.envelopes)
+        if (env.gate) return false;
+    return true;
+}
+
+struct Playable : ::testing::Test
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    void SetUp() override { h.make_playable(); }
+
+    // Hands one message to the MIDI parser as the block does before its chunks, so that what the
+    // note handler set up can be read before any chunk renders (and moves) it.
+    void parse(const juce::MidiMessage& m, int offset = 0)
+    {
+        e.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), offset);
+    }
+};
+
+juce::MidiMessage on(int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity));
+}
+juce::MidiMessage off(int note)
+{
+    return juce::MidiMessage::noteOff(1, note);
+}
+
+TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
+{
+    const float top = e.pitch_ratio_table[160];
+    EXPECT_EQ(e.Semitone_Ratio(0.0), 1.0f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(12.0), 2.0f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(-12.0), 0.5f);
+    EXPECT_FLOAT_EQ(e.Semitone_Ratio(6.5), 0.5f * (e.pitch_ratio_table[86] + e.pitch_ratio_table[87]));
+    EXPECT_EQ(e.Semitone_Ratio(80.0), top) << "+80 reads the last entry";
+    EXPECT_EQ(e.Semitone_Ratio(127.0), top);
+    EXPECT_EQ(e.Semitone_Ratio(-500.0), e.pitch_ratio_table[0]);
+
+    // A glide from the top key down to the bottom one starts 127 semitones up: clamped to +80.
+    e.knob_value[73] = 0.5f;
+    h.note_on(127, 100);
+    h.run(128);
+    parse(on(0));
+    const int v = held_voice_of(e, 0);
+    ASSERT_GE(v, 0);
+    EXPECT_DOUBLE_EQ(e.voices[v].glide_offset, 127.0);
+    EXPECT_TRUE(std::isfinite(e.voice_record(v, Gyrex_FX_ZS2::kOsc1Pitch).ramp2_value));
+}
+
+TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
+{
+    struct Case
+    {
+        const char* name;
+        int poly;
+        int firstCursor; // last_allocated_voice before the first note
+        int notes;       // notes at offsets 0, 1, 2, ... in one block
+        int lastVoice;   // voice of the last note
+        int victim;      // voice stolen by the last note (-1 none)
+    };
+    const Case cases[] = {
+        {"16 voices, 17 notes: the search ends on a busy voice and takes it", 16, 0, 17, 15, 1},
+        {"polyphony 8: the search wraps at 16 and finds voice 8", 8, 15, 9, 8, 0},
+        {"polyphony 8, within the limit", 8, 15, 8, 7, -1},
+        {"a polyphony option of 0 counts as 2", 0, 15, 3, 2, 0},
+        {"a polyphony option above 16 counts as 16", 40, 0, 17, 15, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ProcessorHarness g;
+        g.make_playable();
+        Gyrex_FX_ZS2& en = g.engine();
+        en.options[28].int_value = c.poly;
+        en.last_allocated_voice = c.firstCursor;
+        for (int i = 0; i + 1 < c.notes; ++i)
+            g.note_on(40 + i, 100, i);
+        g.run(300);
+        const juce::MidiMessage last = on(40 + c.notes - 1);
+        en.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), c.notes - 1);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(en.last_allocated_voice, c.lastVoice);
+        EXPECT_EQ(en.voices[c.lastVoice].note, 40 + c.notes - 1);
+        EXPECT_TRUE(en.voices[c.lastVoice].active);
+        EXPECT_FALSE(en.voices[c.lastVoice].releasing);
+        int releasing = 0;
+        for (int v = 0; v < kVoiceCount; ++v)
+            if (en.voices[v].releasing)
+            {
+                ++releasing;
+                EXPECT_EQ(v, c.victim);
+                EXPECT_TRUE(gates_closed(en.voices[v]));
+                for (const Envelope_Unit& env : en.voices[v].envelopes)
+                    EXPECT_EQ(env.release_start, c.notes - 1);
+            }
+        EXPECT_EQ(releasing, c.victim < 0 ? 0 : 1);
+    }
+}
+
+TEST_F(Playable, StealingMovesLaterStagesToReleaseAndUsesTheMinimumTime)
+{
+    e.last_allocated_voice = 15;
+    e.options[28].int_value = 2;
+    e.options[38].int_value = 350;
+    e.options[39].int_value = 0;
+    h.note_on(60, 100, 0);
+    h.note_on(62, 100, 1);
+    h.run(128);
+    e.voices[0].envelopes[0].stage = 4;
+    e.voices[0].envelopes[1].stage = 2;
+    e.voices[0].envelopes[2].stage = 5;
+    parse(on(64), 7);
+    const Voice& stolen = e.voices[0];
+    ASSERT_TRUE(stolen.releasing);
+    EXPECT_EQ(stolen.envelopes[0].stage, 6);
+    EXPECT_EQ(stolen.envelopes[1].stage, 2);
+    EXPECT_EQ(stolen.envelopes[2].stage, 6);
+    EXPECT_FLOAT_EQ(stolen.envelopes[0].release.value, static_cast<float>(1.0 / (350 * e.sample_rate_ratio)));
+    EXPECT_EQ(stolen.envelopes[1].release.value, 1.0f); // a minimum of 0 releases at once
+    EXPECT_EQ(stolen.envelopes[0].hold_length, 0);
+}
+
+TEST_F(Playable, CappedAgesStealTheLowerNumberedVoice)
+{
+    e.options[28].int_value = 2;
+    e.last_allocated_voice = 15;
+    h.note_on(60, 100);
+    h.note_on(62, 100);
+    h.run(64);
+    e.voices[0].age = 60000;
+    e.voices[1].age = 55000;
+    h.note_on(64, 100);
+    h.run(64);
+    EXPECT_TRUE(e.voices[0].releasing);
+    EXPECT_FALSE(e.voices[1].releasing);
+}
+
+TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
+{
+    e.knob_value[73] = 0.5f; // portamento: half a bar of four beats
+    h.note_on(60, 100);
+    h.run(128);
+    const int first = held_voice_of(e, 60);
+    ASSERT_GE(first, 0);
+
+    e.control_value[54] = 1.0f; // MONO
+    h.note_on(64, 90);
+    h.run(128);
+    EXPECT_TRUE(e.voices[first].releasing);
+    const int second = held_voice_of(e, 64);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+
+    e.control_value[54] = 0.0f;
+    e.control_value[55] = 1.0f; // LEGATO
+    e.voices[second].envelopes[0].stage = 5;
+    e.voices[second].glide_offset = 0.0; // the glide from 60 has ended
+    parse(on(67, 90));
+    EXPECT_EQ(held_voice_of(e, 67), second) << "the held voice is retriggered, no new voice";
+    const Voice& v = e.voices[second];
+    EXPECT_EQ(v.envelopes[0].stage, 5);
+    EXPECT_TRUE(v.envelopes[0].gate);
+    EXPECT_DOUBLE_EQ(v.glide_offset, 64.0 - 67.0);
+    EXPECT_DOUBLE_EQ(v.glide_step, 3.0 / ((240.0 / 120.0) * 44100.0 * 0.5));
+    EXPECT_EQ(e.glide_from_note, 67);
+
+    // Note-off under LEGATO releases 129 samples after the event.
+    parse(off(67), 20);
+    EXPECT_TRUE(gates_closed(v));
+    EXPECT_EQ(v.envelopes[1].release_start, 20 + 129);
+    EXPECT_TRUE(v.active) << "the voice ends through its release";
+
+    // LEGATO with no held voice is a normal start.
+    const int before = active_count(e);
+    e.voices[second].releasing = true;
+    h.note_on(69, 90);
+    h.run(128);
+    EXPECT_EQ(active_count(e), before + 1);
+}
+
+TEST_F(Playable, GlideStartsFromTheLastNoteUnlessTheChunkBeforeWasSilent)
+{
+    struct Case
+    {
+        bool staysOnLastNote;
+        bool soundBefore;
+        double expectOffset;
+    };
+    const Case cases[] = {{true, true, -4.0}, {false, true, -4.0}, {true, false, -4.0}, {false, false, 0.0}};
+    for (const Case& c : cases)
+    {
+        ProcessorHarness g;
+        g.make_playable();
+        Gyrex_FX_ZS2& en = g.engine();
+        en.options[216].on = c.staysOnLastNote;
+        en.knob_value[73] = 0.25f;
+        g.note_on(60, 100);
+        g.run(128);
+        if (!c.soundBefore)
+        {
+            for (Voice& v : en.voices)
+                v.active = false; // the amplitude envelope has ended
+            g.run(128);
+        }
+        const juce::MidiMessage second = on(64);
+        en.MIDI_Process_Event(second.getRawData(), second.getRawDataSize(), 0);
+        const int v = held_voice_of(en, 64);
+        ASSERT_GE(v, 0);
+        SCOPED_TRACE(::testing::Message() << "stays " << c.staysOnLastNote << " sound " << c.soundBefore);
+        EXPECT_DOUBLE_EQ(en.voices[v].glide_offset, c.expectOffset);
+        if (c.expectOffset != 0.0)
+        {
+            EXPECT_DOUBLE_EQ(en.voices[v].glide_step, 4.0 / (2.0 * 44100.0 * 0.25));
+        }
+    }
+}
+
+TEST_F(Playable, NoteOffReleasesEveryVoiceOfTheNoteAndVelocityZeroIsANoteOff)
+{
+    h.note_on(60, 100, 0);
+    h.note_on(60, 100, 3);
+    h.note_on(62, 100, 5);
+    h.run(256);
+    ASSERT_EQ(active_count(e), 3);
+    parse(juce::MidiMessage(0x90, 60, 0), 40);
+    parse(off(70), 41); // a note nobody plays changes nothing
+    int released = 0;
+    for (const Voice& v : e.voices)
+        if (v.active && v.note == 60)
+        {
+            EXPECT_TRUE(gates_closed(v));
+            EXPECT_EQ(v.envelopes[2].release_start, 40);
+            EXPECT_FALSE(v.last_note_flag);
+            ++released;
+        }
+    EXPECT_EQ(released, 2);
+    EXPECT_FALSE(gates_closed(e.voices[held_voice_of(e, 62)]));
+}
+
+TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
+{
+    e.options[241].on = true;
+    h.controller(64, 127, 0);
+    h.note_on(60, 100, 1);
+    h.note_off(60, 2);
+    h.run(128);
+    ASSERT_EQ(h.engine_posts(561).size(), 1u);
+    EXPECT_EQ(h.engine_posts(561)[0]->i1, 1);
+    const int v = held_voice_of(e, 60);
+    ASSERT_GE(v, 0);
+    EXPECT_FALSE(gates_closed(e.voices[v]));
+    EXPECT_EQ(e.held_mark[60], 1);
+
+    delete_all_command_posts(*e.poster.posts);
+    parse(juce::MidiMessage::controllerEvent(1, 64, 0), 50);
+    EXPECT_TRUE(gates_closed(e.voices[v]));
+    EXPECT_EQ(e.voices[v].envelopes[0].release_start, 50);
+    EXPECT_EQ(e.held_mark[60], -1);
+    ASSERT_EQ(h.engine_posts(561).size(), 1u);
+    EXPECT_EQ(h.engine_posts(561)[0]->i1, 0);
+
+    // The editor's switch: the release waits for the next block's MIDI and happens at offset 0.
+    e.hold_on = true;
+    h.note_on(62, 100);
+    h.note_off(62, 30);
+    h.run(128);
+    const int w = held_voice_of(e, 62);
+    ASSERT_GE(w, 0);
+    EXPECT_FALSE(gates_closed(e.voices[w]));
+    e.hold_on = false;
+    e.hold_release_request = true;
+    e.MIDI_After_Events();
+    EXPECT_TRUE(gates_closed(e.voices[w]));
+    EXPECT_EQ(e.voices[w].envelopes[0].release_start, 0);
+    EXPECT_FALSE(e.hold_release_request);
+
+    // The same through the editor's hold switch (command 651): the block that executes it releases.
+    auto hold = [&](int on)
+    {
+        auto* post = new COMMAND_POST;
+        post->code = 651;
+        post->valid = true;
+        post->i1 = on;
+        std::vector<COMMAND_POST*> posts{post};
+        h.processor().editor_to_engine_ring.push(posts);
+    };
+    hold(1);
+    h.note_on(64, 100);
+    h.note_off(64, 10);
+    h.run(128);
+    const int x = held_voice_of(e, 64);
+    ASSERT_GE(x, 0);
+    EXPECT_FALSE(gates_closed(e.voices[x]));
+    hold(0);
+    h.run(128);
+    EXPECT_TRUE(gates_closed(e.voices[x]));
+    EXPECT_FALSE(e.hold_release_request);
+}
+
+TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
+{
+    e.options[209].int_value = 2;
+    e.options[212].int_value = 10;
+    h.note_on(60, 100, 17);
+    h.run(128);
+    ASSERT_EQ(active_count(e), 3);
+    float detunes[3];
+    int found = 0;
+    for (const Voice& v : e.voices)
+        if (v.active)
+        {
+            EXPECT_EQ(v.start_offset, 17);
+            detunes[found++] = v.detune;
+        }
+    EXPECT_FLOAT_EQ(detunes[0], 0.0f);
+    EXPECT_FLOAT_EQ(detunes[1], 0.1f);
+    EXPECT_FLOAT_EQ(detunes[2], 0.2f);
+
+    // With 15 voices busy only one unison voice finds room.
+    ProcessorHarness g;
+    g.make_playable();
+    Gyrex_FX_ZS2& en = g.engine();
+    en.options[28].int_value = 16;
+    for (int i = 0; i < 14; ++i)
+        g.note_on(30 + i, 100, i);
+    g.run(128);
+    en.options[209].int_value = 3;
+    g.note_on(80, 100);
+    g.run(128);
+    EXPECT_EQ(active_count(en), 16);
+}
+
+TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
+{
+    e.envelope_send_destination[0][0] = 75;
+    h.note_on(60, 127);
+    h.run(128);
+    EXPECT_EQ(active_count(e), 0);
+    ASSERT_EQ(h.engine_posts(553).size(), 1u);
+    EXPECT_FLOAT_EQ(h.engine_posts(553)[0]->f1, 1.0f);
+
+    // A stored unison count far beyond 15 stacks at most 15 more starts.
+    e.options[209].int_value = 1000000;
+    h.note_on(62, 127);
+    h.run(128);
+    EXPECT_EQ(h.engine_posts(553).size(), 16u);
+    EXPECT_EQ(active_count(e), 0);
+    e.options[209].int_value = 0;
+
+    e.envelope_send_destination[0][0] = 73;
+    e.knob_value[15] = e.knob_previous[15] = 0.5f; // routed, but at no amount
+    h.note_on(60, 127);
+    h.run(128);
+    EXPECT_EQ(active_count(e), 0);
+}
+
+TEST_F(Playable, PanicOnController123ClosesEveryGate)
+{
+    h.note_on(60, 100);
+    h.note_on(64, 100);
+    h.run(128);
+    h.controller(123, 0, 5);
+    h.run(128);
+    for (const Voice& v : e.voices)
+        if (v.active)
+        {
+            EXPECT_FALSE(gates_closed(v)) << "the option is off";
+        }
+    e.options[236].on = true;
+    parse(juce::MidiMessage::controllerEvent(1, 123, 0), 5);
+    for (const Voice& v : e.voices)
+        if (v.active)
+        {
+            EXPECT_TRUE(gates_closed(v));
+            EXPECT_EQ(v.envelopes[0].release_start, 0);
+        }
+}
+
+TEST_F(Playable, MonoNoteStackResoundsThePreviousKey)
+{
+    e.control_value[54] = 1.0f;
+    h.note_on(60, 100);
+    h.note_on(64, 80);
+    h.note_on(67, 70);
+    h.run(128);
+    EXPECT_EQ(e.stack_count, 3);
+
+    h.note_off(67);
+    h.run(128);
+    int v = held_voice_of(e, 64);
+    ASSERT_GE(v, 0) << "E resounds";
+    EXPECT_FLOAT_EQ(e.voices[v].velocity, 80.0f / 127.0f);
+    EXPECT_EQ(held_voice_of(e, 67), -1);
+
+    h.note_off(60);
+    h.run(128);
+    EXPECT_EQ(held_voice_of(e, 64), v) << "releasing a key below the top changes nothing";
+    EXPECT_FALSE(gates_closed(e.voices[v]));
+
+    h.note_on(64, 50); // pressed again: keeps its slot, takes the new velocity
+    h.run(128);
+    EXPECT_EQ(e.stack_count, 1);
+    EXPECT_EQ(e.note_velocity[64], 50);
+
+    h.note_off(64);
+    h.run(128);
+    EXPECT_EQ(e.stack_count, 0);
+    for (const Voice& voice : e.voices)
+        if (voice.active && voice.note == 64 && !voice.releasing)
+        {
+            EXPECT_TRUE(gates_closed(voice));
+        }
+}
+
+TEST_F(Playable, ASilentChunkEmptiesTheNoteStackSoNoReleasedKeySoundsAgain)
+{
+    e.control_value[54] = 1.0f;
+    for (int note : {60, 62, 64, 65, 67, 69})
+        h.note_on(note, 100);
+    h.run(128);
+    ASSERT_EQ(e.stack_count, 6);
+    for (Voice& v : e.voices)
+        v.active = false; // the amplitude envelope has ended
+    h.run(128);
+    EXPECT_EQ(e.stack_count, 0);
+    EXPECT_EQ(std::count(std::begin(e.note_stack), std::end(e.note_stack), 200), 128);
+
+    h.note_on(72, 100);
+    h.run(128);
+    EXPECT_EQ(e.stack_count, 1);
+    h.note_off(72);
+    h.run(128);
+    for (int i = 0; i < kVoiceCount; ++i)
+        if (e.voices[i].active)
+        {
+            EXPECT_TRUE(e.voices[i].note == 72 && gates_closed(e.voices[i]))
+                << "voice " << i << " plays " << e.voices[i].note;
+        }
+}
+
+TEST_F(Playable, SkippedVoicesCountDownAndStartInTheirChunk)
+{
+    // A unison delay can put a voice's start chunks ahead; drive the engine chunk by chunk.
+    e.processMIDI_Notes(62, 144, 100, 300, -1);
+    const int v = held_voice_of(e, 62);
+    ASSERT_GE(v, 0);
+    float left[128], right[128];
+    float* out[2] = {left, right};
+    e.process_Less_Than_32(out, 0, 128);
+    EXPECT_EQ(e.voices[v].start_offset, 172);
+    EXPECT_TRUE(e.voices[v].restart_pending);
+    e.process_Less_Than_32(out, 0, 44); // a short chunk still counts down by 128
+    EXPECT_EQ(e.voices[v].start_offset, 44);
+    EXPECT_EQ(e.voices[v].envelopes[0].start_offset, 44);
+    EXPECT_EQ(e.voices[v].age, 44);
+    e.process_Less_Than_32(out, 0, 128);
+    EXPECT_FALSE(e.voices[v].restart_pending) << "rendered in the third chunk";
+}
+} // namespace
