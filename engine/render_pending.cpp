@@ -6,12 +6,6 @@
 
 void Gyrex_FX_ZS2::Process_OSCs(int /*voice*/, long /*count*/, bool /*isShownVoice*/) {}
 void Gyrex_FX_ZS2::Set_New_Voice_Sync_Reset(int /*voice*/, int /*syncType*/) {}
-void Gyrex_FX_ZS2::IP_Decide_Trace_Mode() {}
-void Gyrex_FX_ZS2::IP_LFO_Send_Step(int /*voice*/, int /*lfo*/, long /*count*/) {}
-void Gyrex_FX_ZS2::IP_Envelope_Step(int /*voice*/, int /*e*/, long /*count*/) {}
-void Gyrex_FX_ZS2::IP_Advance_Traces() {}
-void Gyrex_FX_ZS2::Note_Sequencer_Step(long /*count*/) {}
-void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long /*count*/) {}
 void Gyrex_FX_ZS2::Master_Chain(float** /*out*/, long /*offset*/, long /*count*/) {}
 void Gyrex_FX_ZS2::Output_Peak_Meters(float** /*out*/, long /*offset*/, long /*count*/) {}
 void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** /*out*/, long /*offset*/, long /*count*/) {}

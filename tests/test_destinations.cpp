@@ -66,7 +66,7 @@ protected:
         g.lfo_speeder_modulation = 0.0f;
         for (int c : {24, 33, 37, 51, 52, 53})
             g.control_value[c] = 1.0f;
-        g.sync_in_use = false;
+        g.knob_value[57] = 0.0f;
         for (int e = 0; e < 3; ++e)
         {
             g.control_value[44 + e] = 0.0f;
@@ -103,50 +103,12 @@ protected:
             g.voices[v].lfo_send[3 * k + s].smoothed = 0.5f + amount;
     }
 
-    // The voice's records at rest, then the generators in their order for one chunk.
+    // The voice's preparation for one chunk, as the renderer runs it after the knob feed.
     static void prepare(int voice, long n = 128)
     {
         Gyrex_FX_ZS2& g = *engine;
-        Voice& v = g.voices[voice];
-        for (auto& group : g.ramp_groups)
-            group.modulation_count = group.ramp_count = 0;
-        std::vector<Internal_Parameter*> records = {&v.cutoff,
-                                                    &v.resonance,
-                                                    &v.amplitude,
-                                                    &v.sync_mix,
-                                                    &v.osc23_mix,
-                                                    &v.osc1().level,
-                                                    &v.osc1().pitch,
-                                                    &v.osc2().pitch,
-                                                    &v.osc1().pan,
-                                                    &v.osc1().frame_start,
-                                                    &v.osc1().frame_position};
-        for (Internal_Parameter& s : v.lfo_send)
-            records.push_back(&s);
-        for (Internal_Parameter& s : v.envelope_send)
-            records.push_back(&s);
-        for (Internal_Parameter* r : records)
-        {
-            r->modulated = false;
-            r->stride = 0;
-            const bool pitch = r == &v.osc1().pitch || r == &v.osc2().pitch;
-            r->mod[0] = pitch ? 1.0f : 0.0f;
-            r->display_sum = 0.0f;
-        }
-        if (voice == g.shown_voice)
-            for (Internal_Parameter& r : g.destination_record)
-            {
-                r.modulated = false;
-                r.stride = 0;
-                r.mod[0] = 0.0f;
-            }
-        g.IP_Decide_Trace_Mode();
-        for (int k = 0; k < 5; ++k)
-        {
-            g.IP_LFO_Send_Step(voice, k, n);
-            if (k < 3) g.IP_Envelope_Step(voice, k, n);
-        }
-        g.IP_Advance_Traces();
+        g.Empty_Ramp_Groups();
+        g.IP_Prepare_Interpolations(voice, n, voice == g.shown_voice);
     }
 
     static bool listed(int group, const Internal_Parameter* r, int* times = nullptr)
@@ -199,7 +161,7 @@ TEST_F(Destinations, EachClassReceivesItsContributionUnderItsConditions)
          [](Gyrex_FX_ZS2& g)
          {
              g.control_value[24] = 0.0f;
-             g.sync_in_use = true;
+             g.knob_value[57] = 0.3f; // "Sync Mix" above 0
          },
          voice0([](Voice& v) -> Internal_Parameter& { return v.osc1().level; }), 2, 0.5f},
         {"reverb off", 85, 0, [](Gyrex_FX_ZS2& g) { g.control_value[53] = 0.0f; },

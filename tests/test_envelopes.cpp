@@ -6,6 +6,8 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -98,19 +100,14 @@ protected:
         }
     }
 
-    // One chunk of the voice's modulation; returns envelope e's linear output.
+    // One chunk of the voice's preparation; returns envelope e's linear output.
     static std::vector<float> chunk(int e = 0, long n = 128)
     {
         Gyrex_FX_ZS2& g = *engine;
-        Voice& v = g.voices[0];
-        for (auto& group : g.ramp_groups)
-            group.modulation_count = group.ramp_count = 0;
-        v.amplitude.modulated = false;
-        v.cutoff.modulated = false;
-        v.osc1().pitch.modulated = false;
-        for (int k = 0; k < 3; ++k)
-            g.IP_Envelope_Step(0, k, n);
-        return std::vector<float>(v.envelopes[e].output.mod, v.envelopes[e].output.mod + n);
+        g.Empty_Ramp_Groups();
+        g.IP_Prepare_Interpolations(0, n, true);
+        const float* out = g.voices[0].envelopes[e].output.mod;
+        return std::vector<float>(out, out + n);
     }
 
     // One-sample chunks until envelope e leaves the stage it is in now; the count of them.
@@ -302,5 +299,94 @@ TEST_F(Envelopes, SustainKnobZeroEndsTheVoiceWhenTheDecayArrives)
     chunk();
     EXPECT_EQ(g.voices[0].envelopes[0].stage, 1);
     EXPECT_FALSE(g.voices[0].active);
+}
+} // namespace
+
+// --- through the processor --------------------------------------------------------------------
+namespace
+{
+using zendra_test::ProcessorHarness;
+
+struct EnvelopeSound : ::testing::Test
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+
+    // Engine values that mirror host parameters go out to the host too, or the next block's
+    // synchronisation would put the host's values back.
+    void set_control(int c, float v)
+    {
+        e.control_value[c] = e.control_previous[c] = v;
+        const int p = Gyrex_FX_ZS2::oc_param[c];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    void set_knob(int k, float v)
+    {
+        e.knob_value[k] = e.knob_previous[k] = v;
+        const int p = e.knob_to_host[k];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    void SetUp() override
+    {
+        h.make_playable();
+        for (auto& row : e.lfo_send_destination)
+            for (int32_t& d : row)
+                d = 0;
+        set_control(44, 0.0f);
+        const float knobs[6] = {0.2f, 0.0f, 0.3f, 0.0f, 0.0f, 0.0f}; // A, H, D, S, R, vel/key
+        for (int p = 0; p < 6; ++p)
+            set_knob(38 + p, knobs[p]);
+    }
+    int voice_of(int note)
+    {
+        for (int v = 0; v < kVoiceCount; ++v)
+            if (e.voices[v].active && e.voices[v].note == note) return v;
+        return -1;
+    }
+};
+
+TEST_F(EnvelopeSound, AVoiceEndsWhenItsAmplitudeEnvelopeEnds)
+{
+    // Attack 0.2^4 x 16 s = 1,129 samples, decay 0.3^4 x 16 s = 5,715 samples to a sustain of 0.
+    h.note_on(60, 100);
+    h.run(128);
+    const int v = voice_of(60);
+    ASSERT_GE(v, 0);
+    std::vector<float> amplitude;
+    long ended_at = -1;
+    for (int block = 1; block < 80 && ended_at < 0; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            amplitude.push_back(e.voices[v].amplitude.mod[i]);
+        h.run(128);
+        if (!e.voices[v].active) ended_at = 128L * (block + 1);
+    }
+    ASSERT_GT(ended_at, 0);
+    EXPECT_GE(ended_at, 1129 + 5715);
+    EXPECT_LE(ended_at, 1129 + 5715 + 128);
+    // The contribution rises to full level at the end of the attack and falls to 0 by the end.
+    const auto peak = std::max_element(amplitude.begin(), amplitude.end());
+    EXPECT_NEAR(*peak, 1.0f, 1e-3f);
+    EXPECT_NEAR(static_cast<double>(peak - amplitude.begin()), 1129.0, 3.0);
+    EXPECT_LT(amplitude.back(), 0.05f);
+}
+
+TEST_F(EnvelopeSound, ANoteOffEndsTheVoiceAfterItsRelease)
+{
+    set_knob(41, 1.0f); // full sustain
+    set_knob(42, 0.3f); // 5,715-sample release
+    h.note_on(64, 100);
+    h.run_blocks(128, 100);
+    const int v = voice_of(64);
+    ASSERT_GE(v, 0);
+    h.note_off(64, 0);
+    long blocks = 0;
+    while (e.voices[v].active && blocks < 100)
+    {
+        h.run(128);
+        ++blocks;
+    }
+    EXPECT_FALSE(e.voices[v].active);
+    EXPECT_NEAR(static_cast<double>(blocks * 128), 5715.0, 130.0);
 }
 } // namespace

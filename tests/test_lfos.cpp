@@ -7,6 +7,8 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -307,5 +309,131 @@ TEST_F(Lfos, NoiseStaysWithinTheAmount)
     EXPECT_GE(*lo, -0.5f);
     EXPECT_LT(*hi, 0.5f);
     EXPECT_LT(*lo, *hi);
+}
+} // namespace
+
+// --- through the processor --------------------------------------------------------------------
+namespace
+{
+using zendra_test::ProcessorHarness;
+
+struct Vibrato : ::testing::Test
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    int voice = -1;
+
+    // Engine values that mirror host parameters go out to the host too, or the next block's
+    // synchronisation would put the host's values back.
+    void set_control(int c, float v)
+    {
+        e.control_value[c] = e.control_previous[c] = v;
+        const int p = Gyrex_FX_ZS2::oc_param[c];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    void set_knob(int k, float v)
+    {
+        e.knob_value[k] = e.knob_previous[k] = v;
+        const int p = e.knob_to_host[k];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+
+    // LFO A: a bipolar sine on "OSC1 COARSE" at `depth` semitones, rate bucket `rate`.
+    void SetUp() override
+    {
+        h.make_playable();
+        for (auto& row : e.lfo_send_destination)
+            for (int32_t& d : row)
+                d = 0;
+        set_control(24, 1.0f);
+        const float knobs[6] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}; // instant attack, full sustain
+        for (int p = 0; p < 6; ++p)
+            set_knob(38 + p, knobs[p]);
+        set_knob(24, 0.0f); // no speeder
+        set_knob(74, 0.5f); // bend centred
+    }
+    void route(int rate, float depth, float mode = mode_control(0))
+    {
+        set_control(5, mode);
+        set_control(10, shape_control(3));
+        set_control(15, rate_control(rate));
+        e.lfo_send_destination[0][0] = 23;
+        set_knob(0, 0.5f + depth / 72.0f);
+    }
+    void start(int note = 69)
+    {
+        h.note_on(note, 100);
+        h.run(128);
+        for (int v = 0; v < kVoiceCount; ++v)
+            if (e.voices[v].active && e.voices[v].note == note) voice = v;
+        ASSERT_GE(voice, 0);
+    }
+    // The voice's pitch offset in semitones, sample by sample, over `blocks` chunks of 128.
+    std::vector<double> pitch_track(int blocks)
+    {
+        std::vector<double> track;
+        for (int b = 0; b < blocks; ++b)
+        {
+            h.run(128);
+            const float* mod = e.voices[voice].osc1().pitch.mod;
+            for (int i = 0; i < 128; ++i)
+                track.push_back(12.0 * std::log2(static_cast<double>(mod[i])));
+        }
+        return track;
+    }
+    // Mean distance between upward zero crossings (samples) and the peak deviation.
+    static void measure(const std::vector<double>& track, double& period, double& depth)
+    {
+        std::vector<double> crossings;
+        for (size_t i = 1; i < track.size(); ++i)
+            if (track[i - 1] < 0.0 && track[i] >= 0.0)
+                crossings.push_back(static_cast<double>(i - 1) + track[i - 1] / (track[i - 1] - track[i]));
+        period = crossings.size() >= 2 ? (crossings.back() - crossings.front()) / (crossings.size() - 1) : 0.0;
+        depth = 0.0;
+        for (double s : track)
+            depth = std::max(depth, std::fabs(s));
+    }
+};
+
+TEST_F(Vibrato, ASyncedSineOnPitchGivesItsPeriodAndDepthAndFollowsTheTempo)
+{
+    route(20, 6.0f); // 1/16 bar: 5,512.5 samples at 120 BPM; six semitones
+    start();
+    double period = 0.0, depth = 0.0;
+    measure(pitch_track(400), period, depth);
+    EXPECT_NEAR(period, 5512.5, 2.0);
+    EXPECT_NEAR(depth, 6.0, 0.02);
+
+    h.play_head().bpm = 90.0; // the same rate a third slower
+    pitch_track(4);
+    measure(pitch_track(400), period, depth);
+    EXPECT_NEAR(period, 5512.5 * 120.0 / 90.0, 3.0);
+    EXPECT_NEAR(depth, 6.0, 0.02);
+}
+
+TEST_F(Vibrato, ANoteTiedRateFollowsThePlayedNote)
+{
+    route(0, 1.0f); // 4 x 0.25: one LFO cycle per cycle of the note
+    start(33);      // 55 Hz: 801.8 samples
+    double period = 0.0, depth = 0.0;
+    measure(pitch_track(100), period, depth);
+    EXPECT_NEAR(period, 44100.0 / 55.0, 1.0);
+    EXPECT_NEAR(depth, 1.0, 0.02);
+}
+
+TEST_F(Vibrato, ARetriggeredLfoStartsItsCycleAtTheNotesFirstSample)
+{
+    route(20, 6.0f, mode_control(1)); // "VOICE BI.": the phase restarts with every note
+    const long offset = 100000;       // far beyond one period of 5,512.5 samples
+    e.processMIDI_Notes(69, 144, 100, offset, -1);
+    int v = -1;
+    for (int i = 0; i < kVoiceCount; ++i)
+        if (e.voices[i].active && e.voices[i].note == 69) v = i;
+    ASSERT_GE(v, 0);
+    const double expected = 1.0 - (offset / 5512.5 - std::floor(offset / 5512.5));
+    const float phase = e.voices[v].lfo(0).phase.value;
+    EXPECT_GE(phase, 0.0f);
+    EXPECT_LT(phase, 1.0f);
+    EXPECT_NEAR(phase, expected, 1e-4);
 }
 } // namespace

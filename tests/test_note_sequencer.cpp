@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -227,5 +229,86 @@ TEST_F(NoteSequencer, ClocksAdvanceByTheChunkAndRescaleOnATempoChange)
     g.Note_Sequencer_Clock_Advance(44);
     EXPECT_EQ(g.seq_position[0], 1504 + 44); // 1128 x 120 / 90
     EXPECT_EQ(g.seq_position[4], -273 + 44); // truncated toward zero
+}
+} // namespace
+
+// --- through the processor --------------------------------------------------------------------
+namespace
+{
+using zendra_test::ProcessorHarness;
+
+struct SequencerSound : ::testing::Test
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+
+    void set_control(int c, float v)
+    {
+        e.control_value[c] = e.control_previous[c] = v;
+        const int p = Gyrex_FX_ZS2::oc_param[c];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    void SetUp() override
+    {
+        h.make_playable();
+        for (int k = 0; k < 5; ++k)
+            set_control(10 + k, 0.0f);
+        set_control(10, kSequencerShape); // LFO A plays sixteenths
+        set_control(15, rate_control(32));
+        e.shown_lfo = 0;
+        for (int s = 0; s < 129; ++s)
+            e.seq_sequence_of_key[0][s] = 5;
+        e.seq_pattern_length[0][5] = 4;
+        const int8_t notes[4] = {0, static_cast<int8_t>(0x80), 7, 12};
+        const uint8_t velocities[4] = {100, 100, 60, 127};
+        for (int i = 0; i < 4; ++i)
+        {
+            e.seq_note[0][5][i] = notes[i];
+            e.seq_octave[0][5][i] = 0;
+            e.seq_flag[0][5][i] = -1;
+            e.seq_velocity[0][5][i] = velocities[i];
+        }
+    }
+};
+
+TEST_F(SequencerSound, PlaysItsStepsAtTheHostsSixteenthsWithRestsAndVelocities)
+{
+    // Every note start posts its velocity (553); the sequencer keeps the sample offset it used.
+    struct Start
+    {
+        int64_t sample;
+        int note;
+        float velocity;
+    };
+    std::vector<Start> starts;
+    h.note_on(60, 100);
+    for (int block = 0; block < 200; ++block)
+    {
+        delete_all_command_posts(*e.poster.posts);
+        e.poster.posts->clear();
+        h.run(128);
+        for (const COMMAND_POST* post : h.engine_posts(553))
+            starts.push_back({128 * block + e.seq_on_offset[0], e.seq_current_note[0], post->f1});
+    }
+    // 200 blocks are 25,600 samples: steps at 1 + k x 5,512 for k = 0..4, the second a rest.
+    ASSERT_EQ(starts.size(), 4u);
+    const Start expected[4] = {{1, 60, 100.0f / 127.0f},
+                               {1 + 2 * 5512, 67, 60.0f / 127.0f},
+                               {1 + 3 * 5512, 72, 1.0f},
+                               {1 + 4 * 5512, 60, 100.0f / 127.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(starts[i].sample, expected[i].sample);
+        EXPECT_EQ(starts[i].note, expected[i].note);
+        EXPECT_FLOAT_EQ(starts[i].velocity, expected[i].velocity);
+        // Each step stays within a sample of the host's sixteenth (5,512.5 samples at 120 BPM).
+        EXPECT_NEAR(static_cast<double>(starts[i].sample - 1), 5512.5 * (i == 0 ? 0 : i + 1), 3.0);
+    }
+    // The rest let the first note sound on; the next step ended it.
+    int sounding = 0;
+    for (const Voice& v : e.voices)
+        sounding += (v.active && v.envelopes[0].gate) ? 1 : 0;
+    EXPECT_EQ(sounding, 1);
 }
 } // namespace

@@ -72,9 +72,6 @@ int& Trace_Position(int slot);
 
 // --- AHDSR envelopes ------------------------------------------------------------------------------
 
-// Runs envelope `e` of voice `voice` for a chunk of `count` samples and adds it into the
-// destinations of its three sends.
-void IP_Envelope_Step(int voice, int e, long count);
 // Adds envelope `envelope` of voice `voice` into `target` for destination `destination`, scaled by
 // the send record `send`; returns the send's display value for the traces.
 float IP_Generate_ADSR_to_table(int voice, int envelope, int destination, Internal_Parameter* send,
@@ -96,17 +93,11 @@ int Amplitude_Envelope() const;
 
 // --- LFOs -----------------------------------------------------------------------------------------
 
-// Adds LFO `lfo` of voice `voice` into the destinations of its three sends for a chunk.
-void IP_LFO_Send_Step(int voice, int lfo, long count);
 // The next sample (-1..1) of chaos generator `generator` (0..15) for LFO `lfo`; `speed` is the
 // LFO's period in samples.
 float Get_Chaos(int generator, int lfo, double speed);
 // Clears all chaos generators (engine initialisation and resets).
 void Reset_Chaos_Generators();
-// Decides the trace mode of this preparation.
-void IP_Decide_Trace_Mode();
-// Moves on the write positions of the traces written in this preparation.
-void IP_Advance_Traces();
 
 struct Chaos_Generator
 {
@@ -139,102 +130,6 @@ int32_t shown_step = 0;
 
 // Step length in samples of LFO k's sequencer at the current tempo.
 int64_t Note_Sequencer_Step_Length(int lfo);
-// Chunk step: schedules the step notes that fall inside this chunk, then sends them.
-void Note_Sequencer_Step(long count);
 // Decides the pending note-off and note-on of every sequencer LFO for this chunk.
 void Note_Sequencer_Schedule(long count);
 void Note_Sequencer_Dispatch();
-// After the voices: rescales the clocks on a tempo change, then advances them by the chunk.
-void Note_Sequencer_Clock_Advance(long count);
-
-// --- shared: the audio road's fields and services that modulation uses ----------------------------
-// Minimal stand-ins (engine/modulation_pending.cpp) until the chunk renderer, the smoothing and
-// the note handler are merged; theirs replace these.
-static constexpr int kRampGroupCount = 27;
-static constexpr int kRampListSize = 500;
-struct Ramp_Group
-{
-    int32_t modulation_count = 0;
-    int32_t ramp_count = 0;
-    Internal_Parameter* modulation_list[kRampListSize] = {};
-    Internal_Parameter* ramp_list[kRampListSize] = {};
-};
-Ramp_Group ramp_groups[kRampGroupCount];
-Internal_Parameter destination_record[91];
-Internal_Parameter lfo_a_rate_record;
-Internal_Parameter lfo_a_shape_record;
-bool lfo_speeder_written = false;
-float lfo_speeder_modulation = 0.0f;
-float view_effect_parameter = -1.0f;
-bool sync_in_use = false;
-int32_t trace_mode = -1;
-bool frame_publish_flag = true;
-bool first_voice_pending = true;
-bool oscillator_view_dirty = false;
-bool mod_pen_active = false;
-double previous_tempo = 120.0;
-int32_t sequence_key[5] = {};
-int64_t seq_position[5] = {};
-int32_t seq_step[5] = {};
-int32_t seq_current_note[5] = {-1, -1, -1, -1, -1};
-int32_t seq_pending_on[5] = {-1, -1, -1, -1, -1};
-int32_t seq_pending_off[5] = {-1, -1, -1, -1, -1};
-int64_t seq_on_offset[5] = {};
-int64_t seq_off_offset[5] = {};
-int32_t seq_pending_glide[5] = {-1, -1, -1, -1, -1};
-int32_t seq_pending_velocity[5] = {};
-int32_t held_note = -1;
-static constexpr double kLfoRate[44] = {0.25,
-                                        0.375,
-                                        0.5,
-                                        0.75,
-                                        1.0,
-                                        1.0,
-                                        1.3333333333333333,
-                                        1.6666666666666667,
-                                        1.8333333333333333,
-                                        2.0,
-                                        2.0,
-                                        0.0078125,
-                                        0.010416666666640624,
-                                        0.01171875,
-                                        0.015625,
-                                        0.02083333333328125,
-                                        0.0234375,
-                                        0.03125,
-                                        0.0416666666665625,
-                                        0.046875,
-                                        0.0625,
-                                        0.083333333333125,
-                                        0.09375,
-                                        0.125,
-                                        0.16666666666625,
-                                        0.1875,
-                                        0.25,
-                                        0.3333333333325,
-                                        0.375,
-                                        0.5,
-                                        0.666666666665,
-                                        0.75,
-                                        1.0,
-                                        2.0,
-                                        3.0,
-                                        4.0,
-                                        5.0,
-                                        6.0,
-                                        7.0,
-                                        8.0,
-                                        12.0,
-                                        16.0,
-                                        24.0,
-                                        32.0};
-void IP_Activate_Record(Internal_Parameter& record, int group, float neutral, long count);
-Internal_Parameter& lfo_rate_record(int lfo);
-Internal_Parameter& lfo_shape_record(int lfo);
-float Semitone_Ratio(double semitones) const;
-float Bend_Value() const
-{
-    return destination_record[89].value;
-}
-float Speeder_Value() const;
-void processMIDI_Notes(int note, int status, int velocity, long offset, int glide);
