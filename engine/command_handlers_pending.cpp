@@ -78,8 +78,3 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int
 {
     return phase;
 }
-
-int Gyrex_FX_ZS2::Get_Sequencer_Step(int) const
-{
-    return -1;
-}

@@ -132,3 +132,9 @@ void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long count)
         seq_position[k] += count;
     }
 }
+
+int Gyrex_FX_ZS2::Get_Sequencer_Step(int lfo) const
+{
+    // Only the shown LFO's step is kept.
+    return lfo == shown_lfo && held_note >= 0 ? shown_step : -1;
+}

@@ -411,6 +411,26 @@ TEST_F(Vibrato, ASyncedSineOnPitchGivesItsPeriodAndDepthAndFollowsTheTempo)
     EXPECT_NEAR(depth, 6.0, 0.02);
 }
 
+TEST_F(Vibrato, ModulationAllocatesNothingOnceRunning)
+{
+    // Every generator busy: LFOs on pitch, cutoff, an envelope time and a send; chaos and noise.
+    route(20, 6.0f);
+    e.lfo_send_destination[1][0] = 75;
+    e.lfo_send_destination[2][0] = 46;
+    e.lfo_send_destination[3][0] = 52;
+    for (int k : {3, 6, 9})
+        set_knob(k, 0.7f);
+    set_control(11, shape_control(4));
+    set_control(12, shape_control(6));
+    e.envelope_send_destination[1][0] = 76;
+    set_knob(18, 0.8f);
+    start();
+    h.run_blocks(128, 20);
+    zendra_test::AllocationCounter counter;
+    h.run_blocks(128, 50);
+    EXPECT_EQ(counter.count(), 0);
+}
+
 TEST_F(Vibrato, ANoteTiedRateFollowsThePlayedNote)
 {
     route(0, 1.0f); // 4 x 0.25: one LFO cycle per cycle of the note

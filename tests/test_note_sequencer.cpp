@@ -170,6 +170,8 @@ TEST_F(NoteSequencer, StepsTransposeFromTheHeldKeyRestAndWrap)
         EXPECT_EQ(g.seq_pending_off[2], s.off);
         EXPECT_EQ(g.seq_step[2], s.step_after);
         EXPECT_EQ(g.shown_step, played);
+        EXPECT_EQ(g.Get_Sequencer_Step(2), played); // what the LFO page shows
+        EXPECT_EQ(g.Get_Sequencer_Step(0), -1);
     }
     g.seq_pending_on[2] = g.seq_pending_off[2] = -1;
     g.seq_step[2] = 0;
