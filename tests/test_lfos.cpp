@@ -138,18 +138,21 @@ TEST_F(Lfos, BarSyncedPeriodsFollowTempoSignatureAndRate)
         double ratio;
         float rate;
         double period; // samples
+        double rate_hz = 44100.0;
     } cases[] = {
-        {120.0, 1.0, rate_control(20), 5512.5},   // 1/16 bar at 120 BPM
-        {60.0, 1.0, rate_control(20), 11025.0},   // the same rate after a tempo change
-        {120.0, 0.75, rate_control(32), 66150.0}, // one bar of 3/4
-        {120.0, 1.0, 1.0f, 32.0 * 88200.0},       // the top of the knob is index 43: 32 bars
-        {1000.0, 0.05, rate_control(11), -1.0},   // below 5 samples: the increment is kept
+        {120.0, 1.0, rate_control(20), 5512.5},           // 1/16 bar at 120 BPM
+        {60.0, 1.0, rate_control(20), 11025.0},           // the same rate after a tempo change
+        {120.0, 0.75, rate_control(32), 66150.0},         // one bar of 3/4
+        {120.0, 1.0, 1.0f, 32.0 * 88200.0},               // the top of the knob is index 43: 32 bars
+        {1000.0, 0.05, rate_control(11), -1.0},           // below 5 samples: the increment is kept
+        {120.0, 1.0, rate_control(20), 12000.0, 96000.0}, // the same rate at 96 kHz
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "tempo " << c.tempo << " ratio " << c.ratio << " rate " << c.rate);
         SetUp();
         Gyrex_FX_ZS2& g = *engine;
+        g.Set_Sample_Rate(c.rate_hz);
         g.host_tempo = c.tempo;
         g.time_signature_ratio = c.ratio;
         g.control_value[15 + 1] = c.rate;
@@ -227,6 +230,23 @@ TEST_F(Lfos, AdditiveSendsScaleTheShapeByTheAmount)
     chunk(0);
     EXPECT_TRUE(g.voices[0].cutoff.modulated);
     EXPECT_EQ(g.voices[0].cutoff.mod[64], 0.0f);
+}
+
+TEST_F(Lfos, StepSequenceShapesPlayTheLfosSteps)
+{
+    Gyrex_FX_ZS2& g = *engine;
+    for (int i = 0; i < 16; ++i)
+        g.lfo_step[2][i] = (i % 5) * 0.25f - 0.5f;
+    g.Init_Frame_To_Basic_Shape(1.0f, &g.lfo_shape_bank[2][11], 12, 2); // "STEP SEQUENCER": plain steps
+    g.control_value[12] = shape_control(11);
+    g.control_value[17] = rate_control(43); // slow: each chunk stays inside one step
+    route(2, 75, 0.5f);
+    for (int step : {0, 3, 7, 14})
+    {
+        g.voices[0].lfo(2).phase.value = (step + 0.5f) / 16.0f;
+        chunk(2);
+        EXPECT_NEAR(g.voices[0].cutoff.mod[64], g.lfo_step[2][step] * 0.5f, 1e-5f) << step;
+    }
 }
 
 TEST_F(Lfos, PitchSendsMultiplyBySemitoneRatios)
