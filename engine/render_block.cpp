@@ -68,26 +68,6 @@ void Gyrex_FX_ZS2::Block_Clear_Requests()
     }
 }
 
-void Gyrex_FX_ZS2::Clear_Reverb_Buffers()
-{
-    for (reverb* r : reverb_unit)
-        if (r != nullptr) r->Clear_Buffers();
-}
-
-void Gyrex_FX_ZS2::Clear_Delay_Lines()
-{
-    for (cwaveguide* line : delay_line)
-        if (line != nullptr) line->Clear_Buffers();
-}
-
-void Gyrex_FX_ZS2::Clear_Multi_Effect_Lines()
-{
-    for (flanger* line : flanger_line)
-        if (line != nullptr) line->Clear_Buffers();
-    for (Phaser* phaser : phaser_unit)
-        if (phaser != nullptr) phaser->Clear_Buffers();
-}
-
 void Gyrex_FX_ZS2::Block_Update_Sequencer_Flag()
 {
     sequencer_flag = false;

@@ -1,1 +1,103 @@
-// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+// Engine members of the master effect chain and the output stage: the effect objects, the chain
+// that runs on every chunk after the voices are summed (tube, multi-effect, delay, reverb, then
+// dry/wet, master level and unison compensation), the tube and output meters, and the clears.
+// Included inside the body of class Gyrex_FX_ZS2.
+
+// --- effect objects: one per channel, created once at 44,100 Hz before any audio runs ----------
+// The objects keep 44,100 Hz for their own coefficients; what depends on the host's rate reaches
+// them through their arguments.
+distortion* tube_left = nullptr;
+distortion* tube_right = nullptr;
+Phaser* phaser_left = nullptr;
+Phaser* phaser_right = nullptr;
+flanger* flanger_left = nullptr; // shared by the flanger and the chorus types
+flanger* flanger_right = nullptr;
+cwaveguide* delay_left = nullptr;
+cwaveguide* delay_right = nullptr;
+reverb* reverb_left = nullptr;
+reverb* reverb_right = nullptr;
+
+// Creates the effect objects (and the voices' filters) with the initial "Reverb Size" and
+// "Reverb Color" knobs; part of the initialisation, never on the audio thread.
+void Create_Effect_Objects();
+// Frees them: flanger lines, reverbs, delay lines, phasers, tube stages, then the voice filters.
+void Free_Effect_Objects();
+
+// --- chain state ---------------------------------------------------------------------------------
+// Section switches (other controls) count as on only at exactly 1.0.
+static constexpr int kTubeSwitch = 26;
+static constexpr int kDelaySwitch = 51;
+static constexpr int kMultiEffectSwitch = 52;
+static constexpr int kReverbSwitch = 53;
+// Knobs the chain reads directly.
+static constexpr int kDelayTypeKnob = 62;
+static constexpr int kMultiEffectTypeKnob = 66;
+static constexpr int kDryWetKnob = 72;
+static constexpr int kMasterLevelKnob = 75;
+// The tube section's entry in the zone table, sent with the tube animation (549).
+static constexpr int kTubeZone = 8;
+
+// Held tube level 0..1 for the tube animation; falls by 2.34375e-5 per 44,100 Hz sample.
+float tube_meter = 0.0f;
+// Raised by the preset and movie loaders: the next chunk posts 550 once.
+bool frame_view_refresh_request = false;
+// The chunk as it left the tube: the dry side of the dry/wet mix.
+float dry_left[kChunkSize] = {};
+float dry_right[kChunkSize] = {};
+// Restart flags handed to the delay lines; the chain keeps them false.
+bool delay_restart_left = false;
+bool delay_restart_right = false;
+// Largest |sample| of the last mixed chunk per channel, for the output meters.
+float chunk_peak_left = 0.0f;
+float chunk_peak_right = 0.0f;
+
+// Runs the master chain in place on out[0] / out[1] from `offset` over count (1..128) samples.
+void Master_Chain(float** out, long offset, long count);
+// Output meters after the chain: each held meter rises to the chunk's peak or falls by 8e-5 per
+// 44,100 Hz sample; below 0.0001 it reads 0, and it never exceeds 1.
+void Output_Peak_Meters(float** out, long offset, long count);
+
+// Clear requests of the block, and the effect reset after a preset load.
+void Clear_Reverb_Buffers();
+void Clear_Delay_Lines();
+void Clear_Multi_Effect_Lines();
+void Reset_Effects_After_Load();
+
+// --- what the chain reads of the smoothed parameters and the options -------------------------
+// One effect control as the effects take it: sample t reads value + mod[t x step] (step 0 or 1).
+struct Chain_Control
+{
+    float value = 0.0f;
+    const float* mod = nullptr;
+    long step = 0;
+};
+enum Chain_Parameter
+{
+    kChainTubeLevel,
+    kChainMultiEffectLevel,
+    kChainMultiEffectPosition,
+    kChainMultiEffectFeedback,
+    kChainDelayLevel,
+    kChainDelayTime,
+    kChainDelayFeedback,
+    kChainReverbLevel,
+    kChainReverbColour,
+    kChainDryWet,
+    kChainMasterLevel,
+    kChainParameterCount
+};
+// Knob that feeds each chain parameter, and the destination code of its engine-level record.
+static constexpr int kChainKnob[kChainParameterCount] = {60, 65, 67, 68, 61, 63, 64, 69, 71, 72, 75};
+static constexpr int kChainCode[kChainParameterCount] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 90};
+
+Chain_Control Chain_Get(Chain_Parameter p) const;
+// True when the dry/wet or the master level moves within this chunk (per-sample mix).
+bool Chain_Mix_Ramps() const;
+// Dry/wet and master level at sample i of a ramping mix; Chain_Mix_Step advances them by one.
+float Chain_Mix_Wet(long i) const;
+float Chain_Mix_Level(long i) const;
+void Chain_Mix_Step();
+// Beats per minute for the delay's bar length; a value that is not finite and positive counts as 120.
+double Chain_Tempo() const;
+// Integer value of option `slot`, kept inside the option's range.
+int Chain_Option(int slot) const;

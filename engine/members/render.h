@@ -37,9 +37,6 @@ int32_t last_note_start_marker = kNoNoteStartMarker;
 // Block steps that the processor calls in order (n = block length in samples).
 void Block_Editor_Lights(long n);
 void Block_Clear_Requests();
-void Clear_Reverb_Buffers();
-void Clear_Delay_Lines();
-void Clear_Multi_Effect_Lines();
 void Block_Update_Sequencer_Flag();
 // hasPlayHead false: free-running at 120 BPM, ratio 1.0. Otherwise the reported values; a tempo
 // or ratio that is not finite or out of range keeps the last good one.
@@ -246,8 +243,6 @@ void IP_Envelope_Step(int voice, int e, long count);
 void IP_Advance_Traces();
 void Note_Sequencer_Step(long count);
 void Note_Sequencer_Clock_Advance(long count);
-void Master_Chain(float** out, long offset, long count);
-void Output_Peak_Meters(float** out, long offset, long count);
 void Deferred_Load_Chunk(float** out, long offset, long count);
 void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
 

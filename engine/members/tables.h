@@ -116,14 +116,7 @@ void Refill_Resampler_Players(int oscillator, float amount);
 void Create_Resampler_Players();
 void Free_Resampler_Players();
 
-// --- master-effect objects (left, right) and the voices' filters ----------------------------
-flanger* flanger_line[2] = {};
-reverb* reverb_unit[2] = {};
-cwaveguide* delay_line[2] = {};
-Phaser* phaser_unit[2] = {};
-distortion* tube_unit[2] = {};
-void Create_Effect_Objects();
-void Free_Effect_Objects();
+// The master-effect objects and the voices' filters: engine/members/effects_chain.h.
 
 // Steps of the initialisation.
 void build_lookup_tables();

@@ -1,0 +1,128 @@
+// Cost of the engine's master chain and output meters per 128-sample stereo chunk: every section
+// on (the worst case of each chunk), and every section off (the mix alone).
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/options_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr long chunk = kChunkSize;
+
+// The engine writes its data folder under HOME; the benchmark keeps it in a temporary folder.
+class Bench_Home
+{
+public:
+    Bench_Home()
+    {
+        char pattern[] = "/tmp/zendra-bench-home-XXXXXX";
+        if (const char* dir = mkdtemp(pattern))
+        {
+            path = dir;
+            std::filesystem::create_directories(std::filesystem::path(path) / "Music");
+            setenv("HOME", dir, 1);
+            unsetenv("XDG_MUSIC_DIR");
+        }
+    }
+    ~Bench_Home()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+
+private:
+    std::string path;
+};
+
+struct Chain_Bench
+{
+    explicit Chain_Bench(double rate, bool sectionsOn, float multiEffectType)
+    {
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine->Set_Sample_Rate(rate);
+        const float on = sectionsOn ? 1.0f : 0.0f;
+        for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
+                      Gyrex_FX_ZS2::kReverbSwitch})
+            engine->control_value[c] = on;
+        const float knobs[][2] = {{60, 0.5f}, {61, 0.7f}, {62, 0.0f}, {63, 0.2f}, {64, 0.6f},
+                                  {65, 1.0f}, {67, 0.5f}, {68, 0.7f}, {69, 0.5f}, {72, 0.7f}};
+        for (const auto& k : knobs)
+            engine->knob_value[static_cast<int>(k[0])] = k[1];
+        engine->knob_value[66] = multiEffectType;
+        // Silent chunks let the effect and mix records settle on the knobs.
+        float* out[2] = {left, right};
+        for (int k = 0; k < 64; ++k)
+            engine->process_Less_Than_32(out, 0, chunk);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+        for (float& s : source)
+            s = u(rng);
+        delete_all_command_posts(*engine->poster.posts);
+    }
+    ~Chain_Bench()
+    {
+        engine.reset();
+        for (VARN_HOST_PARAM* p : params)
+            delete_unregistered_host_param(p);
+    }
+
+    void run_chunk()
+    {
+        std::copy(source.begin() + position, source.begin() + position + chunk, left);
+        std::copy(source.begin() + position, source.begin() + position + chunk, right);
+        position = (position + chunk) % (static_cast<long>(source.size()) - chunk);
+        float* out[2] = {left, right};
+        engine->Master_Chain(out, 0, chunk);
+        engine->Output_Peak_Meters(out, 0, chunk);
+        benchmark::DoNotOptimize(left[0]);
+        delete_all_command_posts(*engine->poster.posts);
+    }
+
+    Bench_Home home;
+    std::vector<VARN_HOST_PARAM*> params;
+    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    std::vector<float> source = std::vector<float>(44100);
+    long position = 0;
+    float left[chunk] = {};
+    float right[chunk] = {};
+};
+
+void run(benchmark::State& state, double rate, bool on, float type)
+{
+    Chain_Bench bench(rate, on, type);
+    for (auto _ : state)
+        bench.run_chunk();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * chunk);
+}
+} // namespace
+
+// Tube, phaser, delay, reverb and the mix at 44,100 Hz.
+static void BM_MasterChainPhaserAllOn(benchmark::State& state)
+{
+    run(state, 44100.0, true, 0.0f);
+}
+BENCHMARK(BM_MasterChainPhaserAllOn);
+
+// The user chorus (the longest multi-effect line) at 192,000 Hz.
+static void BM_MasterChainChorusAllOn192k(benchmark::State& state)
+{
+    run(state, 192000.0, true, 1.0f);
+}
+BENCHMARK(BM_MasterChainChorusAllOn192k);
+
+// Every section off: copy of the dry side and the constant mix.
+static void BM_MasterChainSectionsOff(benchmark::State& state)
+{
+    run(state, 44100.0, false, 0.0f);
+}
+BENCHMARK(BM_MasterChainSectionsOff);
