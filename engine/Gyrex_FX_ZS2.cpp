@@ -26,6 +26,7 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
 
     Load_Initial_Preset();
     HOST_PARAM_update_value_after_preset_load();
+    Snap_Engine_Records_To_Knobs();
 }
 
 Gyrex_FX_ZS2::~Gyrex_FX_ZS2()

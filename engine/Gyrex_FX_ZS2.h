@@ -8,6 +8,7 @@
 #include "engine/Option_type.h"
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/Voice.h"
+#include "engine/preset_image.h"
 
 class FilterInt;
 class distortion;

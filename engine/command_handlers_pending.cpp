@@ -72,9 +72,3 @@ void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
 void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
 void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
 void Gyrex_FX_ZS2::send_midi_screen_info() {}
-void Gyrex_FX_ZS2::update_preset_manager_names_to_gui() {}
-
-float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float, int)
-{
-    return phase;
-}

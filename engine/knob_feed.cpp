@@ -283,6 +283,11 @@ void Gyrex_FX_ZS2::Silence_Rest_Every_Chunk()
         rest(destination_record[code]);
     for (int code = 78; code <= 90; ++code)
         rest(destination_record[code]);
+    Snap_Engine_Records_To_Knobs();
+}
+
+void Gyrex_FX_ZS2::Snap_Engine_Records_To_Knobs()
+{
     for (int k = 60; k <= 75; ++k)
         if (k != 62 && k != 66 && k != 70) Knob_Feed_One(0, k, false, kSnap);
 }

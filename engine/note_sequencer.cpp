@@ -79,7 +79,7 @@ void Gyrex_FX_ZS2::Note_Sequencer_Schedule(long count)
         if (length < 1) continue;
 
         const int key = std::clamp(sequence_key[k], 0, kSequenceCount - 1);
-        const int p = std::clamp(seq_sequence_of_key[k][key], 0, kSequenceCount - 1);
+        const int p = std::clamp(seq_key_pattern[k][key], 0, kSequenceCount - 1);
         const int64_t position = seq_position[k];
         const int64_t r = (position + length) % length; // sign of the dividend
         if (r < length - n || held_note < 0) continue;

@@ -1,5 +1,6 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/send_folder_and_preset_list.h"
 
 namespace
 {
@@ -27,6 +28,9 @@ void release_post_object(COMMAND_POST* post)
         break;
     case 534:
         delete static_cast<Gyrex_FX_ZS2::Light_Blink_Table*>(post->object);
+        break;
+    case 546:
+        delete static_cast<send_folder_and_preset_list*>(post->object);
         break;
     case 556:
         if (auto* list = static_cast<std::vector<Option_type*>*>(post->object))

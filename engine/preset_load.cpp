@@ -1,5 +1,404 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
-bool Gyrex_FX_ZS2::____RV_Load_Preset_EXEC(const char* /*path*/, bool /*withBrowserIndices*/) { return false; }
+#include <juce_core/juce_core.h>
 
-void Gyrex_FX_ZS2::Load_Initial_Preset() {}
+#include "engine/bounded_text.h"
+#include "engine/data_location.h"
+#include "engine/options_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <climits>
+#include <new>
+
+namespace
+{
+// Size of an open file, or -1; the file position is left at the start.
+long file_size_of(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+bool read_at(std::FILE* file, size_t offset, void* out, size_t size)
+{
+    if (offset > static_cast<size_t>(LONG_MAX) || std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    return std::fread(out, 1, size, file) == size;
+}
+
+// Float to int truncated toward zero, saturated; false for a value that is not a number.
+bool to_int(float value, int32_t& out)
+{
+    if (std::isnan(value)) return false;
+    if (value >= 2147483647.0f)
+        out = INT32_MAX;
+    else if (value <= -2147483648.0f)
+        out = INT32_MIN;
+    else
+        out = static_cast<int32_t>(value);
+    return true;
+}
+
+// Selector value on the centre of its step out of n.
+float snap_to_step(float value, int n)
+{
+    const int step = std::max(0, std::min(static_cast<int>(value * static_cast<float>(n)), n - 1));
+    return (static_cast<float>(step) + 0.5f) / static_cast<float>(n);
+}
+} // namespace
+
+// --- the loader --------------------------------------------------------------------------------
+
+bool Gyrex_FX_ZS2::____RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices)
+{
+    // The caller's buffer may be the current preset name, which the load rewrites.
+    char local_path[kPathSize];
+    copy_text_bounded(local_path, sizeof local_path, path);
+
+    Empty_Scheduled_Host_Changes();
+
+    bool applied = false;
+    std::FILE* file = local_path[0] != 0 ? std::fopen(local_path, "rb") : nullptr;
+    if (file != nullptr)
+    {
+        // The whole decision rests on one open file, so a file replaced by another between two
+        // reads is simply read under the version it now has.
+        const long size = file_size_of(file);
+        uint8_t head[8];
+        if (size >= 8 && std::fread(head, 1, sizeof head, file) == sizeof head)
+        {
+            const Preset_Layout layout =
+                identify_preset_layout(head, sizeof head, static_cast<size_t>(size), withBrowserIndices);
+            if (layout.valid)
+                applied = Apply_Preset_File(file, static_cast<size_t>(size), layout, local_path, withBrowserIndices);
+        }
+        std::fclose(file);
+    }
+
+    std::memcpy(knob_previous, knob_value, sizeof knob_previous);
+    std::memcpy(control_previous, control_value, sizeof control_previous);
+    Init_Some_After_Load();
+    return applied;
+}
+
+bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Preset_Layout& layout, const char* path,
+                                     bool withBrowserIndices)
+{
+    // Everything before the frames is read and checked before the engine changes.
+    if (preset_read_buffer.size() < layout.frames_offset) preset_read_buffer.resize(layout.frames_offset);
+    if (!read_at(file, 0, preset_read_buffer.data(), layout.frames_offset)) return false;
+
+    const int32_t osc2_defect_before = options[kOptOsc2AnalogDefectLevel].int_value;
+    const int32_t osc3_defect_before = options[kOptOsc3AnalogDefectLevel].int_value;
+    Zendra_Init_Preset_Option(0);
+
+    copy_text_bounded(current_preset_name, sizeof current_preset_name, path);
+    ____RV_Get_File_Name_From_Full_Path(current_preset_name, false);
+
+    Fast_Init();
+    for (auto& row : lfo_send_destination)
+        for (int32_t& d : row)
+            d = 0;
+
+    // Frame set: grows when the file holds more frames than the buffers; otherwise the buffers
+    // and their contents stay.
+    frame_set_changed[0] = true;
+    frame_set_changed[1] = true;
+    int32_t count = layout.frame_count;
+    if (count > frame_capacity)
+    {
+        const size_t floats = (static_cast<size_t>(count) + 1) * kFrameSize;
+        float* frames = new (std::nothrow) float[floats]();
+        float* work = new (std::nothrow) float[floats]();
+        if (frames != nullptr && work != nullptr)
+        {
+            delete[] frame_buffer;
+            delete[] frame_work_buffer;
+            frame_buffer = frames;
+            frame_work_buffer = work;
+            frame_capacity = count;
+        }
+        else
+        {
+            delete[] frames;
+            delete[] work;
+            count = std::max(1, frame_capacity);
+        }
+        // No voice may keep a pointer into the buffers just freed.
+        for (Voice& voice : voices)
+        {
+            voice.osc1().frames = frame_buffer;
+            voice.osc1().frame_count = 1;
+        }
+        shown_frame = -1;
+        shown_frame_pointer = nullptr;
+    }
+    frame_count = count;
+
+    // The engine's state after the reset is the base: blocks the file's version lacks keep it.
+    Preset_Image& image = *preset_work_image;
+    Fill_Preset_Image(image, false);
+    const bool has_options = decode_preset_body(preset_read_buffer.data(), layout.frames_offset, layout, image);
+    sanitize_preset_image(image, knob_default, control_default);
+    if (layout.version < 13)
+    {
+        convert_older_preset_image(image, layout.version);
+        sanitize_preset_image(image, knob_default, control_default);
+    }
+
+    std::memcpy(knob_value, image.knob, sizeof knob_value);
+    std::memcpy(control_value, image.control, sizeof control_value);
+    std::memcpy(lfo_step, image.lfo_step, sizeof lfo_step);
+    shown_lfo = image.shown_lfo;
+    std::memcpy(lfo_send_destination, image.lfo_send_destination, sizeof lfo_send_destination);
+    std::memcpy(seq_pattern_length, image.seq_pattern_length, sizeof seq_pattern_length);
+    std::memcpy(seq_note, image.seq_note, sizeof seq_note);
+    std::memcpy(seq_octave, image.seq_octave, sizeof seq_octave);
+    std::memcpy(seq_flag, image.seq_flag, sizeof seq_flag);
+    std::memcpy(seq_velocity, image.seq_velocity, sizeof seq_velocity);
+    std::memcpy(sequence_key, image.sequence_key, sizeof sequence_key);
+    std::memcpy(seq_key_pattern, image.seq_key_pattern, sizeof seq_key_pattern);
+    std::memcpy(lfo_phase_shift, image.lfo_phase_shift, sizeof lfo_phase_shift);
+    shown_envelope = image.shown_envelope;
+    std::memcpy(envelope_send_destination, image.envelope_send_destination, sizeof envelope_send_destination);
+    std::memcpy(param_controller, image.param_controller, sizeof param_controller);
+    std::memcpy(param_channel, image.param_channel, sizeof param_channel);
+    std::memcpy(param_range_low, image.param_range_low, sizeof param_range_low);
+    std::memcpy(param_range_high, image.param_range_high, sizeof param_range_high);
+    std::memcpy(lfo_fine_step, image.lfo_fine_step, sizeof lfo_fine_step);
+    if (has_options) Apply_Preset_Options(image);
+
+    if (options[kOptOsc2AnalogDefectLevel].int_value != osc2_defect_before)
+    {
+        osc2_analog_level = static_cast<float>(options[kOptOsc2AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc2_analog_rebuild = true;
+    }
+    if (options[kOptOsc3AnalogDefectLevel].int_value != osc3_defect_before)
+    {
+        osc3_analog_level = static_cast<float>(options[kOptOsc3AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc3_analog_rebuild = true;
+    }
+
+    Read_Preset_Frames(file, layout);
+
+    if (withBrowserIndices && layout.version >= 14)
+    {
+        uint8_t indices[kPresetIndicesSize];
+        if (layout.has_indices && fileSize >= layout.indices_offset + sizeof indices &&
+            read_at(file, layout.indices_offset, indices, sizeof indices))
+        {
+            Preset_Layout at_zero = layout;
+            at_zero.indices_offset = 0;
+            decode_preset_indices(indices, sizeof indices, at_zero, image);
+            preset_folder_index =
+                image.folder_index >= -1 && image.folder_index < kMaxPresetFolders ? image.folder_index : -1;
+            preset_index = image.preset_index;
+        }
+        Get_Preset_Sub_Folders();
+        update_preset_manager_names_to_gui();
+        if (preset_folder_index >= 0 && preset_index >= 0 && preset_index < preset_count)
+            copy_text_bounded(current_preset_name, sizeof current_preset_name, preset_names[preset_index]);
+    }
+
+    Settle_Loaded_Values(layout.version >= 16);
+
+    set_option_path_text(options[kOptLastLoadedPreset], current_preset_name);
+    if (current_preset_name[0] == 0) copy_text_bounded(current_preset_name, sizeof current_preset_name, "Untitled");
+    current_movie_name[0] = 0;
+    frame_view_refresh_request = true;
+    return true;
+}
+
+bool Gyrex_FX_ZS2::Read_Preset_Frames(std::FILE* file, const Preset_Layout& layout)
+{
+    if (frame_buffer == nullptr) return false;
+    const size_t samples = static_cast<size_t>(frame_count) * kFrameSize;
+    if (std::fseek(file, static_cast<long>(layout.frames_offset), SEEK_SET) != 0) return false;
+    const size_t got = std::fread(frame_buffer, sizeof(float), samples, file);
+    settle_preset_frames(frame_buffer, got, layout.swapped);
+    return got == samples;
+}
+
+void Gyrex_FX_ZS2::Apply_Preset_Options(const Preset_Image& image)
+{
+    for (const Preset_Option_Record& record : image.options)
+    {
+        if (record.id == 0) continue;
+        Option_type* target = nullptr;
+        for (Option_type& slot : options)
+            if (slot.id == record.id && slot.scope == 1)
+            {
+                target = &slot;
+                break;
+            }
+        if (target == nullptr) continue;
+        int32_t integer = 0;
+        switch (target->kind)
+        {
+        case kOptionOnOff:
+            if (!std::isnan(record.value)) target->on = record.value != -1.0f;
+            break;
+        case kOptionInteger:
+        case kOptionChoice:
+        case kOptionInteger2:
+            if (to_int(record.value, integer))
+            {
+                target->int_value = integer;
+                target->int_value = target->bounded_int_value();
+            }
+            break;
+        case kOptionFloat:
+            if (!std::isnan(record.value))
+                target->float_value = target->float_max > target->float_min
+                                          ? std::min(target->float_max, std::max(target->float_min, record.value))
+                                          : record.value;
+            break;
+        case kOptionPath:
+        case kOptionPath2:
+            copy_text_bounded(option_scratch_text, sizeof option_scratch_text, record.text,
+                              bounded_text_length(record.text, kPresetOptionTextSize));
+            set_option_path_text(*target, option_scratch_text);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Gyrex_FX_ZS2::Settle_Loaded_Values(bool version16)
+{
+    // MONO and LEGATO are strict switches; LEGATO implies MONO.
+    if (control_value[55] != 0.0f)
+    {
+        control_value[54] = control_value[55] = 1.0f;
+        control_host_copy[54] = control_host_copy[55] = 1.0f;
+    }
+    else
+    {
+        control_value[55] = control_host_copy[55] = 0.0f;
+        control_value[54] = control_host_copy[54] = control_value[54] != 0.0f ? 1.0f : 0.0f;
+    }
+
+    if (!version16)
+    {
+        // Older files: the panels follow their switches; the selectors keep their stored values.
+        auto on = [this](int control) { return control_value[control] > 0.5f ? uint8_t{1} : uint8_t{0}; };
+        zone_on[1] = zone_on[2] = on(24);
+        zone_on[3] = on(33);
+        zone_on[4] = on(37);
+        zone_on[6] = on(36);
+        zone_on[7] = on(40);
+        zone_on[8] = on(26);
+        zone_on[9] = on(52);
+        zone_on[10] = on(51);
+        zone_on[11] = on(53);
+        zone_on[12] = on(51) | on(52) | on(53);
+        HOST_PARAM_update_value_after_preset_load();
+    }
+
+    std::memcpy(knob_previous, knob_value, sizeof knob_previous);
+    if (version16)
+        for (int c = 5; c <= 19; ++c)
+            control_value[c] = snap_to_step(control_value[c], c <= 9 ? 4 : (c <= 14 ? 18 : 44));
+
+    if (options[kOptBindPitchBend].on && param_controller[106] == -1)
+    {
+        param_controller[106] = 128;
+        param_channel[106] = 0;
+        param_range_low[106] = 0.0f;
+        param_range_high[106] = 1.0f;
+    }
+    Release_Held_Key_After_Load();
+    if (version16) ____RV_Refresh_Zones();
+    frame_set_changed[0] = false;
+    for (float& level : selector_light_remembered)
+        level = -1.0f;
+}
+
+void Gyrex_FX_ZS2::Load_Initial_Preset()
+{
+    const Option_type& default_preset = options[kOptDefaultPreset];
+    const char* chosen = default_preset.labels[1];
+    const bool use_default =
+        options[kOptLoadDefaultPreset].on &&
+        juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize))).length() >= 3;
+    juce::String path;
+    if (use_default)
+        path = juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize)));
+    else
+    {
+        const juce::String sep(kEnginePathSeparator);
+        path = _get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
+               "Cubic Bass.zdr";
+    }
+    copy_text_bounded(current_preset_name, sizeof current_preset_name, path.toRawUTF8());
+    ____RV_Load_Preset_EXEC(current_preset_name, false);
+    if (current_preset_name[0] == 0) copy_text_bounded(current_preset_name, sizeof current_preset_name, "Untitled");
+}
+
+// --- deferred load -----------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Request_Deferred_Preset_Load(const char* path, bool flag)
+{
+    copy_text_bounded(pending_load_path, sizeof pending_load_path, path);
+    pending_load_delete_after = flag;
+    if (pending_load) return; // the running fade goes on; only what it leads to changes
+    pending_load = true;
+    load_fade_level = 1.0f;
+    load_fade_step = -200.0f * inverse_sample_rate;
+}
+
+void Gyrex_FX_ZS2::Reset_Voice_For_Load(int voice)
+{
+    if (voice < 0 || voice >= kVoiceCount) return;
+    Voice& v = voices[voice];
+    FilterInt* left = v.filter_left;
+    FilterInt* right = v.filter_right;
+    v.Reset_For_Init();
+    v.filter_left = left;
+    v.filter_right = right;
+}
+
+void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
+{
+    if (!pending_load) return;
+    for (long i = offset; i < offset + count; ++i)
+    {
+        if (out != nullptr && out[0] != nullptr) out[0][i] *= load_fade_level;
+        if (out != nullptr && out[1] != nullptr) out[1][i] *= load_fade_level;
+        load_fade_level = std::max(0.0f, load_fade_level + load_fade_step);
+    }
+    if (load_fade_level > 0.0f) return;
+
+    for (int v = 0; v < kVoiceCount; ++v)
+        Reset_Voice_For_Load(v);
+    clear_reverb_request = true;
+    clear_delay_request = true;
+    clear_multi_effect_request = true;
+
+    char path[kPathSize];
+    copy_text_bounded(path, sizeof path, pending_load_path);
+    const bool delete_after = pending_load_delete_after;
+    ____RV_Load_Preset_EXEC(path, delete_after);
+
+    switch_to_lfo(0);
+    if (shown_envelope != 0)
+    {
+        shown_envelope = 0;
+        ____RV_Update_LFO_Light_State_STRAIGHT();
+    }
+    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    refresh_all_destination();
+
+    if (delete_after && path[0] != 0)
+    {
+        const juce::File image(juce::String::fromUTF8(path));
+        if (image.existsAsFile()) image.deleteFile();
+    }
+    pending_load = false;
+    HOST_PARAM_update_value_after_preset_load();
+}

@@ -371,6 +371,50 @@ TEST_F(EnvelopeSound, AVoiceEndsWhenItsAmplitudeEnvelopeEnds)
     EXPECT_LT(amplitude.back(), 0.05f);
 }
 
+// What a listener hears: one sine voice through the whole road, its level from the output.
+TEST_F(EnvelopeSound, TheOutputFollowsTheEnvelopesCurvesAndFallsSilent)
+{
+    set_control(24, 0.0f); // OSC 2 alone, a sine, without filter, sync or effects
+    set_control(33, 1.0f);
+    set_control(35, 0.3f);
+    set_control(37, 0.0f);
+    set_control(36, 0.0f);
+    set_control(40, 0.0f);
+    for (int c : {26, 51, 52, 53})
+        set_control(c, 0.0f);
+    set_knob(31, 1.0f);
+    set_knob(37, 0.0f);
+    set_knob(72, 0.0f);
+    h.note_on(81, 100); // 880 Hz: 50 samples a cycle
+    std::vector<float> out;
+    for (int b = 0; b < 70; ++b)
+    {
+        h.run(128);
+        const float* left = h.buffer().getReadPointer(0);
+        out.insert(out.end(), left, left + 128);
+    }
+    // Peak level of the 100 samples (two cycles) around sample t.
+    auto level = [&](long t)
+    {
+        float peak = 0.0f;
+        for (long i = std::max(0L, t - 50); i < t + 50; ++i)
+            peak = std::max(peak, std::fabs(out[static_cast<size_t>(i)]));
+        return peak;
+    };
+    const float top = level(1129);
+    ASSERT_GT(top, 0.05f);
+    // The attack's curve is L^2, the decay's 2^(10 (L - 1)); each window's loudest sample lies at
+    // its edge nearest the envelope's peak.
+    const double attack_edge = (565.0 + 50.0) / 1129.0;
+    EXPECT_NEAR(level(565) / top, attack_edge * attack_edge, 0.02);
+    const double decay_edge = 1.0 - (2857.0 - 50.0) / 5715.0;
+    EXPECT_NEAR(level(1129 + 2857) / top, std::exp2(10.0 * (decay_edge - 1.0)), 0.004);
+    EXPECT_LT(level(1129 + 5000), level(1129 + 2857));
+    // After the envelope's end (1,129 + 5,715 samples) the voice is gone and the output silent.
+    for (size_t i = 1129 + 5715 + 128; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+}
+
 TEST_F(EnvelopeSound, ANoteOffEndsTheVoiceAfterItsRelease)
 {
     set_knob(41, 1.0f); // full sustain

@@ -451,6 +451,57 @@ TEST_F(Vibrato, ModulationAllocatesNothingOnceRunning)
     EXPECT_EQ(counter.count(), 0);
 }
 
+// The pitch a listener hears: one sine voice through the whole road, its period measured from
+// the output's upward zero crossings.
+TEST_F(Vibrato, TheRenderedToneSwingsAtTheLfosRateAndDepth)
+{
+    set_control(24, 0.0f); // OSC 1 off
+    set_control(33, 1.0f); // OSC 2 on: a sine
+    set_control(35, 0.3f);
+    set_control(37, 0.0f); // OSC 3 off
+    set_control(36, 0.0f); // no sync
+    set_control(40, 0.0f); // no filter
+    for (int c : {26, 51, 52, 53})
+        set_control(c, 0.0f); // no tube, delay, multi-effect or reverb
+    set_knob(31, 1.0f);
+    set_knob(37, 0.0f);
+    set_knob(72, 0.0f); // dry
+    route(20, 6.0f);
+    e.lfo_send_destination[0][0] = 36; // "OSC2 COARSE"
+    start(69);
+    std::vector<float> out;
+    for (int b = 0; b < 800; ++b)
+    {
+        h.run(128);
+        const float* left = h.buffer().getReadPointer(0);
+        out.insert(out.end(), left, left + 128);
+    }
+    // Instantaneous pitch (semitones from 440 Hz) at each zero crossing.
+    std::vector<double> at, semitones;
+    double last = -1.0;
+    for (size_t i = 1; i < out.size(); ++i)
+        if (out[i - 1] < 0.0f && out[i] >= 0.0f)
+        {
+            const double x = static_cast<double>(i - 1) + out[i - 1] / (out[i - 1] - out[i]);
+            if (last >= 0.0)
+            {
+                at.push_back(0.5 * (x + last));
+                semitones.push_back(12.0 * std::log2(44100.0 / (x - last) / 440.0));
+            }
+            last = x;
+        }
+    ASSERT_GT(semitones.size(), 500u);
+    const auto [lo, hi] = std::minmax_element(semitones.begin(), semitones.end());
+    EXPECT_NEAR(*hi, 6.0, 0.1);
+    EXPECT_NEAR(*lo, -6.0, 0.1);
+    // The vibrato's period from the pitch track's upward crossings of its centre.
+    std::vector<double> rises;
+    for (size_t i = 1; i < semitones.size(); ++i)
+        if (semitones[i - 1] < 0.0 && semitones[i] >= 0.0) rises.push_back(at[i]);
+    ASSERT_GE(rises.size(), 10u);
+    EXPECT_NEAR((rises.back() - rises.front()) / (rises.size() - 1), 5512.5, 10.0);
+}
+
 TEST_F(Vibrato, ANoteTiedRateFollowsThePlayedNote)
 {
     route(0, 1.0f); // 4 x 0.25: one LFO cycle per cycle of the note

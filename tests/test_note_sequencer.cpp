@@ -52,7 +52,7 @@ protected:
             g.seq_pending_on[k] = g.seq_pending_off[k] = -1;
             for (int s = 0; s < 129; ++s)
             {
-                g.seq_sequence_of_key[k][s] = 0;
+                g.seq_key_pattern[k][s] = 0;
                 g.seq_pattern_length[k][s] = 4;
                 for (int i = 0; i < 16; ++i)
                 {
@@ -137,7 +137,7 @@ TEST_F(NoteSequencer, StepsTransposeFromTheHeldKeyRestAndWrap)
     g.control_value[10 + 2] = kSequencerShape; // LFO C
     g.shown_lfo = 2;
     g.sequence_key[2] = 7;
-    g.seq_sequence_of_key[2][7] = 3;
+    g.seq_key_pattern[2][7] = 3;
     g.seq_pattern_length[2][3] = 3;
     g.seq_note[2][3][0] = 5;
     g.seq_octave[2][3][0] = 2;
@@ -259,7 +259,7 @@ struct SequencerSound : ::testing::Test
         set_control(15, rate_control(32));
         e.shown_lfo = 0;
         for (int s = 0; s < 129; ++s)
-            e.seq_sequence_of_key[0][s] = 5;
+            e.seq_key_pattern[0][s] = 5;
         e.seq_pattern_length[0][5] = 4;
         const int8_t notes[4] = {0, static_cast<int8_t>(0x80), 7, 12};
         const uint8_t velocities[4] = {100, 100, 60, 127};

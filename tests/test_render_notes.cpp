@@ -228,7 +228,7 @@ TEST_F(Playable, GlideStartsFromTheLastNoteUnlessTheChunkBeforeWasSilent)
         g.make_playable();
         Gyrex_FX_ZS2& en = g.engine();
         en.options[216].on = c.staysOnLastNote;
-        en.knob_value[73] = 0.25f;
+        en.knob_value[73] = en.knob_previous[73] = 0.25f; // at rest: no ramp within the chunk
         g.note_on(60, 100);
         g.run(128);
         if (!c.soundBefore)
@@ -336,8 +336,8 @@ TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
 {
     e.options[209].int_value = 2;
     e.options[212].int_value = 10;
-    h.note_on(60, 100, 17);
-    h.run(128);
+    const juce::MidiMessage note = on(60);
+    e.MIDI_Process_Event(note.getRawData(), note.getRawDataSize(), 17);
     ASSERT_EQ(active_count(e), 3);
     float detunes[3];
     int found = 0;

@@ -114,17 +114,15 @@ Chaos_Generator chaos_generator[kVoiceCount][kLfoCount];
 int chaos_drawn_index = 0; // display of the shown LFO's CHAOS frame
 float chaos_drawn_value = 0.0f;
 
-// Per LFO: phase shift in cycles (shapes 0..10 only), the period the traces use (samples, at
-// least 5,000) and whether it ran as an audio-rate oscillator in the last preparation.
-float lfo_phase_shift[kLfoCount] = {};
+// Per LFO: the period the traces use (samples, at least 5,000) and whether it ran as an
+// audio-rate oscillator in the last preparation. (`lfo_phase_shift`, the phase offset of shapes
+// 0..10, is kept with the preset's fields.)
 double lfo_trace_period[kLfoCount] = {5000.0, 5000.0, 5000.0, 5000.0, 5000.0};
 bool lfo_per_sample[kLfoCount] = {};
 bool lfo_per_sample_any = false;
 
 // --- note sequencer -------------------------------------------------------------------------------
-
-// shared: for each LFO and key 0..128 the sequence 0..128 it selects (stored with presets).
-int32_t seq_sequence_of_key[kLfoCount][kSequenceCount] = {};
+// The preset's `seq_key_pattern` maps the sequence key to one of the 129 sequences.
 // shared: the step last played by the LFO shown in the editor.
 int32_t shown_step = 0;
 

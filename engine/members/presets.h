@@ -1,6 +1,114 @@
 // Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+//
+// Preset files: saving, loading (at once, or deferred behind a 5 ms fade), the resets around a
+// load, and the preset browser's lists. Fields marked `// shared:` are read or written by other
+// concerns too.
 
-// Lists the preset categories of the "Presets" folder.
-void Get_Preset_Sub_Folders();
-// Loads a preset file at once; returns false when the file could not be read.
+// --- loading -----------------------------------------------------------------------------------
+
+// Reads a preset file of any version and applies it; `withBrowserIndices` also reads the folder
+// and preset index (host-state images) and rescans the lists. A file that cannot be opened, whose
+// version is below 1 or that is shorter than its layout changes nothing but the editor refresh.
+// Returns true when the file was applied.
 bool ____RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices);
+// Asks the chunk renderer to load `path` after a 5 ms fade. A request while one is pending only
+// replaces the path and flag; `flag` set also deletes the file after its load.
+void Request_Deferred_Preset_Load(const char* path, bool flag);
+
+// The reset before a preset body is read: state a preset may leave untouched restarts from its
+// start values.
+void Fast_Init();
+// After a load (and a full randomisation): refreshes the editor, rebuilds the OSC 2 / OSC 3
+// players when the analog defect changed, clears the effects and announces the preset name.
+void Init_Some_After_Load();
+
+// --- saving ------------------------------------------------------------------------------------
+
+// Writes the current sound as a version-16 file (with the folder and preset index appended when
+// `withBrowserIndices`), then refreshes the browser lists. The file is written beside the target
+// and moved over it only when complete, so a failed save leaves the old file as it was and
+// returns false.
+bool ____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices);
+// The engine's sound as a preset image (no frames when `withFrames` is false).
+void Fill_Preset_Image(Preset_Image& image, bool withFrames);
+
+// --- folders and lists -------------------------------------------------------------------------
+
+// Rescans the category folders of the "Presets" folder, then lists the current category.
+void Get_Preset_Sub_Folders();
+// Lists the presets of one category folder (`folderPath` ends with the separator).
+void Update_Preset_List(const char* folderPath);
+// Turns a path in place into the bare preset name (the bool is not used).
+void ____RV_Get_File_Name_From_Full_Path(char* path, bool unused);
+// Presets folder + folder name + separator into `out` (kPathSize); false when it does not fit.
+bool Preset_Folder_Path(int folder, char* out) const;
+
+// --- services of other concerns (engine/preset_pending.cpp until they exist) --------------------
+
+// Empties the queue of host-parameter changes scheduled by MIDI learn.
+void Empty_Scheduled_Host_Changes();
+// Restarts the LFO recorder's and the sequencers' working state (note stack, chaos and recorder
+// buffers, tempo pair) before a preset body is read.
+void Reset_Play_State_Before_Load();
+// No key holds the note sequencer after a load.
+void Release_Held_Key_After_Load();
+// The renderer's flags that restart after a load.
+void Reset_Render_Flags_After_Load();
+
+// --- fields ------------------------------------------------------------------------------------
+
+// shared: per LFO, the phase offset in cycles (0..1) that shapes 0..10 are read with.
+float lfo_phase_shift[5] = {};
+// shared: per LFO, the sequence each key 0..128 selects (the selecting key is `sequence_key`).
+int32_t seq_key_pattern[5][129] = {};
+
+// Preset browser: the categories under "Presets" and the presets of the current one, sorted
+// case-insensitively; `preset_folder_index` and `preset_index` (command state) select in them.
+char preset_folder_names[kMaxPresetFolders][kPathSize] = {};
+int preset_folder_count = 0;
+char preset_names[kMaxPresetsPerFolder][kPathSize] = {};
+int preset_count = 0;
+char current_folder_path[kPathSize] = {};
+
+// Deferred load: the path and flag of the pending request and the fade's level and per-sample
+// step (-200 / sample rate: 5 ms from full level to silence).
+bool pending_load = false;
+char pending_load_path[kPathSize] = {};
+bool pending_load_delete_after = false;
+float load_fade_level = 1.0f;
+float load_fade_step = 0.0f;
+
+// shared: a new frame set arrived (display and voices); the first is cleared after a load.
+bool frame_set_changed[2] = {};
+// OSC 2 / OSC 3 analog defect (option value / 100) to rebuild after a load.
+float osc2_analog_level = 0.0f;
+float osc3_analog_level = 0.0f;
+bool osc2_analog_rebuild = false;
+bool osc3_analog_rebuild = false;
+// shared: name of the movie the frames came from; a preset load clears it.
+char current_movie_name[kPathSize] = {};
+// shared: the selector-light levels last sent to the editor; -1 sends every light again.
+float selector_light_remembered[kSelectorLightCount] = {};
+
+// The announced name of a restored host state, translated once while the engine is built so that
+// a load on the audio thread looks nothing up.
+char from_host_name[kPathSize] = {};
+void Preset_Set_Defaults();
+struct Preset_Defaults
+{
+    explicit Preset_Defaults(Gyrex_FX_ZS2& engine) { engine.Preset_Set_Defaults(); }
+};
+Preset_Defaults preset_defaults{*this};
+
+// Working storage of the loader, made once so that a load on the audio thread allocates only
+// when the frame set grows.
+std::unique_ptr<Preset_Image> preset_work_image{new Preset_Image()};
+std::vector<uint8_t> preset_read_buffer = std::vector<uint8_t>(kPresetV16BodySize + kPresetIndicesSize);
+
+// Loader steps.
+bool Apply_Preset_File(std::FILE* file, size_t fileSize, const Preset_Layout& layout, const char* path,
+                       bool withBrowserIndices);
+bool Read_Preset_Frames(std::FILE* file, const Preset_Layout& layout);
+void Apply_Preset_Options(const Preset_Image& image);
+void Settle_Loaded_Values(bool version16);
+void Reset_Voice_For_Load(int voice);

@@ -232,6 +232,9 @@ void Step_Group_1_Whole_Chunk(long n);
 void Osc1_Frame_Start_Update(int voice, long n);
 void Silence_Rest_Once();
 void Silence_Rest_Every_Chunk();
+// Puts the engine-level records fed by the effect, bend and level knobs at their knobs' values at
+// once (after a load, and at creation), so the first note never starts from a stale record.
+void Snap_Engine_Records_To_Knobs();
 
 // --- later concerns, called by name (engine/render_pending.cpp until they exist) ----------------
 void Process_OSCs(int voice, long count, bool isShownVoice);

@@ -1,6 +1,9 @@
 // The 110 host parameters as a VST3 host sees them, through JUCE's own hosting classes.
 #include "tests/host/Vst3Fixture.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 class HostParameters : public Vst3Fixture
@@ -155,8 +158,15 @@ TEST_F(HostParameters, HostChangeReachesTheEngineAndTheEnginePushesItBack)
     first->getStateInformation(state);
     first->releaseResources();
     first.reset();
-    // A preset image is at least 187,281 bytes; the wrapping of an empty state is small.
-    if (state.getSize() < 100000) GTEST_SKIP() << "the host state holds no preset image yet";
+    // The host keeps the plug-in's chunk (a preset image of at least 187,281 bytes) inside its own
+    // state; knob 75 ("Master Level") lies at byte 308 of the image.
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize())))
+        if (auto* component = xml->getChildByName("IComponent")) chunk.fromBase64Encoding(component->getAllSubText());
+    ASSERT_GE(chunk.getSize(), 187281u + 8u + 10u);
+    float stored_level = 0.0f;
+    std::memcpy(&stored_level, static_cast<const char*>(chunk.getData()) + 8 + 75 * 4, 4);
+    EXPECT_NEAR(stored_level, 0.3f, 1e-6f);
 
     auto second = load();
     ASSERT_NE(second, nullptr);

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/InitialSound.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -33,6 +34,7 @@ ProcessorHarness::ProcessorHarness(int outputChannels, double sampleRate, int ma
     }
     processor_->setPlayConfigDetails(0, outputChannels, sampleRate, maxBlock);
     processor_->setPlayHead(&play_head_);
+    restore_initial_sound(engine());
     processor_->prepareToPlay(sampleRate, maxBlock);
     buffer_.setSize(outputChannels, maxBlock);
 }

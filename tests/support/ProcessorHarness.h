@@ -30,7 +30,8 @@ public:
 };
 
 // Drives the real processor as a host would: stereo output at 44,100 Hz, a fixed play head,
-// blocks with MIDI. The engine is reachable for state assertions.
+// blocks with MIDI. The engine starts from its initial sound (not the factory preset a new
+// instance loads) and is reachable for state assertions.
 class ProcessorHarness
 {
 public:

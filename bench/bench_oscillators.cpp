@@ -1,0 +1,173 @@
+// Process_OSCs per 128-sample chunk for one sounding voice: OSC 1 alone on its constant path,
+// all three oscillators with the filter, OSC 1 with a frame effect and moving parameters, and the
+// couplings (FM chain with per-sample pitch modulation, ring modulation).
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/options_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace
+{
+double heap_bytes()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 mi = mallinfo2();
+    return double(mi.uordblks + mi.hblkhd);
+#else
+    return 0.0;
+#endif
+}
+
+// The engine keeps its data folder under HOME; the benchmark gives it a scratch one.
+void scratch_home()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char dir[] = "/tmp/zendra-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return;
+    setenv("HOME", dir, 1);
+    unsetenv("XDG_MUSIC_DIR");
+    const std::string music = std::string(dir) + "/Music";
+    mkdir(music.c_str(), 0700);
+}
+
+enum Scenario
+{
+    kOsc1Constant,
+    kThreeOscillatorsFiltered,
+    kOsc1EffectMoving,
+    kFmChainModulated,
+    kRingModulation,
+};
+
+struct Voice_Bench
+{
+    std::vector<VARN_HOST_PARAM*> params;
+    std::unique_ptr<Gyrex_FX_ZS2> engine;
+
+    explicit Voice_Bench(Scenario s)
+    {
+        scratch_home();
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        Gyrex_FX_ZS2& e = *engine;
+        const bool all = s != kOsc1Constant && s != kOsc1EffectMoving;
+        e.control_value[24] = 1.0f;
+        e.control_value[33] = all ? 1.0f : 0.0f;
+        e.control_value[37] = all ? 1.0f : 0.0f;
+        e.control_value[40] = s == kThreeOscillatorsFiltered || s == kFmChainModulated ? 1.0f : 0.0f;
+        e.control_value[36] = s == kFmChainModulated || s == kRingModulation ? 1.0f : 0.0f;
+        e.knob_value[56] = s == kFmChainModulated ? 2.5f / 9.0f : 6.5f / 9.0f;
+        e.knob_value[57] = 0.5f;
+        e.osc2_waveform_selector = 0;
+        e.osc3_waveform_selector = 2;
+        e.osc1_frame_effect_selector = s == kOsc1EffectMoving ? 3 : 0;
+        e.destination_record[89].value = 0.5f;
+
+        Voice& v = e.voices[0];
+        v.active = true;
+        v.start_offset = -1;
+        v.note = 57;
+        const float base = e.note_frequency[57] * e.inverse_sample_rate;
+        for (int i = 0; i < 3; ++i)
+        {
+            Generator_Unit& u = v.units[i];
+            u.base_increment = base;
+            u.pitch.value = u.pitch.smoothed = 0.5f;
+            u.pitch.ramp2_active = true;
+            u.pitch.ramp2_value = u.pitch.ramp2_output = 1.0f;
+            u.pitch.mod[0] = 1.0f;
+            u.level.value = u.level.smoothed = 0.5f;
+            u.pan.value = u.pan.smoothed = 0.5f;
+            u.effect_parameter.value = u.effect_parameter.smoothed = s == kOsc1EffectMoving ? 0.4f : 1.0f;
+        }
+        v.osc23_mix.value = v.osc23_mix.smoothed = 0.5f;
+        v.sync_mix.value = v.sync_mix.smoothed = 0.5f;
+        v.cutoff.value = v.cutoff.smoothed = 0.4f;
+        v.resonance.value = v.resonance.smoothed = 0.3f;
+        v.amplitude.mod[0] = 1.0f;
+    }
+
+    ~Voice_Bench()
+    {
+        engine.reset();
+        for (VARN_HOST_PARAM* p : params)
+            delete_unregistered_host_param(p);
+    }
+
+    // What the chunk's preparation leaves in the records: ramps and per-sample tables.
+    void prepare(Scenario s, long k)
+    {
+        Gyrex_FX_ZS2& e = *engine;
+        Voice& v = e.voices[0];
+        for (auto& g : e.ramp_groups)
+            g.modulation_count = g.ramp_count = 0;
+        if (s == kOsc1EffectMoving)
+        {
+            Internal_Parameter& amount = v.osc1().effect_parameter;
+            amount.step = (k & 1) ? 0.0005f : -0.0005f;
+            e.ramp_groups[2].ramp_list[e.ramp_groups[2].ramp_count++] = &amount;
+            Internal_Parameter& level = v.osc1().level;
+            level.modulated = true;
+            level.stride = 1;
+            for (int t = 0; t < 128; ++t)
+                level.mod[t] = 0.001f * static_cast<float>(t);
+            e.ramp_groups[2].modulation_list[e.ramp_groups[2].modulation_count++] = &level;
+        }
+        if (s == kFmChainModulated)
+        {
+            Internal_Parameter& pitch = v.osc3().pitch;
+            pitch.modulated = true;
+            pitch.stride = 1;
+            for (int t = 0; t < 128; ++t)
+                pitch.mod[t] = 1.0f + 0.0002f * static_cast<float>(t);
+            e.ramp_groups[4].modulation_list[e.ramp_groups[4].modulation_count++] = &pitch;
+            v.cutoff.step = (k & 1) ? 0.0002f : -0.0002f;
+            e.ramp_groups[6].ramp_list[e.ramp_groups[6].ramp_count++] = &v.cutoff;
+        }
+    }
+};
+
+void BM_Process_OSCs(benchmark::State& state)
+{
+    const Scenario s = static_cast<Scenario>(state.range(0));
+    Voice_Bench b(s);
+    Gyrex_FX_ZS2& e = *b.engine;
+    long k = 0;
+    // Warm-up: first chunks set pitches and fill the filter and player states.
+    for (int i = 0; i < 8; ++i)
+    {
+        b.prepare(s, k++);
+        e.Process_OSCs(0, 128, true);
+    }
+    const double heap_before = heap_bytes();
+    for (auto _ : state)
+    {
+        b.prepare(s, k++);
+        e.Process_OSCs(0, 128, true);
+        benchmark::DoNotOptimize(e.voice_left);
+        benchmark::ClobberMemory();
+    }
+    state.counters["heap_growth_bytes"] = heap_bytes() - heap_before;
+    state.SetItemsProcessed(int64_t(state.iterations()) * 128);
+}
+BENCHMARK(BM_Process_OSCs)
+    ->ArgName("scenario")
+    ->Arg(kOsc1Constant)
+    ->Arg(kThreeOscillatorsFiltered)
+    ->Arg(kOsc1EffectMoving)
+    ->Arg(kFmChainModulated)
+    ->Arg(kRingModulation);
+} // namespace

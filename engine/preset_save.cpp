@@ -1,0 +1,83 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <juce_core/juce_core.h>
+
+#include "engine/bounded_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+void Gyrex_FX_ZS2::Fill_Preset_Image(Preset_Image& image, bool withFrames)
+{
+    std::memcpy(image.knob, knob_value, sizeof image.knob);
+    std::memcpy(image.control, control_value, sizeof image.control);
+    std::memcpy(image.lfo_step, lfo_step, sizeof image.lfo_step);
+    image.shown_lfo = shown_lfo;
+    std::memcpy(image.lfo_send_destination, lfo_send_destination, sizeof image.lfo_send_destination);
+    std::memcpy(image.seq_pattern_length, seq_pattern_length, sizeof image.seq_pattern_length);
+    std::memcpy(image.seq_note, seq_note, sizeof image.seq_note);
+    std::memcpy(image.seq_octave, seq_octave, sizeof image.seq_octave);
+    std::memcpy(image.seq_flag, seq_flag, sizeof image.seq_flag);
+    std::memcpy(image.seq_velocity, seq_velocity, sizeof image.seq_velocity);
+    std::memcpy(image.sequence_key, sequence_key, sizeof image.sequence_key);
+    std::memcpy(image.seq_key_pattern, seq_key_pattern, sizeof image.seq_key_pattern);
+    std::memcpy(image.lfo_phase_shift, lfo_phase_shift, sizeof image.lfo_phase_shift);
+    image.shown_envelope = shown_envelope;
+    std::memcpy(image.envelope_send_destination, envelope_send_destination, sizeof image.envelope_send_destination);
+    static_assert(sizeof(image.param_controller) == sizeof(param_controller), "one learned controller per parameter");
+    std::memcpy(image.param_controller, param_controller, sizeof image.param_controller);
+    std::memcpy(image.param_channel, param_channel, sizeof image.param_channel);
+    std::memcpy(image.param_range_low, param_range_low, sizeof image.param_range_low);
+    std::memcpy(image.param_range_high, param_range_high, sizeof image.param_range_high);
+    std::memcpy(image.lfo_fine_step, lfo_fine_step, sizeof image.lfo_fine_step);
+    fill_preset_option_records(options, image.options);
+
+    // The frame set always holds at least one frame; without a buffer it is saved as silence.
+    image.frame_count = frame_buffer != nullptr ? std::min(kMaxFrameCount, std::max(1, frame_count)) : 1;
+    image.frames.clear();
+    if (withFrames && frame_buffer != nullptr)
+        image.frames.assign(frame_buffer, frame_buffer + static_cast<size_t>(image.frame_count) * kFrameSize);
+    image.has_browser_indices = false;
+    image.folder_index = preset_folder_index;
+    image.preset_index = preset_index;
+}
+
+bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
+{
+    if (path == nullptr || path[0] == 0) return false;
+    const juce::File target(juce::String::fromUTF8(path));
+    if (!juce::File::isAbsolutePath(target.getFullPathName()) || target.isDirectory()) return false;
+
+    Preset_Image& image = *preset_work_image;
+    Fill_Preset_Image(image, false);
+    if (withBrowserIndices)
+    {
+        // The indices stored are those after the list refresh below; only its folder scan can
+        // move them, so it runs first.
+        Get_Preset_Sub_Folders();
+        image.has_browser_indices = true;
+        image.folder_index = preset_folder_index;
+        image.preset_index = preset_index;
+    }
+
+    // Written beside the target under a name no listing shows, and moved over the target only
+    // when every byte is on disk: a failed save leaves the previous file as it was.
+    const juce::File temporary = target.getSiblingFile(
+        "." + target.getFileName() + ".saving-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()));
+    std::FILE* file = std::fopen(temporary.getFullPathName().toRawUTF8(), "wb");
+    if (file == nullptr) return false;
+    const bool written = write_preset_image(file, image, frame_buffer);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !temporary.replaceFileIn(target))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    char folder_path[kPathSize];
+    if (preset_folder_index >= 0 && preset_folder_count > 0 && Preset_Folder_Path(preset_folder_index, folder_path))
+        Update_Preset_List(folder_path);
+    Get_Preset_Sub_Folders();
+    update_preset_manager_names_to_gui();
+    return true;
+}

@@ -1,0 +1,31 @@
+#include "tests/support/InitialSound.h"
+
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zendra_test
+{
+void restore_initial_sound(Gyrex_FX_ZS2& e)
+{
+    e.set_default_values();
+    e.Zendra_Init_Preset_Option(0);
+    e.Fast_Init();
+    for (int i = 0; i < kFrameSize; ++i)
+        e.frame_buffer[i] = std::sin(2.0f * 3.14159265f * static_cast<float>(i) / kFrameSize);
+    std::memcpy(e.frame_buffer + kFrameSize, e.frame_buffer, sizeof(float) * kFrameSize);
+    e.frame_count = 1;
+    for (float& offset : e.lfo_phase_shift)
+        offset = 0.0f;
+    for (auto& row : e.seq_key_pattern)
+        for (int32_t& pattern : row)
+            pattern = 0;
+    for (int32_t& key : e.sequence_key)
+        key = 0;
+    e.shown_lfo = 0;
+    e.shown_envelope = 0;
+    e.____RV_Refresh_Zones();
+    e.HOST_PARAM_update_value_after_preset_load();
+}
+} // namespace zendra_test
