@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -308,5 +310,103 @@ TEST_F(Destinations, ValueTracesFollowTheShownVoiceAndAdvanceCyclically)
     g.current_page = 0; // the oscillator page shows no traces
     prepare(0);
     EXPECT_EQ(g.knob_trace_position[58], (start + 27) % 1024);
+}
+} // namespace
+
+// --- through the processor --------------------------------------------------------------------
+namespace
+{
+using zendra_test::ProcessorHarness;
+
+struct DestinationSound : ::testing::Test
+{
+    ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+
+    // Engine values that mirror host parameters go out to the host too, or the next block's
+    // synchronisation would put the host's values back.
+    void set_control(int c, float v)
+    {
+        e.control_value[c] = e.control_previous[c] = v;
+        const int p = Gyrex_FX_ZS2::oc_param[c];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    void set_knob(int k, float v)
+    {
+        e.knob_value[k] = e.knob_previous[k] = v;
+        const int p = e.knob_to_host[k];
+        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    }
+    // One sine voice (OSC 2) without filter or effects, sustained; LFO A a bipolar square of a
+    // quarter bar (22,050 samples) sending `amount` to `code`.
+    std::vector<float> play(int code, float amount)
+    {
+        h.make_playable();
+        for (Voice& v : e.voices)
+            v.active = false; // nothing left from an earlier play
+        for (auto& row : e.lfo_send_destination)
+            for (int32_t& d : row)
+                d = 0;
+        set_control(24, 0.0f);
+        set_control(33, 1.0f);
+        set_control(35, 0.3f);
+        set_control(37, 0.0f);
+        set_control(36, 0.0f);
+        set_control(40, 0.0f);
+        for (int c : {26, 51, 52, 53})
+            set_control(c, 0.0f);
+        set_knob(31, 0.5f);
+        set_knob(37, 0.0f);
+        set_knob(72, 0.0f);
+        set_knob(75, 0.5f);
+        const float envelope[6] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+        for (int p = 0; p < 6; ++p)
+            set_knob(38 + p, envelope[p]);
+        set_control(5, 0.125f);         // "SYNC BI."
+        set_control(10, 5.5f / 18.0f);  // "SQUARE"
+        set_control(15, 26.5f / 44.0f); // a quarter bar
+        e.lfo_send_destination[0][0] = code;
+        set_knob(0, 0.5f + amount);
+        h.note_on(81, 100);
+        std::vector<float> out;
+        for (int b = 0; b < 400; ++b)
+        {
+            h.run(128);
+            const float* left = h.buffer().getReadPointer(0);
+            out.insert(out.end(), left, left + 128);
+        }
+        return out;
+    }
+    // Loudest and quietest 500-sample window peaks after the first 2,000 samples.
+    static std::pair<float, float> swing(const std::vector<float>& out)
+    {
+        float loud = 0.0f, quiet = 1e9f;
+        for (size_t start = 2000; start + 500 <= out.size(); start += 500)
+        {
+            float peak = 0.0f;
+            for (size_t i = start; i < start + 500; ++i)
+                peak = std::max(peak, std::fabs(out[i]));
+            loud = std::max(loud, peak);
+            quiet = std::min(quiet, peak);
+        }
+        return {loud, quiet};
+    }
+};
+
+TEST_F(DestinationSound, LevelSendsOfAVoiceAndOfTheMasterMoveTheOutputLevel)
+{
+    // "MASTER LEVEL" (an engine record read by the final mix): 2 x (0.5 +- 0.125), a ratio of 5/3.
+    auto [loud, quiet] = swing(play(90, 0.125f));
+    ASSERT_GT(quiet, 0.0f);
+    EXPECT_NEAR(loud / quiet, 5.0f / 3.0f, 0.02f);
+
+    // "OSC2 LEVEL" (the voice's own record): 0.5 +- 0.125 on the oscillator's level.
+    std::tie(loud, quiet) = swing(play(35, 0.125f));
+    ASSERT_GT(quiet, 0.0f);
+    EXPECT_NEAR(loud / quiet, 5.0f / 3.0f, 0.02f);
+
+    // A neutral send leaves the level steady.
+    std::tie(loud, quiet) = swing(play(90, 0.0f));
+    EXPECT_NEAR(loud / quiet, 1.0f, 0.01f);
 }
 } // namespace
