@@ -313,4 +313,24 @@ TEST_F(SequencerSound, PlaysItsStepsAtTheHostsSixteenthsWithRestsAndVelocities)
         sounding += (v.active && v.envelopes[0].gate) ? 1 : 0;
     EXPECT_EQ(sounding, 1);
 }
+TEST_F(SequencerSound, StepsStretchWhenTheHostSlowsDown)
+{
+    std::vector<int64_t> starts;
+    h.note_on(60, 100);
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block == 100) h.play_head().bpm = 60.0; // from sample 12,800 on
+        delete_all_command_posts(*e.poster.posts);
+        e.poster.posts->clear();
+        h.run(128);
+        if (!h.engine_posts(553).empty()) starts.push_back(128 * block + e.seq_on_offset[0]);
+    }
+    // Notes at 1 and 11,025 (the rest between) at 120 BPM; from the change on, a sixteenth is
+    // 11,025 samples.
+    ASSERT_GE(starts.size(), 4u);
+    EXPECT_EQ(starts[0], 1);
+    EXPECT_EQ(starts[1], 1 + 2 * 5512);
+    for (size_t i = 3; i < starts.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), 11025.0, 2.0) << i;
+}
 } // namespace
