@@ -72,8 +72,3 @@ void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
 void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
 void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
 void Gyrex_FX_ZS2::send_midi_screen_info() {}
-
-int Gyrex_FX_ZS2::Get_Sequencer_Step(int) const
-{
-    return -1;
-}

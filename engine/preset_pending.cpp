@@ -16,6 +16,7 @@ void Gyrex_FX_ZS2::Reset_Play_State_Before_Load()
     for (int32_t& mark : held_mark)
         mark = -1;
     stack_count = 0;
+    Reset_Chaos_Generators();
 }
 
 void Gyrex_FX_ZS2::Release_Held_Key_After_Load()

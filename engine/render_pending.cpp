@@ -4,12 +4,6 @@
 // block, the chunk renderer, the smoothing or the note handler; until its concern lands it does
 // nothing, so the road runs end to end and stays silent.
 
-void Gyrex_FX_ZS2::IP_Decide_Trace_Mode() {}
-void Gyrex_FX_ZS2::IP_LFO_Send_Step(int /*voice*/, int /*lfo*/, long /*count*/) {}
-void Gyrex_FX_ZS2::IP_Envelope_Step(int /*voice*/, int /*e*/, long /*count*/) {}
-void Gyrex_FX_ZS2::IP_Advance_Traces() {}
-void Gyrex_FX_ZS2::Note_Sequencer_Step(long /*count*/) {}
-void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long /*count*/) {}
 void Gyrex_FX_ZS2::____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float /*x*/, float /*y*/, float /*p*/, float /*s*/,
                                                                  int /*frame*/)
 {

@@ -65,6 +65,10 @@ TEST(RenderBlock, AnyBlockSizeRendersSilenceOverTheWholeBufferAndEmptiesTheMidi)
             for (int ch = 0; ch < outputs; ++ch)
                 for (int i = 0; i < n; ++i)
                     h.buffer().setSample(ch, i, 0.25f);
+            // The note of the block before would still sound; each block's own note starts on its
+            // last sample at level 0.
+            for (Voice& v : h.engine().voices)
+                v.active = false;
             juce::AudioBuffer<float> block(h.buffer().getArrayOfWritePointers(), outputs, n);
             juce::MidiBuffer midi;
             midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8)90), n - 1);

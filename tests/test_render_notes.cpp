@@ -203,12 +203,14 @@ TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
     EXPECT_EQ(v.envelopes[1].release_start, 20 + 129);
     EXPECT_TRUE(v.active) << "the voice ends through its release";
 
-    // LEGATO with no held voice is a normal start.
-    const int before = active_count(e);
+    // LEGATO with no held voice is a normal start (the stolen voice may have finished its fast
+    // release meanwhile, so the new note is looked for rather than counted).
     e.voices[second].releasing = true;
     h.note_on(69, 90);
     h.run(128);
-    EXPECT_EQ(active_count(e), before + 1);
+    const int fresh = held_voice_of(e, 69);
+    EXPECT_GE(fresh, 0);
+    EXPECT_NE(fresh, second);
 }
 
 TEST_F(Playable, GlideStartsFromTheLastNoteUnlessTheChunkBeforeWasSilent)

@@ -1,0 +1,140 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+// Step-length factors (sixteenths) of the rate buckets 6..39; the other buckets play sixteenths.
+// The thirds keep the decimals the rate texts were made with.
+constexpr double kSequencerFactor[34] = {1.3333333333333333,
+                                         1.6666666666666667,
+                                         1.8333333333333333,
+                                         2.0,
+                                         2.0,
+                                         0.0078125,
+                                         0.010416666666640624,
+                                         0.01171875,
+                                         0.015625,
+                                         0.02083333333328125,
+                                         0.0234375,
+                                         0.03125,
+                                         0.0416666666665625,
+                                         0.046875,
+                                         0.0625,
+                                         0.083333333333125,
+                                         0.09375,
+                                         0.125,
+                                         0.16666666666625,
+                                         0.1875,
+                                         0.25,
+                                         0.3333333333325,
+                                         0.375,
+                                         0.5,
+                                         0.666666666665,
+                                         0.75,
+                                         1.0,
+                                         2.0,
+                                         3.0,
+                                         4.0,
+                                         5.0,
+                                         6.0,
+                                         7.0,
+                                         8.0};
+
+constexpr int kNoteOn = 144;
+constexpr int kNoteOff = 128;
+
+bool is_sequencer_shape(float shape_control)
+{
+    return static_cast<int>(18.0f * shape_control) > 16;
+}
+} // namespace
+
+int64_t Gyrex_FX_ZS2::Note_Sequencer_Step_Length(int lfo)
+{
+    const float v = std::clamp(control_value[15 + lfo] + lfo_rate_record(lfo).mod[0], 0.0f, 1.0f);
+    const int bucket = static_cast<int>(v * 44.0f);
+    const double factor = (bucket >= 6 && bucket <= 39) ? kSequencerFactor[bucket - 6] : 1.0;
+    const double length = 60.0 / host_tempo * sample_rate * 0.25 * factor;
+    // A length that is not a finite number of samples plays nothing.
+    if (!(length >= -9.0e18 && length <= 9.0e18)) return -1;
+    return static_cast<int64_t>(length);
+}
+
+void Gyrex_FX_ZS2::Note_Sequencer_Step(long count)
+{
+    Note_Sequencer_Schedule(count);
+    Note_Sequencer_Dispatch();
+}
+
+void Gyrex_FX_ZS2::Note_Sequencer_Schedule(long count)
+{
+    const int64_t n = count;
+    for (int k = 0; k < kLfoCount; ++k)
+    {
+        if (!is_sequencer_shape(control_value[10 + k])) continue;
+        const int64_t length = Note_Sequencer_Step_Length(k);
+        // Steps shorter than one sample (absurd tempos) are skipped: no modulo by zero.
+        if (length < 1) continue;
+
+        const int key = std::clamp(sequence_key[k], 0, kSequenceCount - 1);
+        const int p = std::clamp(seq_key_pattern[k][key], 0, kSequenceCount - 1);
+        const int64_t position = seq_position[k];
+        const int64_t r = (position + length) % length; // sign of the dividend
+        if (r < length - n || held_note < 0) continue;
+
+        const int s = std::clamp(seq_step[k], 0, kLfoStepCount - 1);
+        const int8_t step_note = seq_note[k][p][s];
+        if (step_note >= 0) // a value with the top bit set is a rest
+        {
+            const int note = std::clamp(held_note + step_note + seq_octave[k][p][s] * 12, 0, 127);
+            seq_pending_on[k] = note;
+            seq_pending_off[k] = seq_current_note[k];
+            seq_current_note[k] = note;
+            const int64_t phase = position % length;
+            const int64_t offset = phase > 0 ? length - phase : -phase;
+            seq_on_offset[k] = offset;
+            seq_off_offset[k] = offset;
+            seq_pending_glide[k] = seq_flag[k][p][s];
+            seq_pending_velocity[k] = seq_velocity[k][p][s];
+        }
+        if (k == shown_lfo) shown_step = s;
+        seq_step[k] = (s + 1 >= seq_pattern_length[k][p]) ? 0 : s + 1;
+    }
+}
+
+void Gyrex_FX_ZS2::Note_Sequencer_Dispatch()
+{
+    for (int k = 0; k < kLfoCount; ++k)
+    {
+        if (seq_pending_off[k] != -1)
+        {
+            processMIDI_Notes(seq_pending_off[k], kNoteOff, 0, static_cast<long>(seq_off_offset[k]), 0);
+            seq_pending_off[k] = -1;
+        }
+        if (seq_pending_on[k] != -1)
+        {
+            processMIDI_Notes(seq_pending_on[k], kNoteOn, seq_pending_velocity[k], static_cast<long>(seq_on_offset[k]),
+                              seq_pending_glide[k]);
+            seq_pending_on[k] = -1;
+        }
+    }
+}
+
+void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long count)
+{
+    const bool rescale = previous_tempo != host_tempo && host_tempo > 0.0;
+    for (int k = 0; k < kLfoCount; ++k)
+    {
+        if (rescale)
+            seq_position[k] = static_cast<int64_t>(static_cast<double>(seq_position[k]) * previous_tempo / host_tempo);
+        seq_position[k] += count;
+    }
+}
+
+int Gyrex_FX_ZS2::Get_Sequencer_Step(int lfo) const
+{
+    // Only the shown LFO's step is kept.
+    return lfo == shown_lfo && held_note >= 0 ? shown_step : -1;
+}
