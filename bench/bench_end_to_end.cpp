@@ -134,4 +134,15 @@ void voice_cost_cases(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(end_to_end)->Apply(end_to_end_cases)->Unit(benchmark::kMicrosecond);
+// A fixed workload for instruction counts (valgrind --tool=callgrind, see README.md): the heavy
+// sound idle and with 16 voices, the light one with 16, each one second of warm-up then 300
+// blocks of 512 samples at 44,100 Hz.
+BENCHMARK(end_to_end)
+    ->Name("fixed_work")
+    ->ArgNames({"heavy", "rate", "block", "voices"})
+    ->Args({1, 44100, 512, 0})
+    ->Args({1, 44100, 512, 16})
+    ->Args({0, 44100, 512, 16})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(voice_cost)->Apply(voice_cost_cases)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -91,10 +92,14 @@ inline void InterpPack::interpolate_pair(const float* data0, uint32_t frac0, con
     const float* d1 = _delta[frac1 >> lerp_bits];
     const float* x0 = data0 - TAPS_BEFORE;
     const float* x1 = data1 - TAPS_BEFORE;
+    // Two neighbouring floats from each address; memcpy keeps the 8-byte reads free of any
+    // alignment demand (the compiler emits plain unaligned loads).
     auto two_and_two = [](const float* a, const float* b)
     {
-        return _mm_castpd_ps(
-            _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(a)), reinterpret_cast<const double*>(b)));
+        double lo, hi;
+        std::memcpy(&lo, a, sizeof lo);
+        std::memcpy(&hi, b, sizeof hi);
+        return _mm_castpd_ps(_mm_set_pd(hi, lo));
     };
     const __m128 lerp = _mm_set_ps(lerp1, lerp1, lerp0, lerp0);
     __m128 acc = _mm_setzero_ps();
