@@ -40,10 +40,6 @@ void Gyrex_FX_ZS2::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
 void Gyrex_FX_ZS2::Command_650_Set_Option(COMMAND_POST*) {}
 
 // Presets.
-void Gyrex_FX_ZS2::Command_628_Preset_Names(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_636_Save_Preset(COMMAND_POST*) {}
 
 // Randomizer.
 void Gyrex_FX_ZS2::Command_634_Randomize(COMMAND_POST*) {}

@@ -17,11 +17,13 @@ constexpr float kCoarseSnap = 0.0003f;
 // Engine-level record code of knobs 60..75 (0 = no record).
 constexpr int kEffectKnobCode[16] = {78, 82, 0, 83, 84, 79, 0, 80, 81, 85, 0, 86, 87, 88, 89, 90};
 
-// Wraps a frame position into 0..1 from above; negative values stay as they are.
+// Wraps a frame position into 0..1 from above; negative values stay as they are. The whole
+// turns go in one step (the same result as subtracting 1 until below 1, without a loop that a
+// huge or infinite modulation sum could keep running on the audio thread).
 inline float wrap_down(float x)
 {
-    while (x >= 1.0f)
-        x -= 1.0f;
+    if (!std::isfinite(x)) return 0.0f;
+    if (x >= 1.0f) x -= std::floor(x);
     return x;
 }
 

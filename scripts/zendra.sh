@@ -62,7 +62,8 @@ demo)
     fi
     echo "Installed into $HOME/.vst3 and $HOME/.vst"
     build/release/tools/zendra_render \
-        --out out/demo.wav --notes "48@0+1.8:100,55@0+1.8:90,60@0.5+1.3:95,64@1+0.8:90,67@1.5+2:100" --length 5
+        --out out/demo.wav --length 5 \
+        --notes "36@0+0.4:110,36@0.5+0.4:90,43@1+0.4:100,41@1.5+0.4:95,36@2+0.9:110,48@3+0.4:100,46@3.5+0.4:90,43@4+0.8:105"
     ;;
 test)
     install_packages

@@ -9,6 +9,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SharedEngine.h"
 
 namespace
 {
@@ -21,38 +22,13 @@ float shape_control(int slot)
     return (static_cast<float>(slot) + 0.5f) / 18.0f;
 }
 
-class Destinations : public ::testing::Test
+class Destinations : public zendra_test::SharedEngineSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zendra_test::sandbox_home();
-        engine = new Gyrex_FX_ZS2(&params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-        for (VARN_HOST_PARAM* p : params)
-            delete p;
-        params.clear();
-    }
     void SetUp() override
     {
         Gyrex_FX_ZS2& g = *engine;
-        delete_all_command_posts(*g.poster.posts);
-        g.poster.posts->clear();
-        g.Set_Sample_Rate(44100.0);
-        g.host_tempo = 120.0;
-        g.time_signature_ratio = 1.0;
-        for (int k = 0; k < 24; ++k)
-            g.knob_value[k] = 0.5f;
-        for (auto& row : g.lfo_send_destination)
-            for (int32_t& d : row)
-                d = 0;
-        for (auto& row : g.envelope_send_destination)
-            for (int32_t& d : row)
-                d = 0;
+        zendra_test::neutral_modulation_surface(g);
         // Every LFO a unipolar square in its high half: shape value 2 for the whole chunk.
         for (int k = 0; k < 5; ++k)
         {
@@ -122,12 +98,7 @@ protected:
         if (times != nullptr) *times = count;
         return count > 0;
     }
-
-    static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
 };
-Gyrex_FX_ZS2* Destinations::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> Destinations::params;
 
 TEST_F(Destinations, EachClassReceivesItsContributionUnderItsConditions)
 {

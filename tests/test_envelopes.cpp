@@ -9,41 +9,17 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SharedEngine.h"
 
 namespace
 {
-class Envelopes : public ::testing::Test
+class Envelopes : public zendra_test::SharedEngineSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zendra_test::sandbox_home();
-        engine = new Gyrex_FX_ZS2(&params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-        for (VARN_HOST_PARAM* p : params)
-            delete p;
-        params.clear();
-    }
     void SetUp() override
     {
         Gyrex_FX_ZS2& g = *engine;
-        delete_all_command_posts(*g.poster.posts);
-        g.poster.posts->clear();
-        g.Set_Sample_Rate(44100.0);
-        g.host_tempo = 120.0;
-        g.time_signature_ratio = 1.0;
-        for (int k = 0; k < 24; ++k)
-            g.knob_value[k] = 0.5f;
-        for (auto& row : g.lfo_send_destination)
-            for (int32_t& d : row)
-                d = 0;
-        for (auto& row : g.envelope_send_destination)
-            for (int32_t& d : row)
-                d = 0;
+        zendra_test::neutral_modulation_surface(g);
         for (int k = 0; k < 5; ++k)
             g.control_value[10 + k] = 0.0f; // no LFO plays the note sequencer
         for (int e = 0; e < 3; ++e)
@@ -122,12 +98,7 @@ protected:
         }
         return -1;
     }
-
-    static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
 };
-Gyrex_FX_ZS2* Envelopes::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> Envelopes::params;
 
 TEST_F(Envelopes, StageLengthsInSamplesFollowKnobRateAndType)
 {

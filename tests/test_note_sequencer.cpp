@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SharedEngine.h"
 
 namespace
 {
@@ -15,22 +16,9 @@ float rate_control(int bucket)
 }
 constexpr float kSequencerShape = 17.5f / 18.0f;
 
-class NoteSequencer : public ::testing::Test
+class NoteSequencer : public zendra_test::SharedEngineSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zendra_test::sandbox_home();
-        engine = new Gyrex_FX_ZS2(&params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-        for (VARN_HOST_PARAM* p : params)
-            delete p;
-        params.clear();
-    }
     void SetUp() override
     {
         Gyrex_FX_ZS2& g = *engine;
@@ -65,12 +53,7 @@ protected:
         }
         g.shown_lfo = 0;
     }
-
-    static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
 };
-Gyrex_FX_ZS2* NoteSequencer::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> NoteSequencer::params;
 
 TEST_F(NoteSequencer, StepLengthIsASixteenthTimesTheRateFactor)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
@@ -293,6 +294,28 @@ TEST_F(Chunk, GroupOneStepsTheFrameStartBackwardsOverTheChunk)
     EXPECT_EQ(position.stride, 1);
     EXPECT_EQ(position.mod[5], start.mod[5]);
     EXPECT_EQ(position.value, 0.0f);
+}
+
+TEST_F(Chunk, FramePositionWrapsHugeAndNonFiniteSumsAtOnce)
+{
+    h.note_on(60, 100);
+    h.run(128);
+    const int v = sounding_voice();
+    ASSERT_GE(v, 0);
+    Internal_Parameter& start = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FrameStart);
+    Internal_Parameter& position = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FramePosition);
+    // Sums of start and modulation that a loop of single subtractions would take ages (or
+    // forever) to bring back into 0..1.
+    start.stride = 1;
+    position.stride = 0;
+    const float sums[] = {1.25f, 3.5f, 1.0e9f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (int i = 0; i < 128; ++i)
+        start.mod[i] = sums[i % 5];
+    e.Osc1_Frame_Start_Update(v, 128);
+    EXPECT_FLOAT_EQ(position.mod[0], 0.25f);
+    EXPECT_FLOAT_EQ(position.mod[1], 0.5f);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_TRUE(position.mod[i] >= 0.0f && position.mod[i] < 1.0f) << i << ": " << position.mod[i];
 }
 
 TEST_F(Chunk, SilentChunksKeepTheEffectRecordsRampingAndRestTheVoices)

@@ -7,35 +7,19 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SharedEngine.h"
 
 namespace
 {
-class Shapes : public ::testing::Test
+class Shapes : public zendra_test::SharedEngineSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zendra_test::sandbox_home();
-        engine = new Gyrex_FX_ZS2(&params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-        params.clear();
-    }
     void SetUp() override
     {
         delete_all_command_posts(*engine->poster.posts);
         engine->poster.posts->clear();
     }
-    static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
 };
-Gyrex_FX_ZS2* Shapes::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> Shapes::params;
 
 TEST_F(Shapes, EveryLfoShapeFrameStaysInRangeAndHitsItsKeyPoints)
 {

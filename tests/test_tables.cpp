@@ -9,34 +9,22 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "dsp/rspl/ResamplerFlt.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SharedEngine.h"
 
 namespace
 {
 // One engine for the suite, put back into its freshly initialised state (construction goes on to
 // load a preset, which changes the knobs).
-class Tables : public ::testing::Test
+class Tables : public zendra_test::SharedEngineSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        zendra_test::sandbox_home();
-        engine = new Gyrex_FX_ZS2(&params);
+        SharedEngineSuite::SetUpTestSuite();
         engine->Free_All_Data();
         engine->Init_All_Data();
     }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-        params.clear();
-    }
-    static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
 };
-Gyrex_FX_ZS2* Tables::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> Tables::params;
 
 template <typename T, size_t N> bool strictly_increasing(const T (&table)[N], size_t count = N)
 {

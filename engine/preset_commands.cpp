@@ -1,0 +1,58 @@
+// The engine half of the preset browser: choose a folder, load, save and rescan. The handlers run
+// on the audio thread between blocks and answer with path texts and the lists.
+#include "engine/Gyrex_FX_ZS2.h"
+
+namespace
+{
+// A path text the editor sent: at most 255 bytes and zero-terminated within its 256-byte buffer.
+bool usable_path(const char* text)
+{
+    if (text == nullptr) return false;
+    for (int i = 0; i < kPathSize; ++i)
+        if (text[i] == '\0') return i > 0;
+    return false;
+}
+
+void take_text(COMMAND_POST* post)
+{
+    delete[] post->text;
+    post->text = nullptr;
+}
+} // namespace
+
+void Gyrex_FX_ZS2::Command_628_Preset_Names(COMMAND_POST* post)
+{
+    // The editor's list may differ from the engine's after files changed on disk: an index the
+    // engine does not know leaves the selection as it is.
+    if (post->i1 < 0 || post->i1 >= preset_folder_count) return;
+    preset_folder_index = post->i1;
+    preset_index = -1;
+    update_preset_manager_names_to_gui();
+}
+
+void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST* post)
+{
+    if (!usable_path(post->text)) return;
+    preset_index = post->i1;
+    Request_Deferred_Preset_Load(post->text, false);
+    take_text(post);
+}
+
+void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*)
+{
+    Get_Folder_Path();
+    Get_Preset_Sub_Folders();
+    ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
+    ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
+    ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
+    ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
+            Copy_Path_Text(presets_folder_path), nullptr);
+    update_preset_manager_names_to_gui();
+}
+
+void Gyrex_FX_ZS2::Command_636_Save_Preset(COMMAND_POST* post)
+{
+    if (!usable_path(post->text)) return;
+    ____RV_NEW_Save_Preset_This_File(post->text, false);
+    take_text(post);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Gyrex_FX_ZS2.h"
+
+namespace zendra_test
+{
+// One engine for a whole suite, built in the sandboxed HOME. Used on its own, without a
+// processor, so its parameter records are freed with their unregistered framework parameters.
+class SharedEngineSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static Gyrex_FX_ZS2* engine;
+    static std::vector<VARN_HOST_PARAM*> params;
+};
+
+// A neutral modulation surface: 44,100 Hz, 120 BPM in 4/4, no pending posts, every LFO and
+// envelope send knob centred and no send routed.
+void neutral_modulation_surface(Gyrex_FX_ZS2& g);
+} // namespace zendra_test

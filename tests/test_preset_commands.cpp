@@ -1,0 +1,103 @@
+// The preset browser's commands as the editor sends them: through the processor's pump.
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cstring>
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
+
+namespace
+{
+COMMAND_POST* command(int code, int i1 = 0, const juce::String& path = {})
+{
+    auto* post = new COMMAND_POST;
+    post->flag = true;
+    post->valid = true;
+    post->code = code;
+    post->i1 = i1;
+    if (path.isNotEmpty())
+    {
+        post->text = new char[kPathSize]();
+        std::strncpy(post->text, path.toRawUTF8(), kPathSize - 1);
+    }
+    return post;
+}
+
+class PresetCommands : public ::testing::Test
+{
+protected:
+    // Sends the records as the editor's pass would, then runs one block (the pump comes first).
+    void send(std::vector<COMMAND_POST*> records)
+    {
+        harness.processor().editor_to_engine_ring.push(records);
+        harness.run(128);
+    }
+    juce::File preset(const char* category, const char* name) const
+    {
+        return juce::File(juce::String(engine().presets_folder_path)).getChildFile(category).getChildFile(name);
+    }
+    Gyrex_FX_ZS2& engine() const { return harness.engine(); }
+    std::vector<int> codes_since(size_t start) const
+    {
+        std::vector<int> codes;
+        const auto& posts = *engine().poster.posts;
+        for (size_t i = start; i < posts.size(); ++i)
+            codes.push_back(posts[i]->code);
+        return codes;
+    }
+    mutable zendra_test::ProcessorHarness harness;
+};
+
+TEST_F(PresetCommands, TheLastLoadOfABurstWinsAfterOneFade)
+{
+    const juce::File keys = preset("Keys", "Tine Electric Piano.zdr");
+    const juce::File lead = preset("Leads", "Bright Saw Lead.zdr");
+    ASSERT_TRUE(keys.existsAsFile() && lead.existsAsFile());
+    send({command(633, 0, keys.getFullPathName()), command(633, 5, lead.getFullPathName())});
+    EXPECT_TRUE(engine().pending_load);
+    EXPECT_EQ(engine().preset_index, 5);
+    // The fade lasts 5 ms (221 samples at 44,100 Hz): the load is done a few chunks later.
+    harness.run_blocks(128, 4);
+    EXPECT_FALSE(engine().pending_load);
+    EXPECT_STREQ(engine().current_preset_name, "Bright Saw Lead");
+}
+
+TEST_F(PresetCommands, ALoadWithoutAPathIsDiscarded)
+{
+    send({command(633, 3)});
+    EXPECT_FALSE(engine().pending_load);
+}
+
+TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
+{
+    delete_all_command_posts(*engine().poster.posts);
+    // Executed without a block, so the answers stay in the engine's poster.
+    std::vector<COMMAND_POST*> batch{command(635)};
+    engine().COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+    delete_all_command_posts(batch);
+    EXPECT_EQ(codes_since(0), (std::vector<int>{542, 543, 544, 545, 546}));
+    delete_all_command_posts(*engine().poster.posts);
+}
+
+TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePreset)
+{
+    engine().knob_value[75] = 0.3125f;
+    const juce::File saved = preset("Keys", "Saved By Test.zdr");
+    send({command(636, 0, saved.getFullPathName())});
+    ASSERT_TRUE(saved.existsAsFile());
+    engine().knob_value[75] = 0.9f;
+    ASSERT_TRUE(engine().____RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
+    EXPECT_EQ(engine().knob_value[75], 0.3125f);
+
+    const int folders = engine().preset_folder_count;
+    ASSERT_GT(folders, 1);
+    send({command(628, 1)});
+    EXPECT_EQ(engine().preset_folder_index, 1);
+    EXPECT_EQ(engine().preset_index, -1);
+    send({command(628, folders)}); // unknown to the engine: the selection stays
+    EXPECT_EQ(engine().preset_folder_index, 1);
+}
+} // namespace
