@@ -1,87 +1,8 @@
 #include "bench/bench_support.h"
 
-#include <new>
-
-namespace
-{
-thread_local int64_t allocations = 0;
-
-void* counted(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-void* counted_aligned(std::size_t size, std::size_t alignment)
-{
-    ++allocations;
-    const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
-    if (void* p = std::aligned_alloc(alignment, rounded)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
+#include "tests/support/CountingAllocator.h"
 
 int64_t zendra_bench::allocations_on_this_thread()
 {
-    return allocations;
-}
-
-void* operator new(std::size_t size)
-{
-    return counted(size);
-}
-void* operator new[](std::size_t size)
-{
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return counted_aligned(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return counted_aligned(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
+    return zendra_test::allocations_on_this_thread();
 }

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/InitialSound.h"
 
 #include <atomic>
@@ -117,105 +118,10 @@ void ProcessorHarness::remove_play_head()
 }
 
 // --- allocation counting ------------------------------------------------------------------------
-namespace
-{
-thread_local int64_t allocations_on_thread = 0;
-} // namespace
-
-AllocationCounter::AllocationCounter() : start_(allocations_on_thread) {}
+AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()) {}
 AllocationCounter::~AllocationCounter() = default;
 int64_t AllocationCounter::count() const
 {
-    return allocations_on_thread - start_;
+    return allocations_on_this_thread() - start_;
 }
-
-namespace
-{
-void* counted_allocation(std::size_t size)
-{
-    ++allocations_on_thread;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-void* counted_aligned_allocation(std::size_t size, std::size_t alignment)
-{
-    ++allocations_on_thread;
-    const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
-    if (void* p = std::aligned_alloc(alignment, rounded)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
 } // namespace zendra_test
-
-// Every allocation of the test process is counted per thread; the counts are only read.
-void* operator new(std::size_t size)
-{
-    return zendra_test::counted_allocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return zendra_test::counted_allocation(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return zendra_test::counted_allocation(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return zendra_test::counted_allocation(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return zendra_test::counted_aligned_allocation(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return zendra_test::counted_aligned_allocation(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
