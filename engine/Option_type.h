@@ -61,4 +61,23 @@ struct Option_type
         if (high < low) return low;
         return int_value < low ? low : (int_value > high ? high : int_value);
     }
+
+    // The value an option file or a preset stores for this option: on/off as +1/-1, a float as
+    // itself, integers and choices as their number; paths store their text and the value 0.
+    float stored_value() const
+    {
+        switch (kind)
+        {
+        case kOptionOnOff:
+            return on ? 1.0f : -1.0f;
+        case kOptionFloat:
+            return float_value;
+        case kOptionInteger:
+        case kOptionChoice:
+        case kOptionInteger2:
+            return static_cast<float>(int_value);
+        default:
+            return 0.0f;
+        }
+    }
 };

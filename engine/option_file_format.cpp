@@ -54,27 +54,10 @@ void build_option_file_records(const Option_type* slots, Option_file_record* rec
         if (option.in_use == 0 || option.scope != 0 || option.kind <= kOptionSection) continue;
         Option_file_record& record = records[slot];
         record.id = option.id;
-        switch (option.kind)
-        {
-        case kOptionOnOff:
-            record.value = option.on ? 1.0f : -1.0f;
-            break;
-        case kOptionFloat:
-            record.value = option.float_value;
-            break;
-        case kOptionInteger:
-        case kOptionChoice:
-        case kOptionInteger2:
-            record.value = static_cast<float>(option.int_value);
-            break;
-        case kOptionPath:
-        case kOptionPath2:
+        record.value = option.stored_value();
+        if (option.kind == kOptionPath || option.kind == kOptionPath2)
             copy_text_bounded(record.text, kOptionFileTextSize, option.labels[1],
                               bounded_text_length(option.labels[1], kOptionLabelSize));
-            break;
-        default:
-            break;
-        }
     }
 }
 

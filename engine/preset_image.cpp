@@ -155,28 +155,14 @@ void fill_preset_option_records(const Option_type* slots, Preset_Option_Record* 
             continue;
         Preset_Option_Record& record = records[slot];
         record.id = option.id;
-        switch (option.kind)
-        {
-        case kOptionOnOff:
-            record.value = option.on ? 1.0f : -1.0f;
-            break;
-        case kOptionFloat:
-            record.value = option.float_value;
-            break;
-        case kOptionInteger:
-        case kOptionChoice:
-        case kOptionInteger2:
-            record.value = static_cast<float>(option.int_value);
-            break;
-        default: // paths: the text, value 0
+        record.value = option.stored_value();
+        if (option.kind == kOptionPath || option.kind == kOptionPath2)
         {
             size_t length = 0;
             while (length < static_cast<size_t>(kOptionLabelSize) && option.labels[1][length] != 0)
                 ++length;
             length = std::min(length, static_cast<size_t>(kPresetOptionTextSize - 1));
             std::memcpy(record.text, option.labels[1], length);
-            break;
-        }
         }
     }
 }
