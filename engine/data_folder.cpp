@@ -142,11 +142,16 @@ void Gyrex_FX_ZS2::Get_Folder_Path()
     {
         // Instances that start together install the folder once: the first one extracts, the
         // others wait here until the folder is complete instead of reading a half-written one
-        // or writing the same archive file at the same time. Only construction installs, never
-        // the audio thread.
+        // or writing the same archive file at the same time. Installs happen at construction
+        // and, when the user deleted the folder, at an editor's rescan request.
         static std::mutex install_lock;
         const std::lock_guard<std::mutex> guard(install_lock);
-        if (!juce::File(data).exists()) install_data_folder(base);
+        if (!juce::File(data).exists())
+        {
+            // A new account may have no Music folder yet: the data folder goes there anyway.
+            juce::File(base).createDirectory();
+            install_data_folder(base);
+        }
     }
 
     // All or nothing: a base too long for the buffers (only a very long Music folder can be,

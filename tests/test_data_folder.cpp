@@ -80,6 +80,15 @@ TEST(DataFolder, FirstStartInstallsTheFactoryFolderAndSetsThePaths)
     expect_installed(music);
 }
 
+TEST(DataFolder, AMissingMusicFolderIsCreatedForTheInstall)
+{
+    // A fresh account (or a server) may have no Music folder at all.
+    const fs::path music = fs::path(zendra_test::fresh_home()) / "Music";
+    fs::remove_all(music);
+    Engine engine;
+    expect_installed(music);
+}
+
 TEST(DataFolder, LeftoverArchiveFromAnInterruptedInstallDoesNotBreakTheNextInstall)
 {
     const fs::path music = fs::path(zendra_test::fresh_home()) / "Music";
@@ -172,7 +181,10 @@ TEST(DataFolder, ExtractionSkipsEntriesOutsideTheBaseAndSymbolicLinks)
 
     juce::ZipFile::Builder builder;
     auto text_entry = [&builder](const char* path)
-    { builder.addEntry(new juce::MemoryInputStream(juce::MemoryBlock("data", 4), true), 0, path, juce::Time::getCurrentTime()); };
+    {
+        builder.addEntry(new juce::MemoryInputStream(juce::MemoryBlock("data", 4), true), 0, path,
+                         juce::Time::getCurrentTime());
+    };
     text_entry("ZendraSynth Arvend Data/first.txt");
     text_entry("../outside.txt");
     text_entry("ZendraSynth Arvend Data/../../outside too.txt");
