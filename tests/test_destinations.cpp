@@ -13,14 +13,8 @@
 
 namespace
 {
-float rate_control(int index)
-{
-    return (static_cast<float>(index) + 0.5f) / 44.0f;
-}
-float shape_control(int slot)
-{
-    return (static_cast<float>(slot) + 0.5f) / 18.0f;
-}
+using zendra_test::rate_control;
+using zendra_test::shape_control;
 
 class Destinations : public zendra_test::SharedEngineSuite
 {
@@ -294,20 +288,8 @@ struct DestinationSound : ::testing::Test
     ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
 
-    // Engine values that mirror host parameters go out to the host too, or the next block's
-    // synchronisation would put the host's values back.
-    void set_control(int c, float v)
-    {
-        e.control_value[c] = e.control_previous[c] = v;
-        const int p = Gyrex_FX_ZS2::oc_param[c];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
-    void set_knob(int k, float v)
-    {
-        e.knob_value[k] = e.knob_previous[k] = v;
-        const int p = e.knob_to_host[k];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
+    void set_control(int c, float v) { h.set_control(c, v); }
+    void set_knob(int k, float v) { h.set_knob(k, v); }
     // One sine voice (OSC 2) without filter or effects, sustained; LFO A a bipolar square of a
     // quarter bar (22,050 samples) sending `amount` to `code`.
     std::vector<float> play(int code, float amount)

@@ -283,20 +283,8 @@ struct EnvelopeSound : ::testing::Test
     ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
 
-    // Engine values that mirror host parameters go out to the host too, or the next block's
-    // synchronisation would put the host's values back.
-    void set_control(int c, float v)
-    {
-        e.control_value[c] = e.control_previous[c] = v;
-        const int p = Gyrex_FX_ZS2::oc_param[c];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
-    void set_knob(int k, float v)
-    {
-        e.knob_value[k] = e.knob_previous[k] = v;
-        const int p = e.knob_to_host[k];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
+    void set_control(int c, float v) { h.set_control(c, v); }
+    void set_knob(int k, float v) { h.set_knob(k, v); }
     void SetUp() override
     {
         h.make_playable();

@@ -14,14 +14,8 @@
 
 namespace
 {
-float rate_control(int index)
-{
-    return (static_cast<float>(index) + 0.5f) / 44.0f;
-}
-float shape_control(int slot)
-{
-    return (static_cast<float>(slot) + 0.5f) / 18.0f;
-}
+using zendra_test::rate_control;
+using zendra_test::shape_control;
 float mode_control(int mode)
 {
     return (static_cast<float>(mode) + 0.5f) / 4.0f;
@@ -314,20 +308,8 @@ struct Vibrato : ::testing::Test
     Gyrex_FX_ZS2& e = h.engine();
     int voice = -1;
 
-    // Engine values that mirror host parameters go out to the host too, or the next block's
-    // synchronisation would put the host's values back.
-    void set_control(int c, float v)
-    {
-        e.control_value[c] = e.control_previous[c] = v;
-        const int p = Gyrex_FX_ZS2::oc_param[c];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
-    void set_knob(int k, float v)
-    {
-        e.knob_value[k] = e.knob_previous[k] = v;
-        const int p = e.knob_to_host[k];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
+    void set_control(int c, float v) { h.set_control(c, v); }
+    void set_knob(int k, float v) { h.set_knob(k, v); }
 
     // LFO A: a bipolar sine on "OSC1 COARSE" at `depth` semitones, rate bucket `rate`.
     void SetUp() override

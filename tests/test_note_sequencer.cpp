@@ -10,10 +10,7 @@
 
 namespace
 {
-float rate_control(int bucket)
-{
-    return (static_cast<float>(bucket) + 0.5f) / 44.0f;
-}
+using zendra_test::rate_control;
 constexpr float kSequencerShape = 17.5f / 18.0f;
 
 class NoteSequencer : public zendra_test::SharedEngineSuite
@@ -227,12 +224,7 @@ struct SequencerSound : ::testing::Test
     ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
 
-    void set_control(int c, float v)
-    {
-        e.control_value[c] = e.control_previous[c] = v;
-        const int p = Gyrex_FX_ZS2::oc_param[c];
-        if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
-    }
+    void set_control(int c, float v) { h.set_control(c, v); }
     void SetUp() override
     {
         h.make_playable();

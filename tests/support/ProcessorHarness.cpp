@@ -117,6 +117,22 @@ void ProcessorHarness::remove_play_head()
     processor_->setPlayHead(nullptr);
 }
 
+void ProcessorHarness::set_control(int control, float value)
+{
+    Gyrex_FX_ZS2& e = engine();
+    e.control_value[control] = e.control_previous[control] = value;
+    const int p = Gyrex_FX_ZS2::oc_param[control];
+    if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+}
+
+void ProcessorHarness::set_knob(int knob, float value)
+{
+    Gyrex_FX_ZS2& e = engine();
+    e.knob_value[knob] = e.knob_previous[knob] = value;
+    const int p = e.knob_to_host[knob];
+    if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+}
+
 // --- allocation counting ------------------------------------------------------------------------
 AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()) {}
 AllocationCounter::~AllocationCounter() = default;

@@ -57,6 +57,11 @@ public:
     // Several blocks without events.
     void run_blocks(int n, int count);
 
+    // Sets an other control or a knob (value and previous value) and pushes it to the host too,
+    // or the next block's synchronisation would put the host's value back.
+    void set_control(int control, float value);
+    void set_knob(int knob, float value);
+
     // A minimal playable sound: envelope A send 1 routed to the amplitude at full amount, and the
     // allocation options at their usual values. Everything else keeps the engine's state.
     void make_playable();

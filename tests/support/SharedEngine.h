@@ -20,6 +20,16 @@ protected:
     static std::vector<VARN_HOST_PARAM*> params;
 };
 
+// Control values that select LFO rate bucket 0..43 and LFO shape slot 0..17 (mid-step).
+inline float rate_control(int bucket)
+{
+    return (static_cast<float>(bucket) + 0.5f) / 44.0f;
+}
+inline float shape_control(int slot)
+{
+    return (static_cast<float>(slot) + 0.5f) / 18.0f;
+}
+
 // A neutral modulation surface: 44,100 Hz, 120 BPM in 4/4, no pending posts, every LFO and
 // envelope send knob centred and no send routed.
 void neutral_modulation_surface(Gyrex_FX_ZS2& g);
