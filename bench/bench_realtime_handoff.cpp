@@ -451,43 +451,22 @@ void handoff_rescan(benchmark::State& state)
     Handoff_Rig rig(static_cast<int>(state.range(0)));
     measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, 635, 0, {}); }, {0.1, false, false});
 }
+
+// The sound's own frame set and the largest one, timed by the worst block of each window.
+void over_frame_sets(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("frames")->Arg(0)->Arg(8191)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
 } // namespace
 
 BENCHMARK(handoff_steady)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 BENCHMARK(handoff_editor_open)
     ->ArgNames({"framework", "frames"})
-    ->Args({0, 0})
-    ->Args({0, 8191})
-    ->Args({1, 0})
-    ->Args({1, 8191})
+    ->ArgsProduct({{0, 1}, {0, 8191}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);
-BENCHMARK(handoff_preset_load)
-    ->ArgName("frames")
-    ->Arg(0)
-    ->Arg(8191)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(10);
-BENCHMARK(handoff_state_save)
-    ->ArgName("frames")
-    ->Arg(0)
-    ->Arg(8191)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(10);
-BENCHMARK(handoff_state_restore)
-    ->ArgName("frames")
-    ->Arg(0)
-    ->Arg(8191)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(10);
-BENCHMARK(handoff_rescan)
-    ->ArgName("frames")
-    ->Arg(0)
-    ->Arg(8191)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+BENCHMARK(handoff_preset_load)->Apply(over_frame_sets)->Iterations(10);
+BENCHMARK(handoff_state_save)->Apply(over_frame_sets)->Iterations(10);
+BENCHMARK(handoff_state_restore)->Apply(over_frame_sets)->Iterations(10);
+BENCHMARK(handoff_rescan)->Apply(over_frame_sets)->Iterations(20);
