@@ -9,6 +9,7 @@
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/Voice.h"
 #include "engine/preset_image.h"
+#include "engine/random_source.h"
 
 class FilterInt;
 class distortion;

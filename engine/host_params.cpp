@@ -45,7 +45,8 @@ int32_t& Gyrex_FX_ZS2::Send_Destination(int send_knob)
 
 void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
 {
-    if (!is_host_index(index)) return;
+    // A NaN or infinity is no parameter value: the engine keeps the one it has.
+    if (!is_host_index(index) || !std::isfinite(value)) return;
     switch (host_param_class[index])
     {
     case kHostParamClassKnob:

@@ -12,10 +12,10 @@ constexpr int kShapeNoise = 6;
 constexpr float kPhaseShiftShapes = 0.6111111f; // shape controls below this (slots 0..10) take the phase shift
 constexpr double kPi = 3.14159265358979323846;
 
-// The runtime generator's 15 bits as 0..2.
-inline float random_unit()
+// 15 bits of a draw as 0..2.
+inline float random_unit(RandomSource& random)
 {
-    return static_cast<float>(std::rand() & 32767) / 16384.0f;
+    return static_cast<float>(random.next() & 32767) / 16384.0f;
 }
 
 // Linear read of a 1,024-entry shape at position x (entries), wrapping; with `hold_last` entry
@@ -54,9 +54,9 @@ float Gyrex_FX_ZS2::Get_Chaos(int generator, int lfo, double speed)
         // A new half-cosine segment from the last output; its end must stay inside -1..1.
         for (int draw = 0; draw < 10; ++draw)
         {
-            c.length = static_cast<float>((random_unit() * 0.5 + 0.5) * speed);
+            c.length = static_cast<float>((random_unit(random_generator) * 0.5 + 0.5) * speed);
             c.counter = 0.0f;
-            float e = random_unit() - 1.0f;
+            float e = random_unit(random_generator) - 1.0f;
             if (draw == 9) e = 0.0f;
             c.half_swing = e;
             c.centre = c.last - e;
@@ -161,7 +161,7 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
             if (shape == kShapeNoise)
                 for (long i = 0; i < n; ++i)
                 {
-                    last_noise = random_unit();
+                    last_noise = random_unit(random_generator);
                     mod[i] += (last_noise - 1.0f + offset_u) * amount(i);
                 }
             else if (shape == kShapeChaos)
@@ -198,7 +198,7 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
             {
                 for (long i = 0; i < n; ++i)
                 {
-                    last_noise = random_unit();
+                    last_noise = random_unit(random_generator);
                     last_term = (last_noise - 1.0f + offset_u) * a;
                     mod[i] = std::clamp(mod[i] * Semitone_Ratio(last_term * 72.0), 1.0f / 64.0f, 64.0f);
                 }

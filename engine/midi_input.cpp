@@ -269,18 +269,18 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
 
 void Gyrex_FX_ZS2::MIDI_Random_Binding(int id, int channel)
 {
-    srand(static_cast<unsigned>(time(nullptr)));
+    random_generator.seed(static_cast<uint32_t>(time(nullptr)));
     auto on = [this](int control) { return control_value[control] == 1.0f; };
     for (int i = 2; i <= 4; ++i)
     {
-        control_value[10 + i] = static_cast<float>(rand() % 10) / 18.0f;
-        control_value[15 + i] = static_cast<float>(rand() % 18 + 14) / 44.0f;
-        control_value[5 + i] = static_cast<float>(rand() % 3) * 0.25f;
+        control_value[10 + i] = static_cast<float>(random_generator.next() % 10) / 18.0f;
+        control_value[15 + i] = static_cast<float>(random_generator.next() % 18 + 14) / 44.0f;
+        control_value[5 + i] = static_cast<float>(random_generator.next() % 3) * 0.25f;
         for (int k = 0; k < 3; ++k)
         {
             int d = 0;
             do
-                d = rand() % 88;
+                d = random_generator.next() % 88;
             while (d == 0 || d == 31 || d == 32 || d == 33 || d == 34 || d == 73);
             if ((d >= 22 && d <= 31 && !on(24)) || (d >= 35 && d <= 38 && !on(33)) || (d >= 40 && d <= 43 && !on(37)) ||
                 (d >= 79 && d <= 81 && !on(52)) || (d >= 82 && d <= 84 && !on(51)))
@@ -290,7 +290,8 @@ void Gyrex_FX_ZS2::MIDI_Random_Binding(int id, int channel)
             param_controller[hostIndex] = id;
             param_channel[hostIndex] = channel;
             param_range_low[hostIndex] = 0.5f;
-            param_range_high[hostIndex] = static_cast<float>(rand() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
+            param_range_high[hostIndex] =
+                static_cast<float>(random_generator.next() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
             learn_state = 5;
         }
     }

@@ -220,10 +220,11 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
                 d += static_cast<float>(options[kOptionUnisonPitchLinear].int_value) * 0.01f;
                 if (options[kOptionUnisonPitchRandom].int_value > 0)
                     d += static_cast<float>(options[kOptionUnisonPitchRandom].int_value) *
-                         static_cast<float>(rand() % 100) * 0.0001f;
+                         static_cast<float>(random_generator.next() % 100) * 0.0001f;
                 s += static_cast<long>(1308.1277 / Note_Frequency(note) * options[kOptionUnisonPhaseLinear].int_value);
                 if (options[kOptionUnisonPhaseRandom].int_value > 0)
-                    s += static_cast<long>(options[kOptionUnisonPhaseRandom].int_value * (rand() % 100) * 0.05);
+                    s += static_cast<long>(options[kOptionUnisonPhaseRandom].int_value *
+                                           (random_generator.next() % 100) * 0.05);
                 Set_New_Voice(found, offset + s, note, vel, glide, d, i == unison);
                 c = found;
             }
@@ -270,8 +271,8 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     if (voice < 0 || voice >= kVoiceCount) return;
     ___POST(false, 553, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     shown_voice = voice;
-    srand(static_cast<unsigned>(note * 7 + static_cast<int>(offset) + static_cast<int>(velocity * 500.0f) +
-                                static_cast<int>(time(nullptr))));
+    random_generator.seed(static_cast<uint32_t>(note * 7 + static_cast<int>(offset) +
+                                                static_cast<int>(velocity * 500.0f) + static_cast<int>(time(nullptr))));
     free_running_position = -static_cast<double>(offset);
 
     bool routed = false;

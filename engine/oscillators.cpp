@@ -87,9 +87,9 @@ inline bool group_has_members(const Gyrex_FX_ZS2::Ramp_Group& g)
 }
 
 // White noise, -1 .. 32,767/16,384 - 1.
-inline float noise_sample()
+inline float noise_sample(RandomSource& random)
 {
-    return static_cast<float>(std::rand() & 0x7FFF) / 16384.0f - 1.0f;
+    return static_cast<float>(random.next() & 0x7FFF) / 16384.0f - 1.0f;
 }
 
 // Which oscillators a sync model computes besides the switched-on ones (OSC 1, 2, 3).
@@ -140,7 +140,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
         for (long t = 0; t < s0; ++t)
             out[t] = 0.0f;
         for (long t = s0; t < count; ++t)
-            out[t] = noise_sample();
+            out[t] = noise_sample(random_generator);
         return;
     }
 
@@ -170,7 +170,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
         {
             long position;
             if (allowDesync && desync)
-                position = std::rand() & (kFrameSize - 1);
+                position = random_generator.next() & (kFrameSize - 1);
             else
             {
                 const double period = static_cast<double>(kFrameSize) / clamp_multiplier(x);
@@ -248,7 +248,8 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             Interpolate_Once(5);
         }
         // The voice begins at sample s0 of this chunk.
-        v.osc1().phase.value = options[kOptOsc1Desync].on ? static_cast<float>(std::rand() & 0x7FFF) / 32768.0f : 0.0f;
+        v.osc1().phase.value =
+            options[kOptOsc1Desync].on ? static_cast<float>(random_generator.next() & 0x7FFF) / 32768.0f : 0.0f;
         d = -1;
     }
     v.start_offset = d;

@@ -19,7 +19,7 @@ double log_segment(double s)
 }
 
 // The fixed shapes (types 0..10), computed in double precision.
-void compute_fixed_shape(float cycles, float* out, int type)
+void compute_fixed_shape(float cycles, float* out, int type, RandomSource& random)
 {
     const double c = cycles;
     double s;
@@ -53,9 +53,9 @@ void compute_fixed_shape(float cycles, float* out, int type)
             out[i] = i < kFrameSize / 2 ? -1.0f : 1.0f;
         break;
     case 6:
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        random.seed(static_cast<uint32_t>(std::time(nullptr)));
         for (int i = 0; i < kFrameSize; ++i)
-            out[i] = static_cast<float>((std::rand() & 0x7fff) / 16384.0 - 1.0);
+            out[i] = static_cast<float>((random.next() & 0x7fff) / 16384.0 - 1.0);
         break;
     case 7:
     case 8:
@@ -181,7 +181,7 @@ void Gyrex_FX_ZS2::Init_Frame_To_Basic_Shape(float cycles, Frame* frame, int typ
         std::memcpy(out, shape_cache[type], sizeof(Frame));
         return;
     }
-    compute_fixed_shape(cycles, out, type);
+    compute_fixed_shape(cycles, out, type, random_generator);
     if (shape_cache[type] == nullptr) shape_cache[type] = new float[kFrameSize];
     std::memcpy(shape_cache[type], out, sizeof(Frame));
     shape_cache_built[type] = true;

@@ -16,8 +16,15 @@ float normalised_host_value(const VARN_HOST_PARAM& record, bool& usable)
     juce::AudioProcessorParameter* choiceLike = record.choice_param != nullptr
                                                     ? static_cast<juce::AudioProcessorParameter*>(record.choice_param)
                                                     : (record.float_param == nullptr ? record.other_param : nullptr);
+    // A host may store NaN (the framework's range clamp lets it through): such a value is not
+    // usable, so the engine keeps the last value it was given.
     if (choiceLike != nullptr)
     {
+        if (!std::isfinite(choiceLike->getValue()))
+        {
+            usable = false;
+            return 0.0f;
+        }
         const int c = record.choice_count;
         if (c <= 0) return 0.0f;
         const float x = record.choice_param != nullptr ? static_cast<float>(record.choice_param->getIndex())
@@ -28,7 +35,11 @@ float normalised_host_value(const VARN_HOST_PARAM& record, bool& usable)
         return static_cast<float>(j) * (1.0f / static_cast<float>(c - 1));
     }
     if (record.float_param != nullptr)
-        return record.float_param->getNormalisableRange().convertTo0to1(record.float_param->get());
+    {
+        const float v = record.float_param->getNormalisableRange().convertTo0to1(record.float_param->get());
+        usable = std::isfinite(v);
+        return v;
+    }
     usable = false;
     return 0.0f;
 }

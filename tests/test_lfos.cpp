@@ -247,7 +247,7 @@ TEST_F(Lfos, TheNoteSequencerShapeModulatesNothing)
 TEST_F(Lfos, ChaosStaysInRangeMovesSmoothlyAndVisitsBothSides)
 {
     Gyrex_FX_ZS2& g = *engine;
-    std::srand(1234);
+    g.random_generator.seed(1234u);
     const double period = 2000.0;
     float low = 1.0f, high = -1.0f, largest_step = 0.0f;
     float previous = g.Get_Chaos(0, 2, period);

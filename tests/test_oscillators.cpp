@@ -557,6 +557,64 @@ TEST(Mixing, NoiseWaveformIsWhiteNoiseInRange)
     EXPECT_NEAR(std::sqrt(var), 1.0 / std::sqrt(3.0), 0.03); // uniform over -1..1
 }
 
+// The heard noise: the voice output carries white noise at level x 1/sqrt(3), with equal power in
+// every band up to Nyquist, and the same seed after a note start replays the same samples.
+TEST(Mixing, NoiseWaveformSoundsFlatAndReplaysItsSeed)
+{
+    SoundingEngine se(false, true, false);
+    Gyrex_FX_ZS2& e = se.engine();
+    e.osc2_waveform_selector = 4;
+    e.control_value[40] = e.control_previous[40] = 0.0f; // filter off
+    e.knob_value[33] = e.knob_previous[33] = 0.5f;       // OSC 2 centred
+    e.knob_value[37] = e.knob_previous[37] = 0.5f;       // OSC 2/3 mix: both full
+    auto render = [&](uint32_t seed)
+    {
+        se.Start_Note(0, 60);
+        e.random_generator.seed(seed);
+        return se.Render(0, 128 * 512).left;
+    };
+    const std::vector<float> heard = render(777u);
+    EXPECT_EQ(render(777u), heard);
+    EXPECT_NE(render(778u), heard);
+
+    // Skip the first chunk, where the level may still be settling.
+    const std::vector<float> x(heard.begin() + 128, heard.end());
+    double power = 0.0;
+    for (float s : x)
+        power += double(s) * s;
+    const double level = e.knob_value[31];
+    EXPECT_NEAR(std::sqrt(power / double(x.size())), level / std::sqrt(3.0), 0.02 * level);
+
+    // Averaged periodogram of 512-sample segments, in 8 bands of 32 bins (bins 1..256).
+    constexpr int kSegment = 512;
+    std::vector<double> bin_power(kSegment / 2 + 1, 0.0);
+    const int segments = static_cast<int>(x.size()) / kSegment;
+    std::vector<double> cosine(kSegment), sine(kSegment);
+    for (int n = 0; n < kSegment; ++n)
+    {
+        cosine[size_t(n)] = std::cos(2.0 * kPi * n / kSegment);
+        sine[size_t(n)] = std::sin(2.0 * kPi * n / kSegment);
+    }
+    for (int s = 0; s < segments; ++s)
+        for (int k = 1; k <= kSegment / 2; ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int n = 0; n < kSegment; ++n)
+            {
+                const double v = x[size_t(s * kSegment + n)];
+                re += v * cosine[size_t((k * n) % kSegment)];
+                im -= v * sine[size_t((k * n) % kSegment)];
+            }
+            bin_power[size_t(k)] += re * re + im * im;
+        }
+    double band[8] = {};
+    for (int k = 1; k <= kSegment / 2; ++k)
+        band[(k - 1) / 32] += bin_power[size_t(k)];
+    const double mean = std::accumulate(std::begin(band), std::end(band), 0.0) / 8.0;
+    for (int b = 0; b < 8; ++b)
+        EXPECT_NEAR(band[b] / mean, 1.0, 0.1) << "band " << b;
+}
+
 TEST(VoiceFilter, NeutralLowPassIsBitIdenticalAndCutoffDarkens)
 {
     auto render = [](bool filterOn, float type, float cutoff, float resonance)

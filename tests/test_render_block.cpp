@@ -247,6 +247,87 @@ TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotCom
     EXPECT_EQ(e.knob_value[58], 0.6f);
 }
 
+// A host that stores NaN in a float parameter (the framework's range clamp lets NaN through)
+// changes nothing in the engine: the knob keeps its last value, the sound stays finite, and the
+// next real value is applied again. The framework itself clamps an infinity to the range's end and
+// snaps a NaN given to a choice to one of its steps, so those arrive as ordinary values.
+TEST(RenderBlock, NonFiniteHostValuesKeepTheEnginesLastValue)
+{
+    ProcessorHarness h;
+    h.make_playable();
+    Gyrex_FX_ZS2& e = h.engine();
+    auto params = h.processor().getParameters();
+    h.note_on(57, 100);
+    h.run(256);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    auto finite_output = [&]
+    {
+        for (int ch = 0; ch < h.buffer().getNumChannels(); ++ch)
+            for (int i = 0; i < 256; ++i)
+                if (!std::isfinite(h.buffer().getSample(ch, i))) return false;
+        return true;
+    };
+
+    struct Case
+    {
+        int index;    // host index
+        int knob;     // the knob it mirrors
+        float before; // a real value the host set first
+        float bad;    // then this, through setValue (quietly) or setValueNotifyingHost
+        bool quietly;
+        float expect; // what the engine holds afterwards
+        float after;  // the next real value, applied again
+    };
+    const Case cases[] = {
+        {89, 58, 0.3f, kNaN, false, 0.3f, 0.25f}, // CUTOFF, a float with a skewed range
+        {89, 58, 0.4f, kNaN, true, 0.4f, 0.25f},   {3, 0, 0.7f, kNaN, false, 0.7f, 0.25f}, // LFO A send 1
+        {89, 58, 0.3f, kInf, true, 1.0f, 0.25f}, // clamped by the framework before the block
+        {89, 58, 0.3f, -kInf, false, 0.0f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        params[c.index]->setValueNotifyingHost(c.before);
+        h.run(256);
+        const float* slot = &e.knob_value[c.knob];
+        ASSERT_NEAR(*slot, c.before, 1e-6) << c.index;
+
+        e.last_host_index = -1;
+        if (c.quietly)
+            params[c.index]->setValue(c.bad);
+        else
+            params[c.index]->setValueNotifyingHost(c.bad);
+        for (int block = 0; block < 4; ++block)
+        {
+            h.run(256);
+            ASSERT_TRUE(finite_output()) << c.index << " = " << c.bad;
+        }
+        EXPECT_NEAR(*slot, c.expect, 1e-6) << c.index << " = " << c.bad;
+        if (std::isnan(c.bad))
+        {
+            EXPECT_EQ(e.last_host_index, -1) << "a NaN is no host change";
+        }
+
+        params[c.index]->setValueNotifyingHost(c.after);
+        h.run(256);
+        EXPECT_NEAR(*slot, c.after, 1e-6) << "the next real value of " << c.index;
+    }
+
+    auto* choice = params[91]; // a three-way choice: the engine sees one of its steps
+    choice->setValueNotifyingHost(kNaN);
+    h.run(256);
+    EXPECT_TRUE(e.control_value[50] == 0.0f || e.control_value[50] == 0.5f || e.control_value[50] == 1.0f)
+        << e.control_value[50];
+    EXPECT_TRUE(finite_output());
+
+    // Learned controllers and scheduled changes reach the engine through the same setter.
+    for (float bad : {kNaN, kInf, -kInf})
+    {
+        e.my_setParameter_from_HOST(89, bad);
+        EXPECT_NEAR(e.knob_value[58], 0.25f, 1e-6);
+    }
+}
+
 TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
 {
     juce::ScopedJuceInitialiser_GUI runtime;

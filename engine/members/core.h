@@ -72,6 +72,10 @@ float blink_phase = 0.0f;
 // The 16 voices.
 Voice voices[kVoiceCount];
 
+// The one generator behind every random draw of the engine (noise, chaos, unison spread,
+// desync, random binding, the noise shape); reseeded at every note start.
+RandomSource random_generator;
+
 // Option slots; slot k holds the option with id k.
 Option_type options[kOptionSlotCount];
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The engine's uniform random generator. Every draw is an integer in 0..kMax (2^31 - 1), the
+// range the C library's rand() has on glibc, so the noise, chaos, unison spread, desync and
+// random-binding formulas that mask a draw (& 0x7FFF, & 1023) or take its remainder (% 100)
+// keep their ranges and statistics. Unlike rand() it takes no lock and owns its state: the
+// engine holds one, shared by everything that draws on the engine's thread.
+//
+// A 64-bit permuted congruential generator (multiplier 6364136223846793005, output by
+// xorshift and a data-dependent rotation): period 2^64, all 32 output bits usable, low bits
+// included. A seed is spread by a splitmix64 step first, so that nearby seeds (note starts
+// seeded from the note, offset and time) start unrelated sequences.
+
+#include <cstdint>
+
+class RandomSource
+{
+public:
+    static constexpr int32_t kMax = 0x7FFFFFFF;
+
+    // Unseeded, it behaves as seeded with 1 (as rand() does before any srand()).
+    RandomSource() { seed(1u); }
+    explicit RandomSource(uint32_t value) { seed(value); }
+
+    void seed(uint32_t value)
+    {
+        uint64_t z = static_cast<uint64_t>(value) + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        state = z ^ (z >> 31);
+    }
+
+    // The next draw, 0..kMax.
+    int32_t next()
+    {
+        const uint64_t old = state;
+        state = old * 6364136223846793005ull + kIncrement;
+        const uint32_t shifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
+        const uint32_t rotation = static_cast<uint32_t>(old >> 59);
+        const uint32_t out = (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
+        return static_cast<int32_t>(out >> 1);
+    }
+
+private:
+    static constexpr uint64_t kIncrement = 1442695040888963407ull; // odd: full period
+    uint64_t state = 0;
+};
