@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
+#include "engine/random_source.h"
 
 namespace
 {
@@ -269,7 +269,7 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
 
 void Gyrex_FX_ZS2::MIDI_Random_Binding(int id, int channel)
 {
-    random_generator.seed(static_cast<uint32_t>(time(nullptr)));
+    random_generator.seed(static_cast<uint32_t>(seed_clock()));
     auto on = [this](int control) { return control_value[control] == 1.0f; };
     for (int i = 2; i <= 4; ++i)
     {

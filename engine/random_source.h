@@ -11,7 +11,9 @@
 // included. A seed is spread by a splitmix64 step first, so that nearby seeds (note starts
 // seeded from the note, offset and time) start unrelated sequences.
 
+#include <atomic>
 #include <cstdint>
+#include <ctime>
 
 class RandomSource
 {
@@ -45,3 +47,23 @@ private:
     static constexpr uint64_t kIncrement = 1442695040888963407ull; // odd: full period
     uint64_t state = 0;
 };
+
+// The wall-clock seconds that time-seeded draws start from (note starts, the random LFO shape,
+// random bindings). Tests that compare renders bit for bit pin it with `pin_seed_clock`.
+namespace seed_clock_detail
+{
+inline std::atomic<int64_t>& pinned()
+{
+    static std::atomic<int64_t> value{-1};
+    return value;
+}
+} // namespace seed_clock_detail
+
+inline int64_t seed_clock()
+{
+    const int64_t pinned = seed_clock_detail::pinned().load(std::memory_order_relaxed);
+    return pinned >= 0 ? pinned : static_cast<int64_t>(std::time(nullptr));
+}
+
+// A value >= 0 makes seed_clock() answer it; -1 returns to the wall clock.
+inline void pin_seed_clock(int64_t seconds) { seed_clock_detail::pinned().store(seconds, std::memory_order_relaxed); }

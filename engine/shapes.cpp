@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include "engine/random_source.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ void compute_fixed_shape(float cycles, float* out, int type, RandomSource& rando
             out[i] = i < kFrameSize / 2 ? -1.0f : 1.0f;
         break;
     case 6:
-        random.seed(static_cast<uint32_t>(std::time(nullptr)));
+        random.seed(static_cast<uint32_t>(seed_clock()));
         for (int i = 0; i < kFrameSize; ++i)
             out[i] = static_cast<float>((random.next() & 0x7fff) / 16384.0 - 1.0);
         break;
