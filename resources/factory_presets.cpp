@@ -1,6 +1,7 @@
 #include "resources/factory_presets.h"
 
 #include "engine/options_table.h"
+#include "resources/low_pass_corner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@
 // - coarse tune spans -36..+36 semitones over the knob, fine tune -0.5..+0.5 semitone;
 // - envelope times run as knob^4 x 16 s; decay and release are the time of a 60 dB fall, and the
 //   sustain knob s holds the level at 20 log10(s) x 0.693 dB;
-// - the filter cutoff c gives 0.22 x 44,100 x c^2 + 0.2 Hz;
+// - a low-pass is set by its -3 dB corner at 44,100 Hz, measured on the voice filter itself (the
+//   corner depends on the resonance as well as on the cutoff knob);
 // - selectors are set on the centre of their step, or on the host's value for the choice where a
 //   host choice parameter mirrors them.
 
@@ -94,6 +96,7 @@ enum Destination : int32_t
     kToAmp = 73,
     kToSyncMix = 74,
     kToCutoff = 75,
+    kToMultiFxPos = 80,
 };
 enum Waveform : int
 {
@@ -149,10 +152,6 @@ float seconds(double t)
 float sustain_db(double db)
 {
     return static_cast<float>(std::exp(db / 6.02));
-}
-float cutoff_hz(double hz)
-{
-    return static_cast<float>(std::sqrt((hz - 0.2) / (0.22 * 44100.0)));
 }
 float amount(double a)
 {
@@ -233,13 +232,13 @@ void osc1_off(Preset_Image& p)
     p.control[kOsc1On] = 0.0f;
 }
 
-// Filter type 0 low-pass, 1 band-pass, 2 high-pass.
-void filter(Preset_Image& p, int type, double hz, double resonance)
+// The voice filter as a low-pass whose -3 dB corner lies at `hz` (before modulation).
+void low_pass(Preset_Image& p, double hz, double resonance)
 {
     p.control[kFilterOn] = 1.0f;
-    p.control[kFilterType] = type == 0 ? 0.0f : (type == 1 ? 0.5f : 1.0f);
-    p.knob[kCutoff] = cutoff_hz(hz);
+    p.control[kFilterType] = 0.0f;
     p.knob[kResonance] = static_cast<float>(resonance);
+    p.knob[kCutoff] = cutoff_for_corner(hz, p.knob[kResonance]);
 }
 
 void tube(Preset_Image& p, double level)
@@ -256,6 +255,14 @@ void multi_effect(Preset_Image& p, int type, double level, double position, doub
     p.knob[kMultiFxLevel] = static_cast<float>(level);
     p.knob[kMultiFxPos] = static_cast<float>(position);
     p.knob[kMultiFxFeedback] = static_cast<float>(feedback);
+}
+
+// A chorus that moves: a sine on LFO B, once a bar, sweeps the multi-effect's delay by +-`depth` of
+// its position range around the knob (0.01 is about 0.75 ms at the chorus's 74 ms range).
+void chorus_motion(Preset_Image& p, double depth)
+{
+    lfo(p, 1, kShapeSine, 32, kSyncBipolar);
+    lfo_send(p, 1, 0, kToMultiFxPos, depth);
 }
 
 // Delay type 0..7 (0 simple, 1 stereo low-pass, 2 ping-pong, 3 ping-pong low-pass); time in bars.
@@ -280,6 +287,13 @@ void set_option(Preset_Image& p, int id, float value)
 {
     p.options[id].id = id;
     p.options[id].value = value;
+}
+
+// The master level knob (linear, 0.5 is unity gain). Each sound sets it so that a held note is
+// about as loud as in every other factory sound and a five-note chord peaks below -2 dBFS.
+void master_level(Preset_Image& p, double knob)
+{
+    p.knob[kMasterLevel] = static_cast<float>(knob);
 }
 
 // --- frames --------------------------------------------------------------------------------------
@@ -345,10 +359,11 @@ void cubic_bass(Preset_Image& p)
                       })});
     osc1(p, -12, 0.6);
     osc3(p, kSine, -24, 0.35);
-    filter(p, 0, 700.0, 0.15);
+    low_pass(p, 700.0, 0.15);
     envelope(p, 0, 0.003, 2.5, -10.0, 0.12, 0.6);
     envelope(p, 1, 0.0, 0.35, kDiesOut, 0.1, 0.7);
     envelope_send(p, 1, 0, kToCutoff, 0.35);
+    master_level(p, 0.120);
 }
 
 // A saw and a slightly detuned square an octave down, driven hard through the tube.
@@ -357,12 +372,12 @@ void overdriven_saw_bass(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSaw, -12, 0.45);
     osc3(p, kSquare, -12, 0.35, 0.12);
-    filter(p, 0, 1200.0, 0.3);
+    low_pass(p, 1200.0, 0.3);
     tube(p, 0.7);
     envelope(p, 0, 0.002, 3.0, -4.0, 0.1, 0.5);
     envelope(p, 1, 0.0, 0.5, -20.0, 0.2, 0.5);
     envelope_send(p, 1, 0, kToCutoff, 0.3);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.040);
 }
 
 // A tight mono square with a sine sub and a snappy resonant filter, gliding between notes.
@@ -371,12 +386,13 @@ void square_sub_bass(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSquare, -12, 0.4);
     osc3(p, kSine, -24, 0.45);
-    filter(p, 0, 500.0, 0.45);
+    low_pass(p, 500.0, 0.45);
     envelope(p, 0, 0.001, 4.0, -2.0, 0.08, 0.4);
     envelope(p, 1, 0.0, 0.25, kDiesOut, 0.1, 0.6);
     envelope_send(p, 1, 0, kToCutoff, 0.45);
     p.control[kMonoSwitch] = 1.0f;
     p.knob[kPortamento] = 0.15f;
+    master_level(p, 0.071);
 }
 
 // Two detuned saws under a resonant low-pass that a tempo-synced sine opens and closes every
@@ -386,12 +402,12 @@ void wobble_growl_bass(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSaw, -12, 0.4, -0.15);
     osc3(p, kSaw, -12, 0.4, 0.15);
-    filter(p, 0, 400.0, 0.55);
+    low_pass(p, 400.0, 0.55);
     tube(p, 0.4);
     lfo(p, 0, kShapeSine, 23, kSyncBipolar);
     lfo_send(p, 0, 0, kToCutoff, 0.35);
     envelope(p, 0, 0.004, 6.0, -1.0, 0.1, 0.3);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.042);
 }
 
 // A bright picked string through a crunchy tube, with a touch of room.
@@ -403,17 +419,18 @@ void crunch_rhythm_guitar(Preset_Image& p)
     set_frames(p, {additive(harmonics)});
     osc1(p, -12, 0.5);
     osc2(p, kSaw, -12, 0.2, -0.08);
-    filter(p, 0, 3000.0, 0.1);
+    low_pass(p, 3000.0, 0.1);
     tube(p, 0.85);
     envelope(p, 0, 0.001, 2.5, -14.0, 0.2, 0.7);
     envelope(p, 1, 0.0, 0.3, kDiesOut, 0.1, 0.8);
     envelope_send(p, 1, 0, kToCutoff, 0.25);
     reverb(p, 0.15, 0.3);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.040);
 }
 
 // A tine electric piano: a sine carrier whose frequency modulation by a sine decays from a
-// bright bark to a mellow tone, over a soft sine body, with chorus and a little room.
+// bright bark to a mellow tone, over a soft sine body, with a moving chorus and a little
+// room.
 void tine_electric_piano(Preset_Image& p)
 {
     osc1(p, 0, 0.25);
@@ -428,7 +445,9 @@ void tine_electric_piano(Preset_Image& p)
     envelope(p, 1, 0.0, 0.8, kDiesOut, 0.3, 1.0);
     envelope_send(p, 1, 0, kToSyncMix, 0.7);
     multi_effect(p, 16, 0.4, 0.3, 0.3);
+    chorus_motion(p, 0.02);
     reverb(p, 0.2, 0.4);
+    master_level(p, 0.113);
 }
 
 // A fat lead of two saws detuned against each other, with vibrato, glide and ping-pong echoes.
@@ -437,7 +456,7 @@ void bright_saw_lead(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSaw, 0, 0.4, -0.1);
     osc3(p, kSaw, 0, 0.4, 0.15);
-    filter(p, 0, 5000.0, 0.2);
+    low_pass(p, 5000.0, 0.2);
     envelope(p, 0, 0.005, 6.0, -1.0, 0.25, 0.5);
     lfo(p, 0, kShapeSine, 21, kVoiceBipolar);
     lfo_send(p, 0, 0, kToOsc2Coarse, pitch_amount(0.15));
@@ -447,29 +466,29 @@ void bright_saw_lead(Preset_Image& p)
     p.knob[kPortamento] = 0.2f;
     delay(p, 2, 0.1875, 0.35, 0.25);
     reverb(p, 0.15, 0.5);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.128);
 }
 
 // A slow, warm pad: detuned saws and a soft triangle an octave down, a filter that opens with
-// the swell and breathes over two bars, chorus and a large room; two voices per note.
+// the swell and breathes over two bars, a moving chorus and a large room; two voices per note.
 void warm_analog_pad(Preset_Image& p)
 {
     set_frames(p, {shaped([](double x) { return x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x; })});
     osc1(p, -12, 0.2);
     osc2(p, kSaw, 0, 0.3, -0.1);
     osc3(p, kSaw, 0, 0.3, 0.1);
-    filter(p, 0, 1500.0, 0.15);
+    low_pass(p, 1500.0, 0.15);
     envelope(p, 0, 0.9, 6.0, -3.0, 2.0, 0.4);
     envelope(p, 1, 1.2, 8.0, -2.0, 2.0, 0.3);
     envelope_send(p, 1, 0, kToCutoff, 0.2);
     lfo(p, 0, kShapeTriangle, 33, kSyncBipolar);
     lfo_send(p, 0, 0, kToCutoff, 0.08);
     multi_effect(p, 17, 0.6, 0.4, 0.3);
+    chorus_motion(p, 0.025);
     reverb(p, 0.35, 0.7);
-    set_option(p, kOptMaximumPolyphony, 16.0f);
     set_option(p, kOptUnison, 1.0f);
     set_option(p, kOptUnisonPitchLinear, 10.0f);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.350);
 }
 
 // An eight-bit square that trills an octave up and down every sixteenth.
@@ -480,6 +499,7 @@ void chiptune_square(Preset_Image& p)
     envelope(p, 0, 0.0, 1.2, -8.0, 0.05, 0.3);
     lfo(p, 0, kShapeSquare, 20, kSyncUnipolar);
     lfo_send(p, 0, 0, kToOsc2Coarse, pitch_amount(6.0)); // 0 or 12 semitones
+    master_level(p, 0.178);
 }
 
 // A laser shot: a square and a saw that dive four octaves in a quarter second, with echoes.
@@ -488,16 +508,17 @@ void laser_zap(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSquare, 0, 0.35);
     osc3(p, kSaw, 0, 0.3, 0.2);
-    envelope(p, 0, 0.0, 0.6, kDiesOut, 0.1, 0.5);
+    envelope(p, 0, 0.0, 1.5, kDiesOut, 0.1, 0.5);
     envelope(p, 1, 0.0, 0.25, kDiesOut, 0.1, 0.0);
     envelope_send(p, 1, 0, kToOsc2Coarse, 0.6);
     envelope_send(p, 1, 1, kToOsc3Coarse, 0.62);
     delay(p, 2, 0.125, 0.5, 0.35);
     reverb(p, 0.2, 0.5);
+    master_level(p, 0.213);
 }
 
 // An "aah" choir: a cycle weighted like an open vowel, soft saws behind it, vibrato, a slow
-// swell, chorus and a large hall; two voices per note.
+// swell, a moving chorus and a large hall; two voices per note.
 void choir_aah(Preset_Image& p)
 {
     std::vector<double> harmonics;
@@ -513,16 +534,16 @@ void choir_aah(Preset_Image& p)
     osc1(p, 0, 0.5);
     osc2(p, kSaw, 0, 0.12, -0.12);
     osc3(p, kSaw, 0, 0.12, 0.12);
-    filter(p, 0, 2500.0, 0.0);
+    low_pass(p, 2500.0, 0.0);
     envelope(p, 0, 0.35, 8.0, -2.0, 0.9, 0.4);
     lfo(p, 0, kShapeSine, 22, kVoiceBipolar);
     lfo_send(p, 0, 0, kToOsc1Coarse, pitch_amount(0.12));
     multi_effect(p, 18, 0.7, 0.4, 0.2);
+    chorus_motion(p, 0.025);
     reverb(p, 0.4, 0.8);
-    set_option(p, kOptMaximumPolyphony, 16.0f);
     set_option(p, kOptUnison, 1.0f);
     set_option(p, kOptUnisonPitchLinear, 12.0f);
-    p.knob[kMasterLevel] = 0.4f;
+    master_level(p, 0.377);
 }
 
 // A breathy flute: an almost pure tone with a little air of filtered noise and a gentle vibrato.
@@ -531,11 +552,12 @@ void breathy_flute(Preset_Image& p)
     set_frames(p, {additive({1.0, 0.12, 0.05, 0.02})});
     osc1(p, 0, 0.55);
     osc3(p, kNoise, 0, 0.05);
-    filter(p, 0, 3500.0, 0.0);
+    low_pass(p, 2500.0, 0.0);
     envelope(p, 0, 0.08, 8.0, -1.0, 0.18, 0.5);
     lfo(p, 0, kShapeSine, 21, kVoiceBipolar);
     lfo_send(p, 0, 0, kToOsc1Coarse, pitch_amount(0.1));
     reverb(p, 0.25, 0.5);
+    master_level(p, 0.093);
 }
 
 // A kalimba: a soft sine tine with its bright, quickly fading overtone, ringing out in a room.
@@ -548,6 +570,7 @@ void kalimba_pluck(Preset_Image& p)
     envelope(p, 2, 0.0, 0.12, kDiesOut, 0.05, 0.0);
     envelope_send(p, 2, 0, kToOsc3Level, 0.25);
     reverb(p, 0.25, 0.45);
+    master_level(p, 0.175);
 }
 
 // A wavetable of sixteen frames from a sine to a bright, hollow wave, swept by a slow triangle.
@@ -569,12 +592,13 @@ void morphing_wavetable(Preset_Image& p)
     }
     set_frames(p, frames);
     osc1(p, 0, 0.55);
-    filter(p, 0, 6000.0, 0.1);
+    low_pass(p, 6000.0, 0.1);
     envelope(p, 0, 0.02, 8.0, -2.0, 0.6, 0.5);
     lfo(p, 0, kShapeTriangle, 32, kSyncUnipolar);
     lfo_send(p, 0, 0, kToOsc1Frame, 0.5); // the whole table, forth and back, once per bar
     multi_effect(p, 17, 0.5, 0.4, 0.3);
     reverb(p, 0.3, 0.6);
+    master_level(p, 0.144);
 }
 
 // Glass bells: a sine carrier modulated by a sine nineteen semitones up, fading slowly into
@@ -594,6 +618,7 @@ void glass_bell_echoes(Preset_Image& p)
     envelope_send(p, 1, 0, kToSyncMix, 0.8);
     delay(p, 2, 0.1875, 0.45, 0.3);
     reverb(p, 0.4, 0.8, 0.6);
+    master_level(p, 0.186);
 }
 
 // A plucked square-and-saw line that LFO A's note sequencer plays in sixteenths from the held
@@ -603,7 +628,7 @@ void pulse_sequence(Preset_Image& p)
     osc1_off(p);
     osc2(p, kSquare, 0, 0.3);
     osc3(p, kSaw, 0, 0.25, 0.1);
-    filter(p, 0, 900.0, 0.35);
+    low_pass(p, 900.0, 0.35);
     envelope(p, 0, 0.001, 0.5, -20.0, 0.08, 0.6);
     envelope(p, 1, 0.0, 0.2, kDiesOut, 0.1, 0.5);
     envelope_send(p, 1, 0, kToCutoff, 0.4);
@@ -622,6 +647,7 @@ void pulse_sequence(Preset_Image& p)
     }
     delay(p, 2, 0.1875, 0.4, 0.3);
     reverb(p, 0.15, 0.4);
+    master_level(p, 0.250);
 }
 } // namespace
 
@@ -680,6 +706,7 @@ void factory_base_image(Preset_Image& p)
     clear_option_slots(slots.data());
     define_preset_options(slots.data(), 0);
     fill_preset_option_records(slots.data(), p.options);
+    set_option(p, kOptMaximumPolyphony, 16.0f); // every voice, as the engine has 16
 
     set_frames(p, {additive({1.0})});
 }

@@ -19,5 +19,5 @@ const std::vector<Factory_Preset>& factory_presets();
 
 // The starting point of every factory sound: the engine's initial sound (envelope A on the
 // amplifier, OSC 1 playing one sine frame, every other section off) with the default preset
-// options.
+// options, except that all 16 voices play.
 void factory_base_image(Preset_Image& image);

@@ -183,7 +183,7 @@ TEST(OptionFile, EveryStoredRecordSurvivesCloseAndReopen)
     }
     Engine second;
     expect_same_stored_values(second->options, expected.data());
-    EXPECT_EQ(second->options[kOptMaximumPolyphony].int_value, 8);
+    EXPECT_EQ(second->options[kOptMaximumPolyphony].int_value, 16); // the loaded factory sound's
     EXPECT_STREQ(second->options[kOptZrv].labels[0], "Warm 232 \xC3\xA9.zdr");
     EXPECT_STREQ(second->options[kOptDefaultPreset].labels[0], "Warm 4 \xC3\xA9.zdr");
 }
@@ -274,7 +274,7 @@ TEST(OptionFile, ShortOrDamagedFilesLeaveDefaultsWithoutCrashing)
          },
          [](const Option_type* o)
          {
-             EXPECT_EQ(o[kOptMaximumPolyphony].int_value, 8);
+             EXPECT_EQ(o[kOptMaximumPolyphony].int_value, 16); // the loaded factory sound's
              expect_defaults(o);
          }},
         {"integers are not clamped, choices are, NaN changes no integer",
