@@ -24,6 +24,10 @@ float recorder_previous_value = 0.0f;
 int32_t recorder_gesture_number = 0;
 int64_t recorder_countdown = 2000;
 int64_t recorder_last_slot = 0;
+// Further start values of the recorder's working state, restarted with it before every load.
+uint8_t recorder_work_flag = 1;
+float recorder_work_level = 0.01f;
+int32_t recorder_work_int = 1900;
 
 // Block selectors (with their modulation): OSC 1 frame effect 0..8, OSC 2/3 waveforms 0..4.
 int32_t osc1_frame_effect_selector = 0;
@@ -92,6 +96,8 @@ int64_t filter_sub_block = 4;
 bool frame_publish_flag = true;
 float global_tuning = 0.0f; // semitones
 
+// Envelope page scale in pixels per second; loads restart it at kEnvelopeZoomStart.
+static constexpr float kEnvelopeZoomStart = 13.6f;
 float env_zoom[3] = {};
 float env_zoom_smoothed = 0.0f;
 
