@@ -334,7 +334,9 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
         EXPECT_FLOAT_EQ(param(c.index)->getValue(), c.host);
         EXPECT_FLOAT_EQ(engine->host_param_last_value[c.index], c.last);
         if (engine->host_param_kind[c.index] < 8)
+        {
             EXPECT_FLOAT_EQ(*c.engine_value, c.last) << "a choice plays what the host holds";
+        }
     }
 
     // Parameters that mirror nothing toward the host are never pushed.
