@@ -75,6 +75,22 @@ struct Envelope_Unit
     float level_scale = 0.0f;  // factor of the linear output in stage 7; 1.0 at note start
 };
 
+// A voice taken for a new note while it still sounds: it fades out over `length` samples, ending
+// `due` samples after the current chunk's start; then the note stored here (if any) starts on it
+// at that sample.
+struct Voice_Steal
+{
+    int64_t length = 0; // 0: not fading
+    int64_t due = 0;
+    int32_t note = -1; // the note waiting for the voice; -1 none
+    float velocity = 0.0f;
+    int32_t glide = -1;
+    float detune = 0.0f;
+    bool last_of_stack = true;
+    int32_t glide_from = -1; // the note its glide starts from
+    int64_t release = -1;    // its note-off came this many samples after its start; -1 none
+};
+
 constexpr int kGeneratorUnitCount = 8;
 constexpr int kEnvelopeUnitCount = 3;
 constexpr int kLfoSendCount = 15;
@@ -119,6 +135,7 @@ struct Voice
     int32_t tail_word = 0;
     float detune = 0.0f; // semitones added to every oscillator's pitch (unison spread)
     bool last_note_flag = false;
+    Voice_Steal steal;
 
     Generator_Unit& osc1() { return units[0]; }
     Generator_Unit& osc2() { return units[1]; }

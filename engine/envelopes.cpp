@@ -396,12 +396,9 @@ float Gyrex_FX_ZS2::IP_Generate_ADSR_to_table(int voice, int envelope, int desti
     const float* cur = v.envelopes[envelope].curve.mod;
     float* mod = target->mod;
 
-    // The send amount, -1..1 around the neutral 0.5, ramping with the send knob. An LFO that
-    // modulates this send adds its table as well.
+    // The send amount, -1..1 around the neutral 0.5, ramping with the send knob.
     const float step = 2.0f * send->step;
-    auto send_modulation = [&](long i) { return send->modulated ? send->mod[i * send->stride] : 0.0f; };
-    auto amount = [&](long i)
-    { return (send->value - 0.5f + send_modulation(i)) * 2.0f + static_cast<float>(i) * step; };
+    auto amount = [&](long i) { return (send->value - 0.5f) * 2.0f + static_cast<float>(i) * step; };
 
     if (Is_Level_Destination(destination))
     {
@@ -413,7 +410,7 @@ float Gyrex_FX_ZS2::IP_Generate_ADSR_to_table(int voice, int envelope, int desti
 
     if (Is_Pitch_Destination(destination))
     {
-        const float g = (send->value - 0.5f + send_modulation(0)) * 2.0f;
+        const float g = (send->value - 0.5f) * 2.0f;
         const float r0 = Semitone_Ratio(static_cast<double>(g) * out[0] * 72.0);
         const float r1 = Semitone_Ratio(static_cast<double>(g) * out[n - 1] * 72.0);
         const float slope = (r1 - r0) / static_cast<float>(n);

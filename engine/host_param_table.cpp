@@ -1,6 +1,9 @@
 #include "engine/host_param_table.h"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -159,17 +162,58 @@ juce::String truncated_integer_text(float value, int /*maximumLength*/)
 }
 
 // A float parameter whose range has a step: hosts are told its step count, so automation lanes
-// and generic editors show it as stepped, like the framework already quantises its value.
+// and generic editors show it as stepped, and a value a user drags lands on a step. A value the
+// engine pushes (a randomized or loaded sound may lie between steps) is kept exactly as pushed and
+// reads back unchanged, also when the host hands it back.
 class Stepped_Host_Float final : public juce::AudioParameterFloat
 {
 public:
-    using juce::AudioParameterFloat::AudioParameterFloat;
+    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Float_Kind& f,
+                       float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
+        : Stepped_Host_Float(identifier, name, f, defaultValue, attributes,
+                             std::make_shared<std::atomic<float>>(std::numeric_limits<float>::quiet_NaN()))
+    {
+    }
+
+    void set_exactly_notifying_host(float normalised)
+    {
+        exact->store(range.convertFrom0to1(normalised));
+        setValueNotifyingHost(normalised);
+    }
 
     int getNumSteps() const override
     {
         return static_cast<int>(std::lround((range.end - range.start) / range.interval)) + 1;
     }
     bool isDiscrete() const override { return true; }
+
+private:
+    using Exact = std::shared_ptr<std::atomic<float>>;
+
+    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Float_Kind& f,
+                       float defaultValue, const juce::AudioParameterFloatAttributes& attributes, Exact pushed)
+        : juce::AudioParameterFloat(identifier, name, stepped_range(f, pushed), defaultValue, attributes),
+          exact(std::move(pushed))
+    {
+    }
+
+    // The framework snaps every value it stores or reports through this range; the plain value
+    // the engine pushed last (NaN before the first push) passes unsnapped.
+    static juce::NormalisableRange<float> stepped_range(const Float_Kind& f, Exact pushed)
+    {
+        const float interval = f.interval;
+        juce::NormalisableRange<float> r(f.start, f.end, nullptr, nullptr,
+                                         [pushed, interval](float start, float end, float v)
+                                         {
+                                             if (v != pushed->load())
+                                                 v = start + interval * std::floor((v - start) / interval + 0.5f);
+                                             return v <= start ? start : (v >= end ? end : v);
+                                         });
+        r.interval = interval; // the step count hosts are told
+        return r;
+    }
+
+    Exact exact;
 };
 } // namespace
 
@@ -252,13 +296,45 @@ juce::StringArray host_param_choices(int kind)
     }
 }
 
-VARN_HOST_PARAM* create_host_param_record(int index, int kind)
+int host_choice_index(float value, int count)
+{
+    if (count <= 1 || !(value == value)) return 0;
+    // As the framework's choice parameter rounds: nearest index, clamped to the list.
+    const float x = juce::jlimit(0.0f, static_cast<float>(count - 1), value * static_cast<float>(count - 1));
+    return juce::roundToInt(x);
+}
+
+float host_choice_value(int index, int count)
+{
+    if (count <= 0) return 0.0f;
+    if (index >= count - 1) return 1.0f;
+    if (index <= 0) return 0.0f;
+    return static_cast<float>(index) * (1.0f / static_cast<float>(count - 1));
+}
+
+void host_param_set_float_notifying_host(juce::AudioParameterFloat& param, float value)
+{
+    if (auto* stepped = dynamic_cast<Stepped_Host_Float*>(&param))
+        stepped->set_exactly_notifying_host(value);
+    else
+        param.setValueNotifyingHost(value);
+}
+
+float host_param_float_read_back(const juce::AudioParameterFloat& param, float value)
+{
+    const juce::NormalisableRange<float>& range = param.getNormalisableRange();
+    return range.convertTo0to1(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, value)));
+}
+
+VARN_HOST_PARAM* create_host_param_record(int index, int kind, float defaultValue)
 {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(kHostParamCount)) return nullptr;
     if (kind < 0 || kind >= kHostParamKindCount) return nullptr;
 
     const juce::ParameterID identifier(host_param_identifier(index));
     const juce::String name(host_param_name(index));
+    const bool mirrored = defaultValue == defaultValue;
+    const float normalisedDefault = mirrored ? juce::jlimit(0.0f, 1.0f, defaultValue) : 0.5f;
     auto* record = new VARN_HOST_PARAM();
     record->in_use = 1;
     record->index = index;
@@ -267,8 +343,9 @@ VARN_HOST_PARAM* create_host_param_record(int index, int kind)
     if (host_param_kind_is_choice(kind))
     {
         const juce::StringArray choices = host_param_choices(kind);
+        const int item = mirrored ? host_choice_index(normalisedDefault, choices.size()) : 1;
         record->is_choice = 1;
-        record->choice_param = new juce::AudioParameterChoice(identifier, name, choices, 1,
+        record->choice_param = new juce::AudioParameterChoice(identifier, name, choices, item,
                                                               juce::AudioParameterChoiceAttributes().withLabel({}));
         record->choice_count = choices.size();
         return record;
@@ -279,11 +356,13 @@ VARN_HOST_PARAM* create_host_param_record(int index, int kind)
     auto attributes = juce::AudioParameterFloatAttributes().withLabel(f.label).withCategory(
         juce::AudioProcessorParameter::genericParameter);
     if (f.value_text >= 0) attributes = attributes.withStringFromValueFunction(valueToUNIT[f.value_text]);
-    const float defaultValue = (f.start + f.end) / 2.0f;
+    // The middle of the range, or the plain value of the mirrored knob's or control's start value.
+    const float plainDefault = mirrored ? range.convertFrom0to1(normalisedDefault) : (f.start + f.end) / 2.0f;
     record->is_choice = 0;
     record->float_param = f.interval > 0.0f
-                              ? new Stepped_Host_Float(identifier, name, range, defaultValue, attributes)
-                              : new juce::AudioParameterFloat(identifier, name, range, defaultValue, attributes);
+                              ? static_cast<juce::AudioParameterFloat*>(
+                                    new Stepped_Host_Float(identifier, name, f, plainDefault, attributes))
+                              : new juce::AudioParameterFloat(identifier, name, range, plainDefault, attributes);
     record->choice_count = 1;
     return record;
 }

@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include <juce_core/juce_core.h>
 
 #include "engine/EngineConstants.h"
 
 struct VARN_HOST_PARAM;
+namespace juce
+{
+class AudioParameterFloat;
+}
 
 // One host parameter as the host and the editor know it. `name` is the framework parameter's
 // name (and part of its identifier, so it never changes); `display_name` and `short_name` are the
@@ -45,9 +50,24 @@ bool host_param_kind_is_choice(int kind);
 juce::StringArray host_param_choices(int kind);
 
 // Creates the record and its framework parameter for host index `index` of kind `kind`; null for
-// an index outside 0..109 or a kind outside 0..17. The caller owns the record; the framework
-// parameter passes to the processor that registers it.
-VARN_HOST_PARAM* create_host_param_record(int index, int kind);
+// an index outside 0..109 or a kind outside 0..17. `defaultValue` is the normalised value a host's
+// reset to default gives back (a choice takes its nearest item); NaN, for a parameter that mirrors
+// nothing, keeps the middle of a float's range (the second item of a choice). The caller owns the
+// record; the framework parameter passes to the processor that registers it.
+VARN_HOST_PARAM* create_host_param_record(int index, int kind,
+                                          float defaultValue = std::numeric_limits<float>::quiet_NaN());
+
+// The item a choice parameter of `count` items holds for normalised `value` (the framework's own
+// rounding: nearest item), and the normalised value of item `index` as the engine stores it.
+int host_choice_index(float value, int count);
+float host_choice_value(int index, int count);
+
+// Sets a float parameter's normalised value and notifies the host. A stepped parameter keeps a
+// value between its steps as it is; the framework's steps apply to what a user drags.
+void host_param_set_float_notifying_host(juce::AudioParameterFloat& param, float value);
+// The normalised value that reading a float parameter through its range gives after it was set
+// to `value` (what the block's synchronisation compares with).
+float host_param_float_read_back(const juce::AudioParameterFloat& param, float value);
 
 // Value texts of the pitch parameters: the value truncated toward zero, no decimals, no unit. The
 // maximum length is ignored. Element 0 serves kinds 15 and 16, element 1 kind 17.

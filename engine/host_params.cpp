@@ -1,6 +1,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
 #include <cmath>
+#include <limits>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,7 +34,17 @@ void Gyrex_FX_ZS2::Init_Host_Param_Maps()
 VARN_HOST_PARAM* Gyrex_FX_ZS2::get_host_Parameter(int index)
 {
     if (!is_host_index(index)) return nullptr;
-    return create_host_param_record(index, host_param_kind[index]);
+    // The constructor creates the records right after the first-time initialisation, so a
+    // host's reset to default gives back the knob's or control's value after initialisation: the
+    // playable start sound. Parameters that mirror nothing keep their middle.
+    float mirrored = std::numeric_limits<float>::quiet_NaN();
+    const int k = host_to_knob[index];
+    const int c = host_to_control[index];
+    if (host_param_class[index] == kHostParamClassKnob && k >= 0 && k < kKnobCount)
+        mirrored = knob_value[k];
+    else if (host_param_class[index] == kHostParamClassControl && c >= 0 && c < kControlCount)
+        mirrored = control_value[c];
+    return create_host_param_record(index, host_param_kind[index], mirrored);
 }
 
 int32_t& Gyrex_FX_ZS2::Send_Destination(int send_knob)
@@ -116,75 +127,101 @@ void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM
     if (param == nullptr || !is_host_index(index)) return;
 
     const int kind = host_param_kind[index];
-    float value = 0.0f;
-    juce::RangedAudioParameter* target = nullptr;
+    float* engine_value = nullptr; // the knob or control the parameter mirrors
+    float* engine_previous = nullptr;
+    int knob = -1;
+    int control = -1;
     if (kind >= 8 && kind < kHostParamKindCount)
     {
         // The fine pitches and the frame effect are float parameters backed by other controls.
         switch (index)
         {
         case 39:
-            value = control_value[25];
+            control = 25;
             break;
         case 42:
-            value = control_value[28];
+            control = 28;
             break;
         case 51:
-            value = control_value[34];
+            control = 34;
             break;
         case 56:
-            value = control_value[38];
+            control = 38;
             break;
         default:
-        {
-            const int k = host_to_knob[index];
-            if (k < 0 || k >= kKnobCount) return;
-            value = knob_value[k];
+            knob = host_to_knob[index];
+            if (knob < 0 || knob >= kKnobCount) return;
         }
-        }
-        target = param->float_param;
+        if (param->float_param == nullptr) return;
     }
     else if (kind >= 0 && kind <= 7)
     {
         const int c = host_to_control[index];
         if (c >= 0 && c < kControlCount)
-            value = control_value[c];
+            control = c;
         else if (index == 98) // the choices backed by knobs: multi-effect, delay and sync types
-            value = knob_value[66];
+            knob = 66;
         else if (index == 94)
-            value = knob_value[62];
+            knob = 62;
         else if (index == 87)
-            value = knob_value[56];
+            knob = 56;
         else
             return;
-        target = param->choice_param;
+        if (param->choice_param == nullptr) return;
     }
     else
     {
         return;
     }
-    if (target == nullptr) return;
+    if (knob >= 0)
+    {
+        engine_value = &knob_value[knob];
+        engine_previous = &knob_previous[knob];
+    }
+    else
+    {
+        engine_value = &control_value[control];
+        engine_previous = &control_previous[control];
+    }
+    const float value = *engine_value;
 
+    if (param->choice_param != nullptr && param->float_param == nullptr)
+    {
+        juce::AudioParameterChoice& choice = *param->choice_param;
+        // A value between two items is rounded once, here, the way the host parameter rounds it,
+        // and the engine keeps the item's value: the host hands back what the engine plays, so a
+        // loaded or randomized sound never changes by itself a block later. A NaN goes out as the
+        // parameter's default.
+        const int count = choice.choices.size();
+        const int item =
+            std::isnan(value)
+                ? host_choice_index(static_cast<juce::AudioProcessorParameter&>(choice).getDefaultValue(), count)
+                : host_choice_index(value, count);
+        const float stepped = host_choice_value(item, count);
+        if (!(stepped == value))
+        {
+            if (*engine_previous == value || std::isnan(*engine_previous)) *engine_previous = stepped;
+            *engine_value = stepped;
+            if (knob >= 0)
+                ___POST(true, 503, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+            else
+                update_OC_to_GUI(control);
+        }
+        host_param_last_value[index] = stepped;
+        choice.setValueNotifyingHost(stepped);
+        return;
+    }
+
+    juce::AudioParameterFloat& target = *param->float_param;
     // A NaN would be re-applied by every block (NaN never equals the stored value), so it goes
     // out as the parameter's default instead.
-    float v;
-    if (std::isnan(value))
-        v = target->getDefaultValue();
-    else
-        v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-
-    // A continuous float parameter reads back v through its range (plain value and back), which
-    // can differ from v in the last bits, most of all on the skewed level range. The block
-    // compares with what the parameter reads back, so that is the value to remember, or every
-    // push would come back once as a host change. Choices and stepped floats keep v: their
-    // nearest step is meant to come back.
-    float read_back = v;
-    if (param->float_param != nullptr && target == param->float_param &&
-        param->float_param->getNormalisableRange().interval == 0.0f)
-        read_back = target->convertTo0to1(target->convertFrom0to1(v));
-
-    host_param_last_value[index] = read_back;
-    target->setValueNotifyingHost(v);
+    const float v = std::isnan(value) ? static_cast<juce::AudioProcessorParameter&>(target).getDefaultValue()
+                                      : (value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value));
+    // Read back through the range (plain value and back) the value can differ from v in the last
+    // bits, most of all on the skewed level range. The block compares with what it reads back, so
+    // that is the value to remember, or every push would come back once as a host change.
+    host_param_last_value[index] = host_param_float_read_back(target, v);
+    host_param_set_float_notifying_host(target, v);
 }
 
 void Gyrex_FX_ZS2::HOST_PARAM_update_value_after_preset_load()

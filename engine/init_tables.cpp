@@ -291,6 +291,7 @@ void Voice::Reset_For_Init()
     tail_word = 0;
     detune = 0.0f;
     last_note_flag = false;
+    steal = Voice_Steal();
 }
 
 void Gyrex_FX_ZS2::Init_All_Data()

@@ -125,6 +125,9 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
         for (int v = 0; v < kVoiceCount; ++v)
         {
             Voice& voice = voices[v];
+            // A note still waiting for its stolen voice releases that long after its start.
+            if (voice.steal.note == note && voice.steal.release < 0)
+                voice.steal.release = std::max<int64_t>(0, r - voice.steal.due);
             if (!voice.active || voice.note != note) continue;
             for (Envelope_Unit& e : voice.envelopes)
             {
@@ -145,52 +148,47 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
     }
     if (status != 144) return;
 
-    int poly = Maximum_Polyphony();
-    int c = (last_allocated_voice + 1) % poly;
-    for (int tries = 0; tries < 13 && voices[c].active; ++tries)
-        c = (c + 1) % kVoiceCount;
-    if (voices[c].active) c = (c + 1) % kVoiceCount;
-
+    const int limit = Maximum_Polyphony();
+    int poly = limit;
     int held = 0;
     for (const Voice& v : voices)
+    {
         if (v.active && !v.releasing) ++held;
+        if (v.steal.note >= 0) ++held; // a note waiting for its stolen voice
+    }
 
     if (control_value[kControlMono] == 1.0f) poly = 0;
 
+    // Over the polyphony limit: the quietest released voice, else the oldest held one, fades out
+    // from this note's sample on. With MONO, every held voice does.
     if (held >= poly && !legato)
-    {
         for (int pass = 0; pass < held + 1 - poly; ++pass)
         {
-            int victim = -1;
-            int64_t victimAge = 0;
-            for (int v = 0; v < kVoiceCount; ++v)
-            {
-                const Voice& voice = voices[v];
-                if (!voice.active || voice.releasing) continue;
-                const int64_t age = std::min(voice.age, kStealAgeCap);
-                if (victim < 0 || age < victimAge)
-                {
-                    victim = v;
-                    victimAge = age;
-                }
-            }
+            const int victim = Steal_Victim(false);
             if (victim < 0) break;
-            Voice& voice = voices[victim];
-            voice.releasing = true;
-            for (int e = 0; e < 3; ++e)
-            {
-                Envelope_Unit& env = voice.envelopes[e];
-                if (env.stage > 2) env.stage = 6;
-                env.hold_length = 0;
-                env.hold_counter = 0;
-                env.release_start = offset;
-                env.gate = false;
-                const double t = options[kOptionMinimumTimeA + e].int_value * sample_rate_ratio;
-                env.release.value = t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
-            }
+            if (!Steal_Fade_Start(victim, offset)) voices[victim].active = false;
         }
+
+    // The first free voice from the round-robin cursor on; the search wraps at 16, so it can take
+    // voices above the polyphony limit.
+    int c = (last_allocated_voice + 1) % limit;
+    int free = -1;
+    for (int tries = 0; tries < kVoiceCount; ++tries)
+    {
+        if (!voices[c].active)
+        {
+            free = c;
+            break;
+        }
+        c = (c + 1) % kVoiceCount;
     }
 
+    if ((held == 0 || !legato) && free < 0)
+    {
+        // No free voice: the note waits for a stolen voice's fade (about 3 ms).
+        Steal_For_Note(note, offset, static_cast<float>(velocity) / 127.0f, glide);
+        return;
+    }
     if (held == 0 || !legato)
     {
         const float vel = static_cast<float>(velocity) / 127.0f;
@@ -458,6 +456,7 @@ void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()
             e.release_start = r;
         }
         voice.last_note_flag = false;
+        voice.steal.note = -1; // a note waiting for a stolen voice never starts
         if (v == shown_voice)
             for (int w = 0; w < kVoiceCount; ++w)
                 if (voices[w].active)

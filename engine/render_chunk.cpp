@@ -89,32 +89,15 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (!voice.active) continue;
         if (voice.start_offset < 129)
         {
-            Empty_Ramp_Groups();
-            Knob_Feed(v);
-            IP_Prepare_Interpolations(v, n, v == shown_voice);
-            if (first_voice_pending && ramp_groups[1].ramp_count > 0) Step_Group_1_Whole_Chunk(n);
-            Osc1_Frame_Start_Update(v, n);
-            Process_OSCs(v, n, v == shown_voice);
-            for (int k = 0; k < 5; ++k)
-            {
-                float& phase = lfo_phase(v, k);
-                phase += lfo_phase_increment(v, k) * static_cast<float>(n);
-                if (phase >= 1.0f) phase -= std::floor(phase);
-            }
-            float* left = out[0] + offset;
-            float* right = out[1] + offset;
-            for (long i = 0; i < n; ++i)
-            {
-                left[i] += voice_left[i];
-                right[i] += voice_right[i];
-            }
-            ++rendered_voice_count;
+            Render_Voice(v, out, offset, n);
+            Steal_Finish(v, out, offset, n);
         }
         else
         {
             // Starts in a later chunk: count down by a full chunk, whatever this chunk's length.
             voice.start_offset -= kChunkSize;
             voice.age -= kChunkSize;
+            if (voice.steal.length > 0) voice.steal.due -= kChunkSize;
             for (Envelope_Unit& e : voice.envelopes)
                 e.start_offset -= kChunkSize;
             for (int k = 0; k < 5; ++k)
@@ -183,6 +166,31 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     Output_Peak_Meters(out, offset, n);
     Chunk_Pen(n);
     Deferred_Load_Chunk(out, offset, n);
+}
+
+void Gyrex_FX_ZS2::Render_Voice(int v, float** out, long offset, long n)
+{
+    Empty_Ramp_Groups();
+    Knob_Feed(v);
+    IP_Prepare_Interpolations(v, n, v == shown_voice);
+    if (first_voice_pending && ramp_groups[1].ramp_count > 0) Step_Group_1_Whole_Chunk(n);
+    Osc1_Frame_Start_Update(v, n);
+    Process_OSCs(v, n, v == shown_voice);
+    for (int k = 0; k < 5; ++k)
+    {
+        float& phase = lfo_phase(v, k);
+        phase += lfo_phase_increment(v, k) * static_cast<float>(n);
+        if (phase >= 1.0f) phase -= std::floor(phase);
+    }
+    Steal_Fade_Apply(v, n);
+    float* left = out[0] + offset;
+    float* right = out[1] + offset;
+    for (long i = 0; i < n; ++i)
+    {
+        left[i] += voice_left[i];
+        right[i] += voice_right[i];
+    }
+    ++rendered_voice_count;
 }
 
 void Gyrex_FX_ZS2::Chunk_Envelope_Zoom(long n)

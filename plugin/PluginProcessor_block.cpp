@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/host_param_table.h"
 
 namespace
 {
@@ -29,10 +30,8 @@ float normalised_host_value(const VARN_HOST_PARAM& record, bool& usable)
         if (c <= 0) return 0.0f;
         const float x = record.choice_param != nullptr ? static_cast<float>(record.choice_param->getIndex())
                                                        : choiceLike->getValue() * static_cast<float>(c - 1);
-        int j = static_cast<int>(std::nearbyint(x)); // halves to even in the default rounding mode
-        if (j >= c - 1) return 1.0f;
-        if (j <= 0) return 0.0f;
-        return static_cast<float>(j) * (1.0f / static_cast<float>(c - 1));
+        const int j = static_cast<int>(std::nearbyint(x)); // halves to even in the default rounding mode
+        return host_choice_value(j, c);
     }
     if (record.float_param != nullptr)
     {

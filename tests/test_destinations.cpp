@@ -201,7 +201,7 @@ TEST_F(Destinations, EnvelopeLevelSendsNeverDriveTheLevelBelowZero)
     EXPECT_NEAR(v.amplitude.mod[0], -0.3f, 1e-6f);
 }
 
-TEST_F(Destinations, AnLfoOnAnEnvelopeSendChangesThatEnvelopesContribution)
+TEST_F(Destinations, AnLfoOnAnEnvelopeSendLeavesThatEnvelopesAmountAlone)
 {
     Gyrex_FX_ZS2& g = *engine;
     Voice& v = g.voices[0];
@@ -216,9 +216,12 @@ TEST_F(Destinations, AnLfoOnAnEnvelopeSendChangesThatEnvelopesContribution)
     prepare(0);
     const float alone = v.cutoff.mod[0];
     EXPECT_NEAR(alone, 0.5f, 1e-3f);
-    route_lfo(0, 0, 52, -0.125f); // LFO A lowers "ENV A SEND 1" by 0.25
+    // The envelope's amount is its send knob alone: an LFO routed to "ENV A SEND 1" writes the
+    // send record's table, which the envelope does not add.
+    route_lfo(0, 0, 52, -0.125f);
     prepare(0);
-    EXPECT_NEAR(v.cutoff.mod[0], 0.0f, 1e-3f);
+    EXPECT_TRUE(v.envelope_send[0].modulated);
+    EXPECT_NEAR(v.cutoff.mod[0], alone, 1e-6f);
 }
 
 TEST_F(Destinations, FrameStartFoldsTheModulationAtTheNotesFirstSample)

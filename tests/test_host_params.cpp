@@ -83,6 +83,9 @@ TEST_F(HostParams, RegistersTheHundredAndTenRecordsInIndexOrder)
 
 TEST_F(HostParams, RepresentativeEntriesHaveTheirKindRangeDefaultAndText)
 {
+    // Defaults are the plain values of the mirrored knobs' and controls' start values; "Master
+    // Level" starts at 0.5 of its skewed range.
+    const float kLevelAtHalf = -1001.0f + 1001.0f * std::pow(0.5f, 1.0f / 115.0f);
     struct Case
     {
         int index;
@@ -95,27 +98,27 @@ TEST_F(HostParams, RepresentativeEntriesHaveTheirKindRangeDefaultAndText)
     };
     const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
     const Case cases[] = {
-        {0, "LFO Speeder", 0, "%", 100, 3300, 1700, 0.5f, "1700.0000000"},
-        {1, "LFO A Rate", 44, "", 0, 43, 1, 1.0f, "32 BARS"},
-        {2, "LFO A Shape", 18, "", 0, 17, 1, 1.0f, "NOTE SEQ."},
+        {0, "LFO Speeder", 0, "%", 100, 3300, 100, 0.5f, "1700.0000000"},
+        {1, "LFO A Rate", 44, "", 0, 43, 32, 1.0f, "32 BARS"},
+        {2, "LFO A Shape", 18, "", 0, 17, 0, 1.0f, "NOTE SEQ."},
         {3, "LFO A Send 1", 0, "%", -100, 100, 0, 0.0f, "-100.0000000"},
         {6, "LFO A Reserved1", 0, "%", 0, 100, 50, 0.5f, "50.0000000"},
         {38, "OSC 1 Coarse", 73, "", -36, 36, 0, 0.0f, "-36"},
         {39, "OSC 1 Fine", 101, "", -50, 50, 0, 0.75f, "25"},
-        {41, "OSC 1 Start", 0, "%", 0, 100, 50, 1.0f, "100.0000000"},
-        {48, "OSC 1 Draw On", 2, "", 0, 1, 1, 0.0f, "OFF"},
-        {53, "OSC 2 WaveForm", 5, "", 0, 4, 1, 0.5f, "SQUARE"},
-        {60, "Env.A Attack", 0, "ms", 0, 16000, 8000, 1.0f, "16000.0000000"},
-        {87, "Sync Type", 9, "", 0, 8, 1, 1.0f, "OSC1 RM OSC2,OSC2 RM OSC3"},
-        {89, "CUTOFF", 0, "Hz", 20, 20000, 10010, 0.0f, "20.0000000"},
-        {91, "Filt. Type", 3, "", 0, 2, 1, 1.0f, "HPF"},
-        {94, "Delay Type", 8, "", 0, 7, 1, 1.0f, "User Delay (See Options)"},
-        {98, "M.FX Type", 24, "", 0, 23, 1, 0.5f, "FLANGER 5"},
+        {41, "OSC 1 Start", 0, "%", 0, 100, 0, 1.0f, "100.0000000"},
+        {48, "OSC 1 Draw On", 2, "", 0, 1, 0, 0.0f, "OFF"},
+        {53, "OSC 2 WaveForm", 5, "", 0, 4, 0, 0.5f, "SQUARE"},
+        {60, "Env.A Attack", 0, "ms", 0, 16000, 0, 1.0f, "16000.0000000"},
+        {87, "Sync Type", 9, "", 0, 8, 0, 1.0f, "OSC1 RM OSC2,OSC2 RM OSC3"},
+        {89, "CUTOFF", 0, "Hz", 20, 20000, 20000, 0.0f, "20.0000000"},
+        {91, "Filt. Type", 3, "", 0, 2, 0, 1.0f, "HPF"},
+        {94, "Delay Type", 8, "", 0, 7, 0, 1.0f, "User Delay (See Options)"},
+        {98, "M.FX Type", 24, "", 0, 23, 0, 0.5f, "FLANGER 5"},
         {104, "Effects Dry/Wet", 0, "%", 0, 100, 50, 0.0f, "0.0000000"},
         {106, "Pitch Bend", 0, "", -36, 36, 0, 0.6f, "7"},
-        {107, "Master Level", 0, "dB", -1001, 0, -500.5f, 1.0f, "0.0000000"},
-        {108, "Master Mono", 2, "", 0, 1, 1, 1.0f, "ON"},
-        {109, "Master Legato", 2, "", 0, 1, 1, 0.0f, "OFF"},
+        {107, "Master Level", 0, "dB", -1001, 0, kLevelAtHalf, 1.0f, "0.0000000"},
+        {108, "Master Mono", 2, "", 0, 1, 0, 1.0f, "ON"},
+        {109, "Master Legato", 2, "", 0, 1, 0, 0.0f, "OFF"},
     };
     for (const Case& c : cases)
     {
@@ -137,11 +140,11 @@ TEST_F(HostParams, RepresentativeEntriesHaveTheirKindRangeDefaultAndText)
     auto* level = dynamic_cast<juce::RangedAudioParameter*>(param(107));
     EXPECT_FLOAT_EQ(level->getNormalisableRange().skew, 115.0f);
     EXPECT_GT(level->convertFrom0to1(0.5f), -10.0f);
-    // Choice defaults are item 1.
+    // Choice defaults are the item nearest the control's start value (rate step 32 of 44).
     EXPECT_EQ((*processor->host_params)[108]->choice_count, 2);
     EXPECT_EQ((*processor->host_params)[98]->choice_count, 24);
-    EXPECT_EQ(param(98)->getText(param(98)->getDefaultValue(), 128), "PHASER 2");
-    EXPECT_EQ(param(1)->getText(param(1)->getDefaultValue(), 128), "KEYx1.5");
+    EXPECT_EQ(param(98)->getText(param(98)->getDefaultValue(), 128), "PHASER 1");
+    EXPECT_EQ(param(1)->getText(param(1)->getDefaultValue(), 128), "1 BAR");
 }
 
 TEST(HostParamTable, ValueToUnitTruncatesTowardZero)
@@ -310,16 +313,18 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
     const Case cases[] = {
         {89, &engine->knob_value[58], 1.7f, 1.0f, 1.0f},
         {89, &engine->knob_value[58], -0.2f, 0.0f, 0.0f},
-        {89, &engine->knob_value[58], nan, 0.5f, 0.5f},        // the default 10,010 Hz
-        {108, &engine->control_value[54], nan, 1.0f, 1.0f},    // the default "ON"
+        {89, &engine->knob_value[58], nan, 1.0f, 1.0f},        // the default: CUTOFF's start value
+        {108, &engine->control_value[54], nan, 0.0f, 0.0f},    // the default "OFF"
         {39, &engine->control_value[25], 0.25f, 0.25f, 0.25f}, // fine pitch from a control
         {42, &engine->control_value[28], 0.75f, 0.75f, 0.75f},
         {87, &engine->knob_value[56], 1.0f, 1.0f, 1.0f}, // knob-backed choices
         {94, &engine->knob_value[62], 0.0f, 0.0f, 0.0f},
         {98, &engine->knob_value[66], 1.0f, 1.0f, 1.0f},
-        // A choice keeps only its steps; the engine's value is remembered, so the nearest step
-        // comes back as a host change.
-        {91, &engine->control_value[50], 0.3f, 0.5f, 0.3f},
+        // A choice keeps only its steps: the engine takes the nearest one at once, as the host
+        // rounds it, so nothing comes back as a host change.
+        {91, &engine->control_value[50], 0.3f, 0.5f, 0.5f},
+        {87, &engine->knob_value[56], 0.08f, 0.125f, 0.125f},
+        {48, &engine->control_value[32], 0.7f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -328,6 +333,10 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
         engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[c.index], c.index);
         EXPECT_FLOAT_EQ(param(c.index)->getValue(), c.host);
         EXPECT_FLOAT_EQ(engine->host_param_last_value[c.index], c.last);
+        if (engine->host_param_kind[c.index] < 8)
+        {
+            EXPECT_FLOAT_EQ(*c.engine_value, c.last) << "a choice plays what the host holds";
+        }
     }
 
     // Parameters that mirror nothing toward the host are never pushed.
@@ -353,12 +362,10 @@ TEST_F(HostParams, APushedValueReadsBackAsRememberedSoTheBlockSeesNoChange)
         {
             engine->knob_value[k] = v;
             engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[i], i);
-            const bool stepped = engine->host_param_kind[i] == 16 || engine->host_param_kind[i] == 17;
-            if (!stepped)
-                EXPECT_EQ(param(i)->getValue(), engine->host_param_last_value[i]);
-            else
-                EXPECT_EQ(engine->host_param_last_value[i], v);
-            EXPECT_NEAR(param(i)->getValue(), v, stepped ? 1.0f / 72.0f : 1e-4f);
+            // The stepped pitches too: a value between their steps comes back as pushed.
+            EXPECT_EQ(param(i)->getValue(), engine->host_param_last_value[i]);
+            EXPECT_NEAR(param(i)->getValue(), v, 1e-4f);
+            EXPECT_EQ(engine->knob_value[k], v);
         }
     }
 }

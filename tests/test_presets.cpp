@@ -473,9 +473,11 @@ TEST_F(OlderPresets, VersionOneConvertsScalesShapesRatesAndDestinations)
     EXPECT_FLOAT_EQ(b->knob_value[41], std::exp(-5.0f));
     EXPECT_FLOAT_EQ(b->knob_value[38], std::sqrt(std::sqrt(0.5f * 0.625f)));
     EXPECT_FLOAT_EQ(b->knob_value[60], 0.1f);
-    EXPECT_FLOAT_EQ(b->control_value[10], 2.5f / 18.0f);
+    // The shape and the rate are choices: the load leaves them on the host's item for the
+    // converted step (shape 2 of 18, rate step 26 of 44).
+    EXPECT_FLOAT_EQ(b->control_value[10], 2.0f / 17.0f);
     EXPECT_FLOAT_EQ(b->lfo_phase_shift[0], 0.25f);
-    EXPECT_FLOAT_EQ(b->control_value[15], 26.5f / 44.0f);
+    EXPECT_FLOAT_EQ(b->control_value[15], 26.0f / 43.0f);
     // Converted once to today's numbers, not twice: the amplifier route survives.
     EXPECT_EQ(b->envelope_send_destination[0][0], 73);
     EXPECT_EQ(b->lfo_send_destination[1][2], 22);
@@ -567,10 +569,10 @@ TEST_F(OlderPresets, OldRatesMoveToTheFortyFourStepScale)
     auto s = base();
     s->control[16] = 0.5f;
     load(*s, 5);
-    EXPECT_FLOAT_EQ(b->control_value[16], 26.5f / 44.0f);
+    EXPECT_FLOAT_EQ(b->control_value[16], 26.0f / 43.0f); // the host's item for step 26
     s->control[16] = 0.5f;
     load(*s, 6);
-    EXPECT_FLOAT_EQ(b->control_value[16], 33.5f / 44.0f); // step 22 moves to (22 + 11) mod 44
+    EXPECT_FLOAT_EQ(b->control_value[16], 33.0f / 43.0f); // step 22 moves to (22 + 11) mod 44
     b.discard_posts();
 }
 
@@ -734,12 +736,56 @@ TEST_F(Presets, FastInitRestoresTheAmplifierRouteAndOneFrame)
     a->envelope_send_destination[0][0] = 5;
     a->lfo_send_destination[2][1] = 9;
     a->frame_count = 1;
+    // Play state a sound leaves behind: the last moved parameter, a running sequencer, a drawn
+    // chaos history, a zoomed envelope page, a recorder mid-gesture.
+    a->my_setParameter_from_HOST(89, 0.3f);
+    a->seq_position[3] = 777;
+    a->seq_current_note[3] = 64;
+    a->seq_pending_on[1] = 60;
+    a->chaos_generator[7][2].history[5] = -0.9f;
+    a->env_zoom[1] = 40.0f;
+    a->env_zoom_smoothed = 2.0f;
+    a->recorder_countdown = 16000;
+    a->recorder_previous_index = 89;
+    a->recorder_gesture_number = 4;
+    a->host_tempo = 93.0;
+    a->time_signature_ratio = 0.75;
     a->Fast_Init();
     EXPECT_EQ(a->envelope_send_destination[0][0], 73);
     EXPECT_EQ(a->lfo_send_destination[0][0], 26);
     EXPECT_EQ(a->lfo_send_destination[2][1], 0);
     EXPECT_EQ(a->frame_count, 1);
     EXPECT_EQ(a->voices[4].osc1().frames, a->frame_buffer);
+
+    EXPECT_EQ(a->last_host_index, -1) << "the knob recorder points at nothing after a load";
+    EXPECT_EQ(a->last_host_value, 0.0f);
+    EXPECT_EQ(a->seq_position[3], 0);
+    EXPECT_EQ(a->seq_current_note[3], -1);
+    EXPECT_EQ(a->seq_pending_on[1], -1);
+    EXPECT_EQ(a->chaos_generator[7][2].history[5], 0.5f);
+    EXPECT_EQ(a->lfo_trace_period[2], 10000.0);
+    EXPECT_EQ(a->env_zoom[1], 13.6f);
+    EXPECT_EQ(a->env_zoom_smoothed, 13.6f);
+    EXPECT_EQ(a->recorder_countdown, 2000);
+    EXPECT_EQ(a->recorder_previous_index, -1);
+    EXPECT_EQ(a->recorder_gesture_number, 0);
+    EXPECT_EQ(a->recorder_work_int, 1900);
+    EXPECT_EQ(a->recorder_work_flag, 1);
+    EXPECT_EQ(a->recorder_work_level, 0.01f);
+    EXPECT_EQ(a->host_tempo, 120.0);
+    EXPECT_EQ(a->time_signature_ratio, 1.0);
+    EXPECT_EQ(a->note_stack[0], 200);
+}
+
+TEST_F(Presets, AfterALoadNoClearIsPendingAndTheSoundIsUnmodified)
+{
+    a->clear_reverb_request = a->clear_delay_request = a->clear_multi_effect_request = true;
+    a->preset_modified = 1;
+    a->preset_modified_changed = 0;
+    a->Init_Some_After_Load();
+    EXPECT_FALSE(a->clear_reverb_request || a->clear_delay_request || a->clear_multi_effect_request);
+    EXPECT_EQ(a->preset_modified, 0);
+    EXPECT_EQ(a->preset_modified_changed, 1) << "the editor is told once";
 }
 
 TEST_F(Presets, ARestoredStateIsAnnouncedFromHost)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/bounded_text.h"
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +100,62 @@ TEST_F(HostState, ARestoreBringsBackTheSoundTheIndicesAndTheName)
     EXPECT_FLOAT_EQ(b.getParameters()[89]->getValue(), 0.25f);
     EXPECT_TRUE(temporary_files(*b.engine).empty());
     EXPECT_EQ(state_of(b), image);
+}
+
+// A preset stored between two items of a choice (sync type 0.08: model 0 read directly, item 1 of
+// 9 on the host) and between two semitones of the coarse pitches, chosen in the editor: the load
+// runs inside a block, after that block's host synchronisation. The engine plays the host's item
+// from the load on, the pitches stay as stored, and nothing changes by itself later.
+TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
+{
+    zendra_test::ProcessorHarness h;
+    h.make_playable();
+    Gyrex_FX_ZS2& e = h.engine();
+    for (int c : {26, 51, 52, 53, 40})
+        h.set_control(c, 0.0f); // no tube, delay, multi-effect, reverb or filter
+    for (int c : {24, 33, 37, 36})
+        h.set_control(c, 1.0f); // OSC 1, 2 and 3 on, coupled
+    h.set_knob(57, 0.8f);
+    const float coarse = 0.5f + 0.4f / 72.0f; // 0.4 semitone above the middle step
+    e.knob_value[56] = e.knob_previous[56] = 0.08f;
+    for (int k : {26, 32, 35}) // all three at the same pitch: a steady tone without beats
+        e.knob_value[k] = e.knob_previous[k] = coarse;
+    juce::MemoryBlock state;
+    h.processor().getStateInformation(state);
+    const fs::path preset = fs::path(e.presets_folder_path) / "Off Step.zdr";
+    {
+        std::ofstream file(preset, std::ios::binary);
+        file.write(static_cast<const char*>(state.getData()), static_cast<std::streamsize>(state.getSize() - 10));
+    }
+    e.knob_value[56] = e.knob_previous[56] = 0.0f;
+    for (int k : {26, 32, 35})
+        e.knob_value[k] = e.knob_previous[k] = 0.5f;
+    e.Request_Deferred_Preset_Load(preset.string().c_str(), false);
+    h.run(4096);
+    ASSERT_FALSE(e.pending_load);
+    EXPECT_FLOAT_EQ(e.knob_value[56], 0.125f) << "the host's item, from the load on";
+    EXPECT_EQ(e.knob_value[26], coarse);
+
+    // RMS of the second half of a 4,096-sample block of a held tone.
+    auto measure = [&]
+    {
+        h.run(4096);
+        const float* left = h.buffer().getReadPointer(0);
+        double sum = 0.0;
+        for (int i = 2048; i < 4096; ++i)
+            sum += static_cast<double>(left[i]) * left[i];
+        return std::sqrt(sum / 2048.0);
+    };
+    h.note_on(57, 100);
+    const double first = measure();
+    for (int b = 3; b < 100; ++b)
+        h.run(4096);
+    const double hundredth = measure();
+    for (int k : {26, 32, 35})
+        EXPECT_EQ(e.knob_value[k], coarse) << "a coarse pitch between steps comes back as pushed";
+    EXPECT_FLOAT_EQ(e.knob_value[56], 0.125f);
+    ASSERT_GT(first, 0.01);
+    EXPECT_NEAR(hundredth, first, first * 0.02);
 }
 
 TEST_F(HostState, WithoutAValidBrowserPositionTheNameComesFromTheTemporaryFile)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <vector>
+#include <cstdio>
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
@@ -91,13 +94,14 @@ TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
         int notes;       // notes at offsets 0, 1, 2, ... in one block
         int lastVoice;   // voice of the last note
         int victim;      // voice stolen by the last note (-1 none)
+        bool waits;      // no free voice: the note waits for the victim's fade
     };
     const Case cases[] = {
-        {"16 voices, 17 notes: the search ends on a busy voice and takes it", 16, 0, 17, 15, 1},
-        {"polyphony 8: the search wraps at 16 and finds voice 8", 8, 15, 9, 8, 0},
-        {"polyphony 8, within the limit", 8, 15, 8, 7, -1},
-        {"a polyphony option of 0 counts as 2", 0, 15, 3, 2, 0},
-        {"a polyphony option above 16 counts as 16", 40, 0, 17, 15, 1},
+        {"16 voices, 17 notes: the oldest fades and the note waits for it", 16, 0, 17, 1, 1, true},
+        {"polyphony 8: the search wraps at 16 and finds voice 8", 8, 15, 9, 8, 0, false},
+        {"polyphony 8, within the limit", 8, 15, 8, 7, -1, false},
+        {"a polyphony option of 0 counts as 2", 0, 15, 3, 2, 0, false},
+        {"a polyphony option above 16 counts as 16", 40, 0, 17, 1, 1, true},
     };
     for (const Case& c : cases)
     {
@@ -109,48 +113,75 @@ TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
         for (int i = 0; i + 1 < c.notes; ++i)
             g.note_on(40 + i, 100, i);
         g.run(300);
-        const juce::MidiMessage last = on(40 + c.notes - 1);
-        en.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), c.notes - 1);
+        const int note = 40 + c.notes - 1;
+        const juce::MidiMessage last = on(note);
+        const long offset = c.notes - 1;
+        en.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), offset);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(en.last_allocated_voice, c.lastVoice);
-        EXPECT_EQ(en.voices[c.lastVoice].note, 40 + c.notes - 1);
-        EXPECT_TRUE(en.voices[c.lastVoice].active);
-        EXPECT_FALSE(en.voices[c.lastVoice].releasing);
+        const Voice& played = en.voices[c.lastVoice];
+        EXPECT_EQ(c.waits ? played.steal.note : played.note, note);
+        EXPECT_TRUE(played.active);
+        EXPECT_EQ(played.releasing, c.waits);
         int releasing = 0;
         for (int v = 0; v < kVoiceCount; ++v)
             if (en.voices[v].releasing)
             {
                 ++releasing;
                 EXPECT_EQ(v, c.victim);
-                EXPECT_TRUE(gates_closed(en.voices[v]));
-                for (const Envelope_Unit& env : en.voices[v].envelopes)
-                    EXPECT_EQ(env.release_start, c.notes - 1);
+                // The fade starts at the new note's sample and lasts 3 ms.
+                EXPECT_EQ(en.voices[v].steal.length, 132);
+                EXPECT_EQ(en.voices[v].steal.due, offset + 132);
+                EXPECT_FALSE(gates_closed(en.voices[v])) << "the fade alone ends the stolen note";
             }
         EXPECT_EQ(releasing, c.victim < 0 ? 0 : 1);
+        // After the fade the victim is free, or plays the note that waited for it.
+        g.run(300);
+        if (c.victim >= 0)
+        {
+            const Voice& after = en.voices[c.victim];
+            EXPECT_EQ(after.active, c.waits);
+            EXPECT_FALSE(after.releasing);
+            EXPECT_EQ(after.steal.length, 0);
+            if (c.waits) EXPECT_EQ(after.note, note);
+        }
     }
 }
 
-TEST_F(Playable, StealingMovesLaterStagesToReleaseAndUsesTheMinimumTime)
+TEST_F(Playable, StealingPrefersTheQuietestReleasedVoiceThenTheOldestHeldOne)
 {
-    e.last_allocated_voice = 15;
-    e.options[28].int_value = 2;
-    e.options[38].int_value = 350;
-    e.options[39].int_value = 0;
-    h.note_on(60, 100, 0);
-    h.note_on(62, 100, 1);
-    h.run(128);
-    e.voices[0].envelopes[0].stage = 4;
-    e.voices[0].envelopes[1].stage = 2;
-    e.voices[0].envelopes[2].stage = 5;
-    parse(on(64), 7);
-    const Voice& stolen = e.voices[0];
-    ASSERT_TRUE(stolen.releasing);
-    EXPECT_EQ(stolen.envelopes[0].stage, 6);
-    EXPECT_EQ(stolen.envelopes[1].stage, 2);
-    EXPECT_EQ(stolen.envelopes[2].stage, 6);
-    EXPECT_FLOAT_EQ(stolen.envelopes[0].release.value, static_cast<float>(1.0 / (350 * e.sample_rate_ratio)));
-    EXPECT_EQ(stolen.envelopes[1].release.value, 1.0f); // a minimum of 0 releases at once
-    EXPECT_EQ(stolen.envelopes[0].hold_length, 0);
+    e.options[28].int_value = 16;
+    e.knob_value[42] = e.knob_previous[42] = 0.3f; // a release of 0.3^4 x 16 s: still sounding
+    for (int i = 0; i < 16; ++i)
+        h.note_on(40 + i, 100, i);
+    h.run(300);
+    h.note_off(45, 0); // two released voices, the one released earlier is quieter
+    h.run(3000);
+    h.note_off(50, 0);
+    h.run(300);
+    const int early = held_voice_of(e, 45);
+    const int late = held_voice_of(e, 50);
+    ASSERT_GE(early, 0);
+    ASSERT_GE(late, 0);
+    ASSERT_LT(e.voices[early].envelopes[0].output.value, e.voices[late].envelopes[0].output.value);
+    parse(on(70), 10);
+    EXPECT_EQ(e.voices[early].steal.note, 70);
+    EXPECT_TRUE(e.voices[early].releasing);
+    EXPECT_FALSE(e.voices[late].releasing);
+
+    // With no released voice left, the oldest held one (the first note) is taken.
+    ProcessorHarness g;
+    g.make_playable();
+    Gyrex_FX_ZS2& en = g.engine();
+    en.options[28].int_value = 16;
+    for (int i = 0; i < 16; ++i)
+        g.note_on(40 + i, 100, 15 - i); // the last key pressed sounds first
+    g.run(300);
+    const int oldest = held_voice_of(en, 55);
+    ASSERT_GE(oldest, 0);
+    const juce::MidiMessage m = on(70);
+    en.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), 5);
+    EXPECT_EQ(en.voices[oldest].steal.note, 70);
 }
 
 TEST_F(Playable, CappedAgesStealTheLowerNumberedVoice)
@@ -491,4 +522,110 @@ TEST_F(Playable, SkippedVoicesCountDownAndStartInTheirChunk)
     e.process_Less_Than_32(out, 0, 128);
     EXPECT_FALSE(e.voices[v].restart_pending) << "rendered in the third chunk";
 }
+// Energy above 5 kHz per 128-sample window: a fourth-order Butterworth high-pass (two biquads).
+std::vector<double> high_band_energy(const std::vector<float>& x)
+{
+    std::vector<double> y(x.begin(), x.end());
+    for (double q : {0.54119610, 1.30656296})
+    {
+        const double w = 2.0 * 3.14159265358979 * 5000.0 / 44100.0;
+        const double alpha = std::sin(w) / (2.0 * q);
+        const double c = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0;
+        const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y)
+        {
+            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    std::vector<double> windows;
+    for (size_t start = 0; start + 128 <= y.size(); start += 128)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + 128; ++i)
+            sum += y[i] * y[i];
+        windows.push_back(sum);
+    }
+    return windows;
+}
+
+// Sixteen held voices and a seventeenth note in the middle of a block: the voice it takes stays
+// untouched up to the note's own sample, falls silent about 3 ms later, the note starts then, and
+// the steal adds no click.
+TEST_F(Playable, AStealFadesFromTheNotesOwnSampleWithoutAClick)
+{
+    constexpr int kBlock = 4096;
+    constexpr int kAt = 1000; // the new note's sample in its block
+    auto play = [](bool steal, int* victim, int64_t* age)
+    {
+        auto g = std::make_unique<ProcessorHarness>();
+        g->make_playable();
+        Gyrex_FX_ZS2& en = g->engine();
+        en.options[28].int_value = 16;
+        for (int id : {32, 33, 34})
+            en.options[id].on = false; // no random start phases: both renders stay identical
+        for (int c : {24, 37, 36, 26, 51, 52, 53})
+            g->set_control(c, 0.0f); // OSC 2 alone (a saw), no sync, no effects
+        g->set_control(33, 1.0f);
+        g->set_control(35, 0.0f);
+        g->set_knob(31, 0.7f);
+        // Through a low-pass about 2.5 octaves below 5 kHz: a steady sound with little high band,
+        // so that a cut would show.
+        g->set_control(40, 1.0f);
+        g->set_control(50, 0.0f);
+        g->set_knob(58, 0.3f);
+        for (int i = 0; i < 16; ++i)
+            g->note_on(40 + i, 100, 0);
+        std::vector<float> out;
+        for (int b = 0; b < 12; ++b)
+        {
+            if (b == 10 && steal) g->note_on(70, 100, kAt);
+            g->run(kBlock);
+            if (b == 10 && victim != nullptr)
+                for (int v = 0; v < kVoiceCount; ++v)
+                    if (en.voices[v].note == 70)
+                    {
+                        *victim = v;
+                        *age = en.voices[v].age; // counts down from the note's start sample
+                    }
+            const float* left = g->buffer().getReadPointer(0);
+            out.insert(out.end(), left, left + kBlock);
+        }
+        return out;
+    };
+    int victim = -1;
+    int64_t age = 0;
+    const std::vector<float> held = play(false, nullptr, nullptr);
+    const std::vector<float> stolen = play(true, &victim, &age);
+    ASSERT_GE(victim, 0) << "the note plays on the stolen voice";
+    EXPECT_EQ(age, kAt + 132 - kBlock) << "the note starts when the fade ends, 132 samples (3 ms) late";
+    const size_t at = 10 * kBlock + kAt;
+    for (size_t i = 0; i < at; ++i)
+        ASSERT_EQ(stolen[i], held[i]) << "nothing changes before the note's sample (" << i << ")";
+    double changed = 0.0;
+    for (size_t i = at; i < at + 132; ++i)
+        changed += std::fabs(stolen[i] - held[i]);
+    EXPECT_GT(changed, 0.0) << "the fade begins at the note's sample";
+
+    // The high band while the voice is stolen and the new note begins, against the steady sound.
+    const std::vector<double> steady = high_band_energy(held);
+    const std::vector<double> during = high_band_energy(stolen);
+    double reference = 0.0, worst = 0.0;
+    for (size_t w = 4 * kBlock / 128; w < at / 128; ++w)
+        reference = std::max(reference, steady[w]);
+    for (size_t w = at / 128 - 1; w < (at + 132) / 128 + 8; ++w)
+        worst = std::max(worst, during[w]);
+    ASSERT_GT(reference, 0.0);
+    const double rise = 10.0 * std::log10(worst / reference);
+    std::printf("[ steal ] high band during the steal %+.2f dB against the steady sound\n", rise);
+    EXPECT_LE(rise, 1.0);
+}
+
 } // namespace

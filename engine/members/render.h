@@ -24,6 +24,10 @@ float recorder_previous_value = 0.0f;
 int32_t recorder_gesture_number = 0;
 int64_t recorder_countdown = 2000;
 int64_t recorder_last_slot = 0;
+// Further start values of the recorder's working state, restarted with it before every load.
+uint8_t recorder_work_flag = 1;
+float recorder_work_level = 0.01f;
+int32_t recorder_work_int = 1900;
 
 // Block selectors (with their modulation): OSC 1 frame effect 0..8, OSC 2/3 waveforms 0..4.
 int32_t osc1_frame_effect_selector = 0;
@@ -92,6 +96,8 @@ int64_t filter_sub_block = 4;
 bool frame_publish_flag = true;
 float global_tuning = 0.0f; // semitones
 
+// Envelope page scale in pixels per second; loads restart it at kEnvelopeZoomStart.
+static constexpr float kEnvelopeZoomStart = 13.6f;
 float env_zoom[3] = {};
 float env_zoom_smoothed = 0.0f;
 
@@ -194,6 +200,26 @@ int32_t glide_from_note = -1; // the note the next glide starts from; -1 none
 float displayed_osc1_start = 0.0f;
 
 void processMIDI_Notes(int note, int status, int velocity, long offset, int glide);
+
+// Voice stealing. A stolen voice fades out over about 3 ms from the new note's own sample; a note
+// that finds no free voice waits on the voice it took and starts when the fade ends.
+static constexpr double kStealFadeSeconds = 0.003;
+// The voice to take: the quietest whose key is released, else the oldest held one (ties: the
+// lowest number). With `anyVoice`, also voices already fading (the one that ends first wins) and
+// voices stolen before; -1 when none is left.
+int Steal_Victim(bool anyVoice) const;
+// Starts voice v's fade at sample `offset` of the current chunk (no fade when it has not begun to
+// sound by then). Returns false when the voice can be taken at once.
+bool Steal_Fade_Start(int v, long offset);
+// Note-on with no free voice: the note waits on a stolen voice.
+void Steal_For_Note(int note, long offset, float velocity, int glide);
+// Scales the voice's chunk buffers by its fade (n samples).
+void Steal_Fade_Apply(int v, long n);
+// After the voice's pass in a chunk: when its old note is over, starts the waiting note on it at
+// its sample, rendering the rest of this chunk when it begins inside it.
+void Steal_Finish(int v, float** out, long offset, long n);
+// One voice's pass through the chunk: modulation, oscillators, fade, added into `out`.
+void Render_Voice(int v, float** out, long offset, long n);
 void Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune, bool lastOfStack);
 void Apply_Glide_Rule(Voice& v, int from, int note, bool allowed);
 float Start_Pitch_Ratio(int voice, int osc, bool withRanges);

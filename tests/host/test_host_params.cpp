@@ -118,11 +118,86 @@ TEST_F(HostParameters, RepresentativeEntriesShowTheirStepsAndTexts)
         EXPECT_EQ(p->getLabel(), c.label);
         EXPECT_EQ(p->getText(c.value, 128), c.text);
     }
-    // Defaults: choices at item 1, floats at mid-range.
-    EXPECT_EQ(params[108]->getText(params[108]->getDefaultValue(), 128), "ON");
-    EXPECT_EQ(params[98]->getText(params[98]->getDefaultValue(), 128), "PHASER 2");
-    EXPECT_EQ(params[89]->getText(params[89]->getDefaultValue(), 128), "10010.0000000");
+    // Defaults: the start values of the knobs and controls the parameters mirror.
+    EXPECT_EQ(params[108]->getText(params[108]->getDefaultValue(), 128), "OFF");
+    EXPECT_EQ(params[98]->getText(params[98]->getDefaultValue(), 128), "PHASER 1");
+    EXPECT_EQ(params[89]->getText(params[89]->getDefaultValue(), 128), "20000.0000000");
     EXPECT_EQ(params[38]->getText(params[38]->getDefaultValue(), 128), "0");
+}
+
+// A host's "reset to default" on every parameter gives back the playable start sound: each
+// parameter holds its knob's or control's value after initialisation, and a note sounds.
+TEST_F(HostParameters, ResettingEveryParameterToItsDefaultPlaysTheStartSound)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(44100.0, 512);
+    process(*plugin, 2);
+    const auto& params = plugin->getParameters();
+    for (int i = 0; i < 110; ++i)
+        params[i]->setValueNotifyingHost(params[i]->getDefaultValue());
+    process(*plugin, 2);
+
+    struct Case
+    {
+        int index;
+        float value; // normalised
+    };
+    const Case cases[] = {
+        {0, 0.0f},          // LFO Speeder
+        {1, 32.0f / 43.0f}, // LFO A Rate: rate step 32 of 44
+        {3, 0.5f},          // LFO A Send 1
+        {6, 0.5f},          // reserved: mirrors nothing, the middle
+        {37, 0.5008f},      // OSC 1 Level
+        {38, 0.5f},         // OSC 1 Coarse
+        {39, 0.5f},         // OSC 1 Fine
+        {42, 0.283333f},    // OSC 1 Frm FX
+        {44, 0.1f},         // OSC 1 Frm Draw
+        {46, 0.5f},         // OSC 1 Draw X: mirrors nothing
+        {48, 0.0f},         // OSC 1 Draw On
+        {49, 0.5008f},      // OSC 2 Level
+        {54, 0.5008f},      // OSC 3 Level
+        {63, 1.0f},         // Env.A Sustain
+        {66, 1.0f},         // Env.A Send 1: envelope A drives the amplifier
+        {72, 1.0f},         // Env.B Sustain
+        {80, 1.0f},         // Env.C Decay
+        {81, 1.0f},         // Env.C Sustain
+        {89, 1.0f},         // CUTOFF
+        {93, 0.6f},         // Delay Level
+        {95, 0.2f},         // Delay Time
+        {97, 1.0f},         // M.FX Level
+        {99, 0.3f},         // M.FX Pos
+        {107, 0.5f},        // Master Level
+        {108, 0.0f},        // Master Mono
+        {109, 0.0f},        // Master Legato
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_NEAR(params[c.index]->getDefaultValue(), c.value, 1e-5f);
+    }
+    // The engine took every value as it is: nothing is pushed back to another value.
+    for (int i = 0; i < 110; ++i)
+        EXPECT_NEAR(params[i]->getValue(), params[i]->getDefaultValue(), 1e-6f) << i;
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    double sum = 0.0;
+    int count = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        juce::AudioBuffer<float> buffer(2, 512);
+        buffer.clear();
+        plugin->processBlock(buffer, midi);
+        midi.clear();
+        for (int i = 0; i < 512; ++i)
+            sum += static_cast<double>(buffer.getSample(0, i)) * buffer.getSample(0, i);
+        count += 512;
+    }
+    const double rms = std::sqrt(sum / count);
+    EXPECT_GT(rms, 0.01) << "the start sound is audible";
+    EXPECT_LT(rms, 2.0);
+    plugin->releaseResources();
 }
 
 TEST_F(HostParameters, ParametersThatMirrorNothingKeepTheirDefaults)
