@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,12 +62,8 @@ public:
         for (int c : {26, 51, 52, 53}) // tube, delay, multi-effect and reverb sections off
             h.set_control(c, 0.0f);
         // No modulation but the amplitude envelope.
-        for (auto& sends : e.lfo_send_destination)
-            for (int32_t& d : sends)
-                d = 0;
-        for (auto& sends : e.envelope_send_destination)
-            for (int32_t& d : sends)
-                d = 0;
+        std::memset(e.lfo_send_destination, 0, sizeof e.lfo_send_destination);
+        std::memset(e.envelope_send_destination, 0, sizeof e.envelope_send_destination);
         e.envelope_send_destination[0][0] = 73;
         e.options[kOptFilterSnapsHarmonics].on = false;
     }
