@@ -1,8 +1,130 @@
 #include "dsp/FilterInt.h"
 
+#include <algorithm>
 #include <cmath>
 
 FilterInt::FilterInt() = default;
+
+namespace
+{
+// Chamberlin loop with coefficients (f, q): the denominator of every output is
+// 1 - T z^-1 + D z^-2 with T = 2 - q f - f^2 and D = 1 - q f; the low-pass output is f^2 z^-1 over it.
+struct Loop
+{
+    double T;
+    double D;
+};
+
+inline Loop loop_of(double f, double q)
+{
+    return {2.0 - q * f - f * f, 1.0 - q * f};
+}
+
+// cos w of the low-pass -3 dB point (|low-pass|^2 = 1/2 with unity gain at DC). With
+// c = cos w, |1 - T e^-jw + D e^-2jw|^2 = (1 - D)^2 + T^2 - 2 T (1 + D) c + 4 D c^2, which has to
+// equal 2 f^4; the first crossing from DC is the largest root in -1..1 (-1 when there is none).
+double low_pass_corner_cos(double f, double q)
+{
+    const Loop l = loop_of(f, q);
+    const double a = 4.0 * l.D;
+    const double b = -2.0 * l.T * (1.0 + l.D);
+    const double c = (1.0 - l.D) * (1.0 - l.D) + l.T * l.T - 2.0 * f * f * f * f;
+    double root = -1.0;
+    auto consider = [&root](double x)
+    {
+        if (x <= 1.0 && x >= -1.0 && x > root) root = x;
+    };
+    if (std::fabs(a) < 1e-12)
+    {
+        if (b != 0.0) consider(-c / b);
+    }
+    else
+    {
+        const double disc = b * b - 4.0 * a * c;
+        if (disc >= 0.0)
+        {
+            const double r = std::sqrt(disc);
+            consider((-b + r) / (2.0 * a));
+            consider((-b - r) / (2.0 * a));
+        }
+    }
+    return root;
+}
+
+// The f whose low-pass -3 dB point, with damping q, lies at angular frequency w: Newton on
+// g(f) = |1 - T e^-jw + D e^-2jw|^2 - 2 f^4, which falls as f rises, from the estimate f0.
+double f_for_corner(double w, double q, double f0)
+{
+    const double c1 = std::cos(w), s1 = -std::sin(w);
+    const double c2 = std::cos(2.0 * w), s2 = -std::sin(2.0 * w);
+    double f = f0;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Loop l = loop_of(f, q);
+        const double xr = 1.0 - l.T * c1 + l.D * c2;
+        const double xi = -l.T * s1 + l.D * s2;
+        const double dT = -q - 2.0 * f, dD = -q; // derivatives of T and D by f
+        const double dxr = -dT * c1 + dD * c2;
+        const double dxi = -dT * s1 + dD * s2;
+        const double g = xr * xr + xi * xi - 2.0 * f * f * f * f;
+        const double dg = 2.0 * (xr * dxr + xi * dxi) - 8.0 * f * f * f;
+        if (!(dg < 0.0)) break;
+        const double next = std::clamp(f - g / dg, 0.5 * f, 2.0 * f);
+        if (std::fabs(next - f) < 1e-12 * f)
+        {
+            f = next;
+            break;
+        }
+        f = next;
+    }
+    return f;
+}
+
+// Highest pole angle a mapped loop may take (radians per sample): keeps a loop at a rate below the
+// reference from folding its resonance over half the sample rate.
+constexpr double max_pole_angle = 0.9 * 3.14159265358979323846;
+// Damping range over which the mapping moves from keeping the poles to keeping the corner.
+constexpr double blend_low_damping = 0.4;
+constexpr double blend_high_damping = 1.0;
+} // namespace
+
+void svf_map_to_rate(float& fOut, float& dampingOut, float rate)
+{
+    if (!(rate > 0.0f) || rate == svf_reference_rate) return;
+    const double k = static_cast<double>(svf_reference_rate) / static_cast<double>(rate);
+    const double f = fOut, q = dampingOut;
+    const Loop l = loop_of(f, q);
+    const double disc = l.T * l.T - 4.0 * l.D;
+    double fr, qr;
+    if (disc < 0.0 && l.D > 0.0)
+    {
+        // Complex poles r e^(+-j theta): the same ringing frequency and decay per second at this
+        // rate are r^k e^(+-j k theta).
+        const double theta =
+            std::min(std::acos(std::clamp(l.T / (2.0 * std::sqrt(l.D)), -1.0, 1.0)) * k, max_pole_angle);
+        const double Dr = std::exp(k * std::log(l.D));
+        const double Tr = 2.0 * std::sqrt(Dr) * std::cos(theta);
+        fr = std::sqrt(std::max(0.0, 1.0 + Dr - Tr));
+        qr = fr > 0.0 ? (1.0 - Dr) / fr : q;
+        // With little resonance the ear follows the corner more than the (flat) peak: toward
+        // full damping f moves over to the value that keeps the -3 dB corner.
+        const double blend = std::clamp((q - blend_low_damping) / (blend_high_damping - blend_low_damping), 0.0, 1.0);
+        if (blend > 0.0)
+        {
+            const double w = std::min(std::acos(low_pass_corner_cos(f, q)) * k, max_pole_angle);
+            fr += blend * (f_for_corner(w, qr, fr) - fr);
+        }
+    }
+    else
+    {
+        // Real poles (no resonance): the damping stays and f moves the -3 dB corner to the same Hz.
+        const double w = std::min(std::acos(low_pass_corner_cos(f, q)) * k, max_pole_angle);
+        qr = q;
+        fr = f_for_corner(w, q, f * k);
+    }
+    fOut = static_cast<float>(fr);
+    dampingOut = static_cast<float>(qr);
+}
 
 void FilterInt::Set(float cutoff, float resonance, float sampleRate, int newType, bool)
 {
@@ -16,15 +138,17 @@ void FilterInt::Set(float cutoff, float resonance, float sampleRate, int newType
     cached_rate = sampleRate;
     type = 2;
 
-    cutoff_hz_raw = svf_cutoff_hz_raw(cutoff, sampleRate);
+    // The law is that of the reference rate; other rates get the same response in Hz.
+    cutoff_hz_raw = svf_cutoff_hz_raw(cutoff);
     cutoff_hz = svf_clamp_cutoff_hz(cutoff_hz_raw);
-    f = svf_frequency_coefficient(cutoff_hz, sampleRate);
+    f = svf_frequency_coefficient(cutoff_hz, svf_reference_rate);
 
     // 2 / f - f / 2 keeps the loop stable at high cutoffs; 2 (1 - q^0.25) sets the resonance.
     float d = 2.0f / f - f * 0.5f;
     d = svf_min(d, 2.0f);
     d = svf_min(d, 2.0f * (1.0f - std::sqrt(std::sqrt(resonance))));
     damping = d;
+    svf_map_to_rate(f, damping, sampleRate);
 }
 
 void FilterInt::Set_Pair(FilterInt& left, FilterInt& right, float cutoff, float resonance, float sampleRate)
@@ -69,11 +193,29 @@ void FilterInt::reset_to_note_start()
 
 namespace
 {
-// The explicit cubic damping overshoots once |band| passes sqrt(2 / drive) (about 6.3) and the
-// loop then runs away to infinity; loud broadband input at a cutoff near 1 with no resonance
-// gets there at 44.1 and 48 kHz. Stable operation keeps |band| near 3.1 at most, so a bound of
-// 4 changes nothing that would otherwise have stayed finite.
-constexpr float band_limit = 4.0f;
+// The cubic term adds drive x band^2 to the loop's f x q. The linear loop is stable while
+// f^2 + 2 f q < 4; with the cubic term it needs f^2 + 2 f q + 2 drive band^2 < 4 as well, or a loud
+// band state near half the sample rate pushes itself on and sticks there. Above half of that margin
+// the term grows only linearly (drive x limit x band): then the loop keeps at least half its margin
+// at any level. Ordinary playing, resonant or not, stays below the limit and is unaffected.
+struct CubicLimit
+{
+    float square; // band^2 above which the term turns linear
+    float gain;   // drive x square: the term's slope there
+};
+
+inline CubicLimit cubic_limit(float f, float q, float drive)
+{
+    const float margin = 4.0f - f * f - 2.0f * f * q;
+    const float gain = margin > 0.0f ? 0.25f * margin : 0.0f;
+    return {drive > 0.0f ? gain / drive : 0.0f, gain};
+}
+
+inline float cubic_term(float band, float drive, const CubicLimit& limit)
+{
+    const float square = band * band;
+    return square > limit.square ? limit.gain * band : drive * band * band * band;
+}
 
 inline float effective_gain(float gain, const float* mod)
 {
@@ -92,6 +234,7 @@ void run_svf(FilterInt& s, float* buf, long count, float gl, float gb, float gh)
     const float f = s.f;
     const float q = s.damping;
     const float drive = s.drive;
+    const CubicLimit limit = cubic_limit(f, q, drive);
 
     for (long i = 0; i < count; ++i)
     {
@@ -100,10 +243,9 @@ void run_svf(FilterInt& s, float* buf, long count, float gl, float gb, float gh)
         notch = x - q * band;
         const float lowNew = band * f + low;
         high = notch - lowNew;
-        const float bandNew = high * f + band - drive * band * band * band;
+        const float bandNew = high * f + band - cubic_term(band, drive, limit);
         low = dsp_flush(lowNew);
         band = dsp_flush(bandNew);
-        band = band < -band_limit ? -band_limit : (band > band_limit ? band_limit : band);
 
         float out = 0.0f;
         if constexpr (UseHigh) out = gh * high;
@@ -129,6 +271,7 @@ void run_svf_pair(FilterInt& sl, FilterInt& sr, float* bufL, float* bufR, long c
     const float f[2] = {sl.f, sr.f};
     const float q[2] = {sl.damping, sr.damping};
     const float drive[2] = {sl.drive, sr.drive};
+    const CubicLimit limit[2] = {cubic_limit(f[0], q[0], drive[0]), cubic_limit(f[1], q[1], drive[1])};
     float* const buf[2] = {bufL, bufR};
 
     for (long i = 0; i < count; ++i)
@@ -140,10 +283,9 @@ void run_svf_pair(FilterInt& sl, FilterInt& sr, float* bufL, float* bufR, long c
             notch[c] = x - q[c] * band[c];
             const float lowNew = band[c] * f[c] + low[c];
             high[c] = notch[c] - lowNew;
-            const float bandNew = high[c] * f[c] + band[c] - drive[c] * band[c] * band[c] * band[c];
+            const float bandNew = high[c] * f[c] + band[c] - cubic_term(band[c], drive[c], limit[c]);
             low[c] = dsp_flush(lowNew);
             band[c] = dsp_flush(bandNew);
-            band[c] = band[c] < -band_limit ? -band_limit : (band[c] > band_limit ? band_limit : band[c]);
 
             float out = 0.0f;
             if constexpr (UseHigh) out = gh * high[c];

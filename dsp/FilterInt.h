@@ -26,10 +26,20 @@ inline float svf_min(float v, float limit)
     return v - ((d < 0.0f ? -d : d) + d) * 0.5f;
 }
 
+// The rate at which the coefficient law is defined; at other rates Set maps the response so that
+// it keeps its corner and peak in hertz.
+constexpr float svf_reference_rate = 44100.0f;
+
 // Cutoff knob 0..1 to Hz before clamping: 0.22 x rate x cutoff^2 + 0.2.
 inline float svf_cutoff_hz_raw(float cutoff, float rate)
 {
     return 0.22f * rate * cutoff * cutoff + 0.2f;
+}
+
+// The voice filter's knob law in Hz, the same at every host rate.
+inline float svf_cutoff_hz_raw(float cutoff)
+{
+    return svf_cutoff_hz_raw(cutoff, svf_reference_rate);
 }
 
 // Clamp of the cutoff to 41 .. 10,000 Hz.
@@ -48,14 +58,20 @@ inline float svf_frequency_coefficient(float hz, float rate)
     return 2.0f * x * (1.0f + x2 * (-0.16605f + 0.00761f * x2));
 }
 
+// Carries the coefficients (f, damping) of the loop at svf_reference_rate over to a loop running
+// at `rate`, so that both have the same response in Hz: resonant settings keep their poles
+// (ringing frequency and decay time in seconds), over-damped ones keep their low-pass -3 dB corner.
+void svf_map_to_rate(float& f, float& damping, float rate);
+
 class FilterInt
 {
 public:
     FilterInt();
 
     // cutoff 0..1 (knob scale, see svf_cutoff_hz_raw), resonance 0..1 (callers keep it at most
-    // 0.998), sampleRate in Hz. type is stored and is part of the cache key; callers pass 2.
-    // The last argument is unused. Does nothing when all four inputs equal those of the last call.
+    // 0.998), sampleRate in Hz: the rate the filter runs at; the response in Hz does not depend on it. type is stored
+    // and is part of the cache key; callers pass 2. The last argument is unused. Does nothing when all four inputs
+    // equal those of the last call.
     void Set(float cutoff, float resonance, float sampleRate, int type = 2, bool unused = false);
 
     // Filters buf[0..count-1] in place and writes the sum of the enabled outputs. The gain of each

@@ -86,6 +86,23 @@ inline bool group_has_members(const Gyrex_FX_ZS2::Ramp_Group& g)
     return g.ramp_count > 0 || g.modulation_count > 0;
 }
 
+// A record of a ramp list moves when stepping would change it: its value ramps or is still
+// slewing, or its second ramp (a pitch ratio) steps or has not arrived.
+inline bool ramp_moves(const Internal_Parameter& p)
+{
+    return moves(p) || (p.ramp2_active && (p.ramp2_step != 0.0f || p.ramp2_output != p.ramp2_value));
+}
+
+// Whether stepping the group once per sample would change anything in this chunk.
+inline bool group_moves(const Gyrex_FX_ZS2::Ramp_Group& g)
+{
+    for (int32_t i = 0; i < g.modulation_count; ++i)
+        if (per_sample(*g.modulation_list[i])) return true;
+    for (int32_t i = 0; i < g.ramp_count; ++i)
+        if (ramp_moves(*g.ramp_list[i])) return true;
+    return false;
+}
+
 // White noise, -1 .. 32,767/16,384 - 1.
 inline float noise_sample(RandomSource& random)
 {
@@ -116,12 +133,22 @@ long Gyrex_FX_ZS2::Resampler_Pitch(float multiplier) const
 {
     const float x = clamp_multiplier(multiplier);
     if (x >= 100.0f) return static_cast<long>(std::floor(std::log(static_cast<double>(x)) * kPitchPerLog + 0.5));
-    const double at = static_cast<double>(x) * 40.0;
+    // The table holds a logarithm at steps of 1/40: read linearly, it is exact to a fraction of a
+    // unit from 50 up, but low multipliers would fall flat (3.7 cents at 0.19). Lower multipliers are
+    // therefore raised by whole octaves into 50 .. 100 (exact doublings) and the octaves taken off
+    // the result again.
+    double at = static_cast<double>(x) * 40.0;
+    long octaves = 0;
+    while (at < 2000.0)
+    {
+        at *= 2.0;
+        ++octaves;
+    }
     int i = static_cast<int>(at);
     if (i > kResamplerPitchCount - 2) i = kResamplerPitchCount - 2;
     const double f = at - i;
     const double p = resampler_pitch_table[i] + f * (resampler_pitch_table[i + 1] - resampler_pitch_table[i]);
-    return static_cast<long>(std::floor(p + 0.5));
+    return static_cast<long>(std::floor(p + 0.5)) - octaves * 65536;
 }
 
 void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, const float* modulator)
@@ -305,6 +332,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         R.ramp2_active = true;
         R.ramp2_value = r0;
         R.ramp2_step = (r1 - r0) / static_cast<float>(count);
+        List_Pitch_Ramp(R, 2 + i);
     }
 
     // 4. OSC 1 writes the voice buffers from s0 on.
@@ -325,15 +353,18 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     }
     v.age -= count;
 
-    // 6. OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 step once per
-    // sample whenever they hold records, so that the pitch ratios keep following their ramps.
+    // 6. OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 are stepped on
+    // the per-sample path only. It is taken whenever anything in them moves, a pitch ratio on its
+    // way to this chunk's ramp included (also for an oscillator that is computed but not heard), so
+    // on the constant path there is nothing to step.
     {
         Generator_Unit& u2 = v.osc2();
         Generator_Unit& u3 = v.osc3();
         const bool heard2 = computed[1] && on[1];
         const bool heard3 = computed[2] && on[2];
-        const bool stepping = group_has_members(ramp_groups[3]) || group_has_members(ramp_groups[4]);
-        const bool varying = moves(u2.level) || moves(u2.pan) || moves(u3.level) || moves(u3.pan) || moves(v.osc23_mix);
+        const bool stepping = group_moves(ramp_groups[3]) || group_moves(ramp_groups[4]);
+        const bool varying =
+            stepping || moves(u2.level) || moves(u2.pan) || moves(u3.level) || moves(u3.pan) || moves(v.osc23_mix);
         if (heard2 || heard3 || stepping)
         {
             if (varying)
@@ -396,12 +427,6 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                         voice_right[t] += r3 * osc3_out[t];
                     }
                 }
-                if (stepping)
-                    for (long t = s0; t < count; ++t)
-                    {
-                        Interpolate_Once(3);
-                        Interpolate_Once(4);
-                    }
             }
         }
     }
@@ -459,6 +484,10 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         const bool snaps = options[kOptFilterSnapsHarmonics].on;
         const int note = std::clamp(v.note, 0, kNoteCount - 1);
         const float f0 = 4.0f * note_frequency[note];
+        // The snapping works in the filter's own Hz law, which does not depend on the rate; its slew
+        // of 20 Hz per evaluation (one per filter sub-block) is for 44,100 Hz and scaled with it.
+        const float lawRate = svf_reference_rate;
+        const float snapSlew = 20.0f * (svf_reference_rate / rate);
 
         // The cutoff modulation the filter sees; with snapping, the slewed nearest harmonic.
         auto cutoff_mod = [&](long t)
@@ -466,16 +495,16 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             float m = mod_at(cutoff, t);
             if (!snaps) return m;
             const float k = cutoff.smoothed + m;
-            const float fc = 0.22f * rate * k * k + 0.2f;
+            const float fc = svf_cutoff_hz_raw(k);
             float target = fc;
             if (fc >= f0 && fc < 47.0f * f0) target = std::floor(fc / f0) * f0;
             float& snap = v.snap_frequency;
-            if (std::fabs(target - snap) <= 20.0f)
+            if (std::fabs(target - snap) <= snapSlew)
                 snap = target;
             else
-                snap += target > snap ? 20.0f : -20.0f;
+                snap += target > snap ? snapSlew : -snapSlew;
             // Below 0.2 Hz the formula has no root; the filter then sees a cutoff of 0.
-            const float below = std::max(0.0f, (snap - 0.2f) * 4.54545f / rate);
+            const float below = std::max(0.0f, (snap - 0.2f) * 4.54545f / lawRate);
             return std::sqrt(below) - cutoff.smoothed;
         };
         auto inputs = [&](long t, float& c, float& q)

@@ -11,6 +11,8 @@ constexpr int kEngineCodes[] = {1,  2,  3,  7,  8,  12, 13, 17, 18, 24, 28, 30, 
                                 68, 69, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90};
 static_assert(sizeof(kEngineCodes) / sizeof(kEngineCodes[0]) == 52, "52 engine-level destination records");
 
+constexpr float kPitchRampSlew = 1.0f;
+
 bool is_pitch_role(int role)
 {
     return role == Gyrex_FX_ZS2::kOsc1Pitch || role == Gyrex_FX_ZS2::kOsc2Pitch || role == Gyrex_FX_ZS2::kOsc3Pitch;
@@ -153,6 +155,19 @@ void Gyrex_FX_ZS2::IP_Activate_Record(Internal_Parameter& record, int group, flo
     if (group < 0 || group >= kRampGroupCount) return;
     Ramp_Group& g = ramp_groups[group];
     if (g.modulation_count < kRampListSize) g.modulation_list[g.modulation_count++] = &record;
+}
+
+void Gyrex_FX_ZS2::List_Pitch_Ramp(Internal_Parameter& record, int group)
+{
+    if (group < 0 || group >= kRampGroupCount) return;
+    Ramp_Group& g = ramp_groups[group];
+    for (int32_t i = 0; i < g.ramp_count; ++i)
+        if (g.ramp_list[i] == &record) return;
+    if (g.ramp_count >= kRampListSize) return;
+    // The coarse knobs' slew: the ratio follows its ramp without lag.
+    record.slew = kPitchRampSlew;
+    record.ramp2_slew = kPitchRampSlew;
+    g.ramp_list[g.ramp_count++] = &record;
 }
 
 void Gyrex_FX_ZS2::IP_Reset_Voice_Records(int voice)

@@ -1,5 +1,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 
+#include "dsp/FilterInt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -478,7 +480,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
     }
     case 8:
     {
-        const float f = 0.22f * static_cast<float>(sample_rate) * value * value + 0.2f;
+        const float f = svf_cutoff_hz_raw(value);
         const float x = control_value[50] + Get_Filter_Type_Modulation();
         const int band = x < 0.33f ? 0 : (x < 0.66f ? 1 : 2);
         const bool off = (band == 0 && knob_value[58] == 1.0f && knob_value[59] == 0.0f) ||

@@ -75,11 +75,12 @@ double gain_at(float cutoff, float resonance, float rate, Mode mode, double hz)
     return amplitude_at(buf, settle, hz, rate) / amp;
 }
 
-// The coefficient is about 2 sin(pi x hz / (2 x rate)), so the state-variable loop's corner lies
-// at half the mapped frequency 0.22 x rate x cutoff^2 + 0.2 (clamped to 41 .. 10,000 Hz).
-double corner_hz(float cutoff, float rate)
+// The coefficient is about 2 sin(pi x hz / (2 x 44,100)), so the state-variable loop's corner lies
+// at half the mapped frequency 0.22 x 44,100 x cutoff^2 + 0.2 (clamped to 41 .. 10,000 Hz), at
+// every rate.
+double corner_hz(float cutoff, float /*rate*/)
 {
-    const double mapped = 0.22 * rate * cutoff * cutoff + 0.2;
+    const double mapped = 0.22 * 44100.0 * cutoff * cutoff + 0.2;
     return std::clamp(mapped, 41.0, 10000.0) / 2.0;
 }
 } // namespace

@@ -100,7 +100,8 @@ TEST_P(OscillatorPitch, FundamentalWithinHalfACentOfTheNote)
     e.options[kOptPitchBendDown].int_value = -2;
 
     se.Start_Note(0, c.note);
-    const auto out = se.Render(0, 72000);
+    // The same span in seconds at every rate (about 1.6 s), enough for the lowest notes.
+    const auto out = se.Render(0, std::max(72000L, static_cast<long>(1.63 * c.rate)));
     const double expected = note_hz(c.note + c.expected_offset);
     const double measured = Measure_Frequency(out.left, c.rate, expected);
     const double error = cents(measured, expected);
@@ -122,6 +123,11 @@ std::vector<Pitch_Case> pitch_cases()
     }
     // The lowest notes play from the frame directly; other rates; coarse, fine and bend.
     cases.push_back({1, 0, 0, 44100.0, 0.0f, 0.5f, 0.5f, 0.0});
+    // Every oscillator from the bottom of the keyboard to the top at every host rate.
+    for (double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+        for (int note : {0, 6, 12, 24, 36, 60, 96, 127})
+            for (int osc : {1, 2, 3})
+                cases.push_back({osc, 1, note, rate, 0.0f, 0.5f, 0.5f, 0.0});
     for (int osc : {1, 2, 3})
     {
         cases.push_back({osc, 1, 60, 96000.0, 0.0f, 0.5f, 0.5f, 0.0});

@@ -244,9 +244,12 @@ TEST_F(Chunk, EnvelopeKnobsAreCopiedAndKnobsWithoutARecordListNothing)
     e.knob_value[56] = 0.9f;  // "Sync Type"
     e.process_Less_Than_32(out, 0, 128);
     EXPECT_EQ(e.destination_record[48].value, 0.33f);
+    // The oscillators list their pitch records when they start the chunk's ratio ramp; the knob
+    // feed lists nothing here.
     int listedCount = 0;
     for (const auto& g : e.ramp_groups)
-        listedCount += g.ramp_count;
+        for (int32_t i = 0; i < g.ramp_count; ++i)
+            if (!g.ramp_list[i]->ramp2_active) ++listedCount;
     EXPECT_EQ(listedCount, 0);
 }
 

@@ -156,6 +156,10 @@ void Interpolate_Once(int group);
 void IP_Prepare_Interpolations(int voice, long count, bool isShownVoice, bool unused = false);
 // Activates a record for this voice pass: neutral table, appended to the group's modulation list.
 void IP_Activate_Record(Internal_Parameter& record, int group, float neutral, long count);
+// Puts an oscillator pitch record on the group's ramp list for this voice pass, once: the second
+// ramp started for the chunk is then stepped with the group even when the knob feed found the
+// record at rest.
+void List_Pitch_Ramp(Internal_Parameter& record, int group);
 void IP_Reset_Voice_Records(int voice);
 void IP_Reset_Engine_Records();
 void Empty_Ramp_Groups();
