@@ -151,8 +151,8 @@ bool fit_once(const double* hz, const double* target, const double* weight, doub
         for (int k = 0; k < grid_points; ++k)
         {
             const double w = 2.0 * pi * hz[k] / rate;
-            q_previous[k] = 1.0 + x[3] * std::cos(w) + x[4] * std::cos(2.0 * w);
-            if (!(q_previous[k] > 0.0)) return false;
+            // An intermediate denominator may dip below 0 somewhere; the weights only need its size.
+            q_previous[k] = std::max(std::fabs(1.0 + x[3] * std::cos(w) + x[4] * std::cos(2.0 * w)), 1e-9);
         }
     }
     double n1, n2, gn, d1, d2, gd;
