@@ -116,7 +116,7 @@ static void BM_Phaser(benchmark::State& state)
     for (auto _ : state)
     {
         src.next(buf);
-        phaser.filter(buf, 0.3f, &zero_mod, 0, 1.0f, &zero_mod, 0, 1.0f, &zero_mod, 0, 1.0f, chunk);
+        phaser.filter(buf, 0.3f, &zero_mod, 0, 1.0f, &zero_mod, 0, 1.0f, &zero_mod, 0, chunk);
         benchmark::DoNotOptimize(buf);
         benchmark::ClobberMemory();
     }

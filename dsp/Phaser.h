@@ -1,52 +1,71 @@
 #pragma once
 
 // Six-stage all-pass phaser of the multi-effect. Plain C++17, no framework dependency; audio
-// thread only, one object per channel.
+// thread only, one object per channel (set_rate on the message thread).
 
 class Phaser
 {
 public:
     static constexpr int stage_count = 6;
+    static constexpr float reference_rate = 44100.0f;
+    // Sweep positions between which the warped all-pass coefficient is interpolated.
+    static constexpr int sweep_segments = 64;
+    // Feedback history: the loop delay of one 44,100 Hz sample in host samples, up to 352.8 kHz.
+    static constexpr int feedback_slots = 8;
 
-    // lowHz, highHz: the sweep range in Hz (left channel 350 / 3,550, right 340 / 3,500);
-    // sampleRate: the rate the range is expressed for (the engine uses 44,100; the host rate
-    // reaches filter() through rateFactor).
-    Phaser(float lowHz, float highHz, float sampleRate = 44100.0f);
+    // lowHz, highHz: the sweep range in Hz (left channel 350 / 3,550, right 340 / 3,500), as the
+    // all-pass corner's coefficient at 44,100 Hz: fractions of its Nyquist frequency.
+    Phaser(float lowHz, float highHz, float hostRate = reference_rate);
+
+    // Host rate: the sweep, the feedback delay and the level slew keep their 44,100 Hz sound.
+    void set_rate(float hostRate);
 
     // Processes buf[0..count-1] in place. For sample t each control reads value + mod[t x step]
     // (step 0: one value for the call, 1: one per sample; a null mod pointer counts as 0).
-    // position 0..1: sweep position, scaled by rateFactor = 44,100 / host rate, then kept in 0..1.
+    // position 0..1: sweep position, kept in 0..1.
     // feedback 0..1: feedback gain, used at most 0.9.
-    // level 0..1: wet amount; the level in use follows it by 0.0001 per sample.
+    // level 0..1: wet amount; the level in use follows it by 0.0001 per 44,100 Hz sample.
     void filter(float* buf, float position, const float* positionMod, long positionStep, float feedback,
                 const float* feedbackMod, long feedbackStep, float level, const float* levelMod, long levelStep,
-                float rateFactor, long count);
+                long count);
 
     // Clear request of the multi-effect: level, feedback memory and all stages 0, feedback 0.7,
     // wet gain 1.
     void Clear_Buffers();
 
     float level = 0.0f;            // smoothed effect level
-    float low_coefficient = 0.0f;  // sweep start, fraction of Nyquist
-    float high_coefficient = 0.0f; // sweep end, fraction of Nyquist
+    float low_coefficient = 0.0f;  // sweep start, fraction of the 44,100 Hz Nyquist
+    float high_coefficient = 0.0f; // sweep end, fraction of the 44,100 Hz Nyquist
     float feedback = 0.7f;         // feedback gain in use, at most 0.9
     float wet_gain = 1.0f;
-    float rate = 44100.0f;
-    float last_output = 0.0f; // sixth stage's output, fed back
+    float rate = reference_rate; // host rate
+    float last_output = 0.0f;    // sixth stage's output, fed back
     float stage_coefficient[stage_count] = {};
     float stage_state[stage_count] = {};
+
+    // Other rates: m at the host rate for sweep position i / sweep_segments, so that the
+    // all-pass corner sits at the same hertz as at 44,100 Hz.
+    float warped[sweep_segments + 1] = {};
+    float feedback_delay = 1.0f; // one 44,100 Hz sample, in host samples
+    float level_step = 0.0001f;
+    float history[feedback_slots] = {}; // sixth-stage outputs, newest at history_position
+    int history_position = 0;
 };
 
-// Level smoothing shared by the phaser and the flanger: towards target by 0.0001 per sample.
-// An upward step that would pass the target is not taken; a downward step always is, so the
-// level may settle up to 0.0001 below its target (even slightly below 0), which is inaudible.
-inline float multi_effect_smooth_level(float current, float target)
+// Level smoothing shared by the phaser and the flanger: towards target by `step` per sample
+// (0.0001 at 44,100 Hz). An upward step that would pass the target is not taken; a downward step
+// always is, so the level may settle up to one step below its target (even slightly below 0),
+// which is inaudible.
+inline float multi_effect_smooth_level(float current, float target, float step = 0.0001f)
 {
     if (current < target)
     {
-        const float next = current + 0.0001f;
+        const float next = current + step;
         return next > target ? current : next;
     }
-    if (current > target) return current - 0.0001f;
+    if (current > target) return current - step;
     return current;
 }
+
+// The 0.0001-per-sample level slew of the multi-effect at a host rate.
+float multi_effect_level_step(float hostRate);

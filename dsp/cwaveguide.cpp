@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int32_t line_mask = cwaveguide::line_size - 1;
 const float zero_gain = 0.0f;
 
 inline float clamp_value(float v, float lo, float hi)
@@ -27,8 +26,22 @@ constexpr delay_type_settings preset_types[7] = {
 };
 } // namespace
 
-cwaveguide::cwaveguide(double sampleRate) : rate(sampleRate), line(static_cast<size_t>(line_size), 0.0f)
+cwaveguide::cwaveguide(double sampleRate)
 {
+    set_rate(sampleRate);
+}
+
+void cwaveguide::set_rate(double sampleRate)
+{
+    rate = sampleRate > 0.0 && std::isfinite(sampleRate) ? sampleRate : reference_rate;
+    const double ratio = rate / reference_rate;
+    max_delay = rate == reference_rate ? reference_max_delay : static_cast<float>(reference_max_delay * ratio);
+    int64_t length = line_size;
+    while (static_cast<double>(length) < static_cast<double>(max_delay) + 4.0)
+        length *= 2;
+    if (static_cast<int64_t>(line.size()) != length) line.assign(static_cast<size_t>(length), 0.0f);
+    line_mask = static_cast<int32_t>(length - 1);
+    write_position &= line_mask;
     tone.Set(0.4f, 0.0f, static_cast<float>(rate), 2, false);
     set_limits();
 }
@@ -119,7 +132,9 @@ void cwaveguide::filter(float* buf, float time, const float* timeMod, long timeS
 
     const bool saturate = preDistortion * postGain > 1.0f;
     float* l = line.data();
-    int32_t wp = write_position & line_mask;
+    const int32_t mask = line_mask;
+    const double line_length = static_cast<double>(mask) + 1.0;
+    int32_t wp = write_position & mask;
 
     for (long s = 0; s < count; ++s)
     {
@@ -128,14 +143,14 @@ void cwaveguide::filter(float* buf, float time, const float* timeMod, long timeS
         // delay stays within 0 .. max_delay, so one wrap makes r non-negative; the taps wrap
         // with the mask (a true modulo for the power-of-two line).
         double r = static_cast<double>(wp) - static_cast<double>(delay);
-        if (r < 0.0) r += line_size;
+        if (r < 0.0) r += line_length;
         const double ri = std::floor(r);
         const int32_t i = static_cast<int32_t>(ri);
         const float f = static_cast<float>(r - ri);
-        const float A = l[(i - 1) & line_mask];
-        const float B = l[i & line_mask];
-        const float C = l[(i + 1) & line_mask];
-        const float D = l[(i + 2) & line_mask];
+        const float A = l[(i - 1) & mask];
+        const float B = l[i & mask];
+        const float C = l[(i + 1) & mask];
+        const float D = l[(i + 2) & mask];
         const float c1 = 0.5f * (C - A);
         const float c2 = A - 2.5f * B + 2.0f * C - 0.5f * D;
         const float c3 = 1.5f * (B - C) + 0.5f * (D - A);
@@ -146,7 +161,7 @@ void cwaveguide::filter(float* buf, float time, const float* timeMod, long timeS
         if (saturate) z = dsp_flush(clamp_value(dsp_flush(y * preDistortion), -1.0f, 1.0f) * postGain);
 
         l[wp] = dsp_flush(z * feedback + x);
-        wp = (wp + 1) & line_mask;
+        wp = (wp + 1) & mask;
 
         buf[s] = dsp_flush((1.0f - level) * x + y * level);
 
@@ -163,18 +178,18 @@ void cwaveguide::filter(float* buf, float time, const float* timeMod, long timeS
         const float gl = static_cast<float>(tone_low_gain);
         const float gb = static_cast<float>(tone_band_gain);
         const float gh = static_cast<float>(tone_high_gain);
-        const long total = std::min<long>(count, line_size);
-        int32_t pos = (wp - static_cast<int32_t>(total)) & line_mask;
+        const long total = std::min<long>(count, static_cast<long>(mask) + 1);
+        int32_t pos = (wp - static_cast<int32_t>(total)) & mask;
         float scratch[128];
         for (long done = 0; done < total;)
         {
             const long n128 = std::min<long>(128, total - done);
             for (long k = 0; k < n128; ++k)
-                scratch[k] = l[(pos + k) & line_mask];
+                scratch[k] = l[(pos + k) & mask];
             tone.filter(scratch, gl, &zero_gain, 0, gb, &zero_gain, 0, gh, &zero_gain, 0, n128);
             for (long k = 0; k < n128; ++k)
-                l[(pos + k) & line_mask] = scratch[k];
-            pos = (pos + static_cast<int32_t>(n128)) & line_mask;
+                l[(pos + k) & mask] = scratch[k];
+            pos = (pos + static_cast<int32_t>(n128)) & mask;
             done += n128;
         }
     }

@@ -13,18 +13,24 @@
 class cwaveguide
 {
 public:
-    static constexpr int32_t line_size = 262144; // 2^18 samples
-    static constexpr float max_delay = 262140.0f;
+    static constexpr double reference_rate = 44100.0;
+    static constexpr int32_t line_size = 262144; // 2^18 samples: the line at 44,100 Hz
+    // Longest delay at 44,100 Hz (5.94 s); at other rates the same time in host samples.
+    static constexpr float reference_max_delay = 262140.0f;
 
-    // sampleRate: the line's own rate for its smoothing limits and echo filter (the engine
-    // uses 44,100; the host rate reaches filter() through period). Allocates and zeroes the line.
-    explicit cwaveguide(double sampleRate = 44100.0);
+    // sampleRate: the host rate (smoothing limits, echo filter, line length). Allocates and
+    // zeroes the line.
+    explicit cwaveguide(double sampleRate = reference_rate);
     virtual ~cwaveguide() = default;
+
+    // Host rate: the line grows to hold 5.94 s, the limits and the echo filter follow the rate.
+    // Allocates when the line grows; not for the audio thread. Keeps the values in use.
+    void set_rate(double sampleRate);
 
     // Processes buf[0..count-1] in place.
     // time, feedback, level: 0..1. Each mod pointer is read once per call, at index count - 1
     //   when its step is 1, else at index 0 (a null pointer counts as 0).
-    // The delay target is period x max(min(1, time + mod), 0.0001) samples, at most 262,140;
+    // The delay target is period x max(min(1, time + mod), 0.0001) samples, at most max_delay;
     //   feedback and level targets are kept in 0..1. Feedback and level move towards their
     //   targets by at most max_step per sample; the delay by at most smoothSpeed x the ratio of
     //   the longer to the shorter of delay and target.
@@ -50,6 +56,8 @@ public:
     float max_step = 0.0001f;     // largest change of feedback and level per sample
     float glide_limit = 0.00001f; // limit of the delay change per sample, recomputed per call
     std::vector<float> line;
+    int32_t line_mask = line_size - 1;
+    float max_delay = reference_max_delay;
     float delay = -1.0f; // values in use; below 3 means "not started", so the first call jumps
     float feedback = -1.0f;
     float level = -1.0f;
@@ -59,7 +67,7 @@ public:
     float delay_step = 0.0f;
     float feedback_step = 0.0f;
     float level_step = 0.0f;
-    int32_t write_position = 0; // 0 .. line_size - 1
+    int32_t write_position = 0; // 0 .. line length - 1
 
 private:
     void set_limits();

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr long ring_mask = flanger::ring_size - 1;
 const float no_modulation = 0.0f;
 
 inline float clamp_value(float v, float lo, float hi)
@@ -27,7 +26,27 @@ float separation(int option)
 }
 } // namespace
 
-flanger::flanger() : ring(static_cast<size_t>(ring_size), 0.0f) {}
+flanger::flanger(float hostRate)
+{
+    set_rate(hostRate);
+}
+
+void flanger::set_rate(float hostRate)
+{
+    rate = hostRate > 0.0f && std::isfinite(hostRate) ? hostRate : reference_rate;
+    const double ratio = static_cast<double>(rate) / reference_rate;
+    one_sample = rate == reference_rate ? 1.0f : static_cast<float>(ratio);
+    level_step = multi_effect_level_step(rate);
+    // The chorus's longest delay, 0.8 x ratio x 4,096 + ratio, plus the cubic read's taps.
+    const double longest = 0.8 * ratio * 4096.0 + ratio + 4.0;
+    long length = ring_size;
+    while (static_cast<double>(length) < longest)
+        length *= 2;
+    if (static_cast<long>(ring.size()) != length) ring.assign(static_cast<size_t>(length), 0.0f);
+    ring_mask = length - 1;
+    max_delay = static_cast<float>(length - 4);
+    write_position &= ring_mask;
+}
 
 void flanger::Clear_Buffers()
 {
@@ -58,32 +77,34 @@ void flanger::filter(float* buf, float position, const float* positionMod, long 
     }
 
     float* line = ring.data();
-    long wp = static_cast<long>(write_position & ring_mask);
+    const long mask = ring_mask;
+    long wp = static_cast<long>(write_position & mask);
 
     for (long t = 0; t < count; ++t)
     {
         const float x = buf[t];
-        level = multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f));
+        level =
+            multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f), level_step);
 
         line[wp] = dsp_flush((feedback_sample + x) * polarity);
 
         float p = position + positionMod[t * positionStep];
         p = p > 0.05f ? p : 0.05f; // a NaN position reads as 0.05
         p = p < 1.0f ? p : 1.0f;
-        float d = depth * depth_samples * p + 1.0f;
+        float d = depth * depth_samples * p + one_sample;
         // Bounded inside the ring at every host rate; a NaN depth reads as the shortest delay.
         d = d >= 1.0f ? d : 1.0f;
         d = d <= max_delay ? d : max_delay;
 
         float r = static_cast<float>(wp) - d;
-        if (r < 0.0f) r += static_cast<float>(ring_size);
+        if (r < 0.0f) r += static_cast<float>(mask + 1);
         const float fi = std::floor(r);
         const long i = static_cast<long>(fi);
         const float f = r - fi;
-        const float A = line[(i - 1) & ring_mask];
-        const float B = line[i & ring_mask];
-        const float C = line[(i + 1) & ring_mask];
-        const float D = line[(i + 2) & ring_mask];
+        const float A = line[(i - 1) & mask];
+        const float B = line[i & mask];
+        const float C = line[(i + 1) & mask];
+        const float D = line[(i + 2) & mask];
         const float c1 = (C - A) * 0.5f;
         const float c2 = 2.0f * C - 2.5f * B + A - 0.5f * D;
         const float c3 = 1.5f * (B - C) + 0.5f * (D - A);
@@ -95,7 +116,7 @@ void flanger::filter(float* buf, float position, const float* positionMod, long 
         feedback_sample = dsp_flush(g * y);
 
         buf[t] = dsp_flush((1.0f - level) * x + y * level);
-        wp = (wp + 1) & ring_mask;
+        wp = (wp + 1) & mask;
     }
     write_position = wp;
 }
@@ -116,7 +137,6 @@ multi_effect_settings multi_effect_settings_for(int type, double hostRate, const
     const float rateRatio = static_cast<float>(hostRate / 44100.0);
 
     multi_effect_settings s;
-    s.rate_factor = static_cast<float>(44100.0 / hostRate);
     if (k < 8)
     {
         s.kind = multi_effect_kind::phaser;

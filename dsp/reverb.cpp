@@ -12,27 +12,80 @@ const float no_modulation = 0.0f;
 
 constexpr double tap_milliseconds_x100[reverb::tap_count] = {0.0253, 0.029, 0.0322, 0.038, 0.043, 0.05, 0.053, 0.07};
 constexpr int diffuser_factor[reverb::diffuser_count] = {19, 80, 130, 225};
+
+double bounded_size(double size)
+{
+    if (std::isnan(size)) return reverb::default_size;
+    return std::clamp(size, 0.0, reverb::max_size);
+}
 } // namespace
 
-reverb::reverb(double sampleRate, double colourValue, double size)
-    : ring(static_cast<size_t>(buffer_size), 0.0), rate(sampleRate)
+reverb::reverb(double sampleRate, double colourValue, double initialSize) : ring(static_cast<size_t>(buffer_size), 0.0)
 {
-    if (std::isnan(size)) size = default_size;
-    size = std::clamp(size, 0.0, max_size);
-
-    for (int k = 0; k < tap_count; ++k)
-        tap[k] = static_cast<int64_t>(std::ceil(rate * tap_milliseconds_x100[k] * 0.01));
-
-    for (int k = 0; k < diffuser_count; ++k)
-    {
-        diffuser[k].buffer.assign(static_cast<size_t>(buffer_size), 0.0);
-        diffuser[k].delay = static_cast<int64_t>(diffuser_factor[k] * 3 * (size + 5.0));
-    }
-
+    size = bounded_size(initialSize);
     // `colour` records what the filter is set for, so that a first call asking for colour 0
     // still applies it.
     colour = static_cast<float>(colourValue);
+    set_rate(sampleRate);
+}
+
+int64_t reverb::diffuser_delay(int k, double forSize) const
+{
+    const auto reference = static_cast<int64_t>(diffuser_factor[k] * 3 * (forSize + 5.0));
+    if (rate == reference_rate) return reference;
+    // The loop (feedback read) is D + 1 samples long; its duration is what the decay follows.
+    const auto scaled = static_cast<int64_t>(std::llround(static_cast<double>(reference + 1) * rate / reference_rate));
+    return std::max<int64_t>(scaled - 1, 1);
+}
+
+void reverb::set_rate(double sampleRate)
+{
+    rate = sampleRate > 0.0 && std::isfinite(sampleRate) ? sampleRate : reference_rate;
+    const double ratio = rate / reference_rate;
+
+    for (int k = 0; k < tap_count; ++k)
+    {
+        const auto reference = static_cast<int64_t>(std::ceil(reference_rate * tap_milliseconds_x100[k] * 0.01));
+        tap[k] = rate == reference_rate
+                     ? reference
+                     : std::clamp<int64_t>(std::llround(static_cast<double>(reference) * ratio), 1, buffer_size - 1);
+    }
+
+    for (int k = 0; k < diffuser_count; ++k)
+    {
+        diffuser_section& d = diffuser[k];
+        int64_t length = 1;
+        while (length < diffuser_delay(k, max_size) + 2)
+            length *= 2;
+        if (static_cast<int64_t>(d.buffer.size()) != length)
+        {
+            d.buffer.assign(static_cast<size_t>(length), 0.0);
+            d.position = 0;
+            d.last_output = 0.0;
+        }
+        d.mask = length - 1;
+        d.position &= d.mask;
+    }
+    set_size(size, true);
+
+    fade_step = static_cast<float>(1.0 / (size_fade_samples * ratio));
+    drive = rate == reference_rate ? 0.05f : static_cast<float>(0.05 / ratio);
     set_color(colour);
+}
+
+void reverb::set_size(double newSize, bool immediate)
+{
+    size = bounded_size(newSize);
+    for (int k = 0; k < diffuser_count; ++k)
+    {
+        diffuser_section& d = diffuser[k];
+        d.target_delay = diffuser_delay(k, size);
+        if (immediate)
+        {
+            d.delay = d.next_delay = d.target_delay;
+            d.fade = 0.0f;
+        }
+    }
 }
 
 void reverb::set_color(float x)
@@ -57,11 +110,11 @@ void reverb::set_color(float x)
     }
 
     // The FilterInt coefficients for cutoff 0.8 x + 0.19 and resonance 0.2
-    // (2 x (1 - 0.2^0.25) = 0.66251934).
+    // (2 x (1 - 0.2^0.25) = 0.66251934); the corner in hertz is the one at 44,100 Hz.
     filter_rate = static_cast<float>(rate);
     type = 2;
     const float c = 0.8f * x + 0.19f;
-    cutoff_hz_raw = svf_cutoff_hz_raw(c, filter_rate);
+    cutoff_hz_raw = svf_cutoff_hz_raw(c, static_cast<float>(reference_rate));
     cutoff_hz = svf_clamp_cutoff_hz(cutoff_hz_raw);
     f = svf_frequency_coefficient(cutoff_hz, filter_rate);
     float d = 2.0f / f - f * 0.5f;
@@ -77,9 +130,14 @@ void reverb::Clear_Buffers()
         std::fill(d.buffer.begin(), d.buffer.end(), 0.0);
         d.position = 0;
         d.last_output = 0.0;
+        d.delay = d.next_delay = d.target_delay;
+        d.fade = 0.0f;
     }
     std::fill(ring.begin(), ring.end(), 0.0);
     accumulator = 0.0;
+    // The colour filter's outputs reach the diffusers at every colour but 0.5: what it still
+    // holds would come back as a tail after the clear.
+    low = band = high = notch = 0.0f;
 }
 
 void reverb::filter(float* buf, float level, const float* levelMod, long levelStep, float color, float colorOffset,
@@ -97,6 +155,15 @@ void reverb::filter(float* buf, float level, const float* levelMod, long levelSt
         levelMod = &no_modulation;
         levelStep = 0;
     }
+
+    // A new size starts a crossfade in every diffuser that is not already fading; one that is
+    // picks the newest size up when its fade ends.
+    for (auto& d : diffuser)
+        if (d.next_delay == d.delay && d.target_delay != d.delay)
+        {
+            d.next_delay = d.target_delay;
+            d.fade = 0.0f;
+        }
 
     double* r = ring.data();
     int64_t rp = ring_position & buffer_mask;
@@ -123,11 +190,27 @@ void reverb::filter(float* buf, float level, const float* levelMod, long levelSt
         {
             double* w = d.buffer.data();
             const int64_t p = d.position;
-            const double u = dsp_flush(d.gain * w[(p - d.delay - 1) & buffer_mask] + s);
+            const int64_t m = d.mask;
+            double back = w[(p - d.delay - 1) & m];
+            double forward = w[(p - d.delay) & m];
+            if (d.next_delay != d.delay)
+            {
+                const double a = d.fade;
+                back += a * (w[(p - d.next_delay - 1) & m] - back);
+                forward += a * (w[(p - d.next_delay) & m] - forward);
+                d.fade += fade_step;
+                if (d.fade >= 1.0f)
+                {
+                    d.delay = d.next_delay;
+                    d.fade = 0.0f;
+                    if (d.target_delay != d.delay) d.next_delay = d.target_delay;
+                }
+            }
+            const double u = dsp_flush(d.gain * back + s);
             w[p] = u;
-            s = dsp_flush(w[(p - d.delay) & buffer_mask] - d.gain * u);
+            s = dsp_flush(forward - d.gain * u);
             d.last_output = s;
-            d.position = (p + 1) & buffer_mask;
+            d.position = (p + 1) & m;
         }
         accumulator = s;
 

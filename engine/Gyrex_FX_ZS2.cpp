@@ -50,4 +50,5 @@ void Gyrex_FX_ZS2::Set_Sample_Rate(double rate)
     inverse_sample_rate = 1.0f / static_cast<float>(rate);
     sample_rate_ratio = rate * kSampleRateRatioFactor;
     inverse_sample_rate_ratio = 1.0 / sample_rate_ratio;
+    Prepare_Effects_For_Rate();
 }

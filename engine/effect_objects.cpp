@@ -11,9 +11,6 @@
 
 namespace
 {
-// The effect objects' own rate; the host's rate reaches them through their arguments.
-constexpr double kEffectRate = 44100.0;
-
 // A knob value as a creation argument: 0..1, a value that is not a number counts as `fallback`.
 double knob_argument(float value, double fallback)
 {
@@ -22,29 +19,42 @@ double knob_argument(float value, double fallback)
 }
 } // namespace
 
-// Created once, before any audio runs, so that rendering never allocates for them.
+double Gyrex_FX_ZS2::Reverb_Size_For(float knob, int channel)
+{
+    return knob_argument(knob, 0.5) * 20.0 + 2.0 + channel;
+}
+
+float Gyrex_FX_ZS2::Reverb_Colour_For(float value, int channel)
+{
+    return value * 0.5f + 0.47f - 0.08f * static_cast<float>(channel);
+}
+
+// Created once, before any audio runs, so that rendering never allocates for them; created for
+// the engine's rate and resized for a new one by Prepare_Effects_For_Rate.
 void Gyrex_FX_ZS2::Create_Effect_Objects()
 {
-    flanger_left = new flanger();
-    flanger_right = new flanger();
+    const double rate = sample_rate;
+    const float rateF = static_cast<float>(rate);
+    flanger_left = new flanger(rateF);
+    flanger_right = new flanger(rateF);
 
     // "Reverb Color" and "Reverb Size" (default 0.5 each) shape the two reverbs; the right one
-    // starts a little darker and one size step larger.
-    const double colour = knob_argument(knob_value[71], 0.5);
-    const double size = knob_argument(knob_value[70], 0.5);
-    reverb_left = new reverb(kEffectRate, colour * 0.5 + 0.47, size * 20.0 + 2.0);
-    reverb_right = new reverb(kEffectRate, colour * 0.5 + 0.47 - 0.08, size * 20.0 + 3.0);
+    // is a little darker and one size step larger.
+    const float colour = static_cast<float>(knob_argument(knob_value[71], 0.5));
+    reverb_left = new reverb(rate, Reverb_Colour_For(colour, 0), Reverb_Size_For(knob_value[70], 0));
+    reverb_right = new reverb(rate, Reverb_Colour_For(colour, 1), Reverb_Size_For(knob_value[70], 1));
+    reverb_size_knob = knob_value[70];
 
-    delay_left = new cwaveguide(kEffectRate);
-    delay_right = new cwaveguide(kEffectRate);
+    delay_left = new cwaveguide(rate);
+    delay_right = new cwaveguide(rate);
 
     // Sweep ranges in Hz; the channels differ slightly for width.
-    phaser_left = new Phaser(350.0f, 3550.0f, static_cast<float>(kEffectRate));
-    phaser_right = new Phaser(340.0f, 3500.0f, static_cast<float>(kEffectRate));
+    phaser_left = new Phaser(350.0f, 3550.0f, rateF);
+    phaser_right = new Phaser(340.0f, 3500.0f, rateF);
 
     // Cabinet sections designed at 5,000 Hz until the cabinet options say otherwise.
-    tube_left = new distortion(kEffectRate);
-    tube_right = new distortion(kEffectRate);
+    tube_left = new distortion(rate);
+    tube_right = new distortion(rate);
 
     // Two filters per voice (left, right), in their note-start state; the first Set computes.
     for (Voice& voice : voices)
@@ -52,6 +62,23 @@ void Gyrex_FX_ZS2::Create_Effect_Objects()
         voice.filter_left = new FilterInt();
         voice.filter_right = new FilterInt();
     }
+}
+
+void Gyrex_FX_ZS2::Prepare_Effects_For_Rate()
+{
+    if (tube_left == nullptr) return; // not created yet: Create_Effect_Objects reads the rate
+    const double rate = sample_rate;
+    const float rateF = static_cast<float>(rate);
+    tube_left->set_rate(rate);
+    tube_right->set_rate(rate);
+    phaser_left->set_rate(rateF);
+    phaser_right->set_rate(rateF);
+    flanger_left->set_rate(rateF);
+    flanger_right->set_rate(rateF);
+    delay_left->set_rate(rate);
+    delay_right->set_rate(rate);
+    reverb_left->set_rate(rate);
+    reverb_right->set_rate(rate);
 }
 
 void Gyrex_FX_ZS2::Free_Effect_Objects()

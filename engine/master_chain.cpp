@@ -128,9 +128,9 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
         if (s.kind == multi_effect_kind::phaser)
         {
             phaser_left->filter(left, position.value - half, position.mod, position.step, feedback.value, feedback.mod,
-                                feedback.step, level.value, level.mod, level.step, s.rate_factor, n);
+                                feedback.step, level.value, level.mod, level.step, n);
             phaser_right->filter(right, position.value + half, position.mod, position.step, feedback.value,
-                                 feedback.mod, feedback.step, level.value, level.mod, level.step, s.rate_factor, n);
+                                 feedback.mod, feedback.step, level.value, level.mod, level.step, n);
         }
         else
         {
@@ -171,10 +171,23 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
 
     if (control_value[kReverbSwitch] == 1.0f)
     {
+        // "Reverb Size" is read as it stands; a change crossfades the diffusers to their new lengths.
+        const float sizeKnob = knob_value[kReverbSizeKnob];
+        if (sizeKnob != reverb_size_knob && !(std::isnan(sizeKnob) && std::isnan(reverb_size_knob)))
+        {
+            reverb_size_knob = sizeKnob;
+            reverb_left->set_size(Reverb_Size_For(sizeKnob, 0), false);
+            reverb_right->set_size(Reverb_Size_For(sizeKnob, 1), false);
+        }
+        // The colour knob and its modulation map as at creation: value x 0.5 + 0.47, the right
+        // channel 0.08 darker.
         const Chain_Control level = Chain_Get(kChainReverbLevel);
         const Chain_Control colour = Chain_Get(kChainReverbColour);
-        reverb_left->filter(left, level.value, level.mod, level.step, colour.value, colour.mod[0], n);
-        reverb_right->filter(right, level.value, level.mod, level.step, colour.value, colour.mod[0], n);
+        const float colourOffset = colour.mod[0] * 0.5f;
+        reverb_left->filter(left, level.value, level.mod, level.step, Reverb_Colour_For(colour.value, 0), colourOffset,
+                            n);
+        reverb_right->filter(right, level.value, level.mod, level.step, Reverb_Colour_For(colour.value, 1),
+                             colourOffset, n);
     }
 
     // Final mix: wet (after multi-effect, delay and reverb) against dry (after the tube), then
@@ -258,6 +271,10 @@ void Gyrex_FX_ZS2::Reset_Effects_After_Load()
 {
     Clear_Delay_Lines();
     Clear_Reverb_Buffers();
+    // The loaded "Reverb Size" applies at once: the diffusers are empty, nothing to crossfade.
+    reverb_size_knob = knob_value[kReverbSizeKnob];
+    reverb_left->set_size(Reverb_Size_For(reverb_size_knob, 0), true);
+    reverb_right->set_size(Reverb_Size_For(reverb_size_knob, 1), true);
     flanger_left->Clear_Buffers();
     flanger_right->Clear_Buffers();
     phaser_left->Clear_Buffers();

@@ -136,14 +136,10 @@ TEST(DspTube, HarmonicsGrowWithDrive)
     EXPECT_GT(ratios.back(), ratios[1] + 0.2);
 }
 
-TEST(DspTube, LowCabinetPassesDcAtThreeQuartersAndDarkensHighs)
+TEST(DspTube, LowCabinetPassesLowsAtThreeQuartersAndDarkensHighs)
 {
-    distortion d;
-    std::vector<float> y(4000, 1.0f);
-    run_chunks(y, tube(d, 0.0f, 0.0f));
-    EXPECT_NEAR(y.back(), 0.75f, 1e-3f);
-
-    // Small tones stay below the clip (drive 2 at level 0), so this is the cabinet's response.
+    // Small tones stay below the clip (drive 2 at level 0), so this is the cabinet's response;
+    // a settled DC input is removed by the blocker after the clip.
     auto gain = [](double hz)
     {
         distortion t;
@@ -153,23 +149,26 @@ TEST(DspTube, LowCabinetPassesDcAtThreeQuartersAndDarkensHighs)
     };
     EXPECT_NEAR(gain(200.0), 0.75, 0.01);
     EXPECT_LT(gain(6000.0), 0.5 * gain(200.0));
+
+    distortion d;
+    std::vector<float> y(44100, 0.4f);
+    run_chunks(y, tube(d, 0.0f, 0.0f));
+    EXPECT_LT(std::fabs(y.back()), 1e-3f);
 }
 
 TEST(DspTube, SectionNotInUseKeepsItsStateBitExact)
 {
-    const std::vector<float> first = noise(1000, 0.02f, 1), second = noise(1000, 0.02f, 2);
-    for (float pair : {0.0f, 1.0f})
+    for (float used : {0.0f, 1.0f})
     {
-        const float unused = pair, used = 1.0f - pair;
-        // A runs first with only one section; when it switches to the other section, that one
-        // continues from the state it had before: here, a fresh one.
-        distortion a, b;
-        std::vector<float> a1 = first;
-        run_chunks(a1, tube(a, 0.3f, unused));
-        std::vector<float> a2 = second, b2 = second;
-        run_chunks(a2, tube(a, 0.3f, used));
-        run_chunks(b2, tube(b, 0.3f, used));
-        EXPECT_TRUE(same_bits(a2, b2)) << "mix " << used;
+        // Mix exactly 0 steps only the low section, exactly 1 only the mirrored one.
+        distortion a, fresh;
+        std::vector<float> y = noise(1000, 0.02f, 1);
+        run_chunks(y, tube(a, 0.3f, used));
+        const butterworth& idle = used == 0.0f ? a.high : a.low;
+        const butterworth& reference = used == 0.0f ? fresh.high : fresh.low;
+        EXPECT_EQ(0, std::memcmp(idle.x_history, reference.x_history, sizeof idle.x_history)) << "mix " << used;
+        EXPECT_EQ(0, std::memcmp(idle.y_history, reference.y_history, sizeof idle.y_history)) << "mix " << used;
+        EXPECT_EQ(idle.position, reference.position);
     }
 }
 
@@ -223,10 +222,10 @@ TEST(DspTube, LongRunsStayFinite)
 
 namespace
 {
-Process phaser(Phaser& p, float position, float feedback, float level, float rateFactor = 1.0f)
+Process phaser(Phaser& p, float position, float feedback, float level)
 {
-    return [&p, position, feedback, level, rateFactor](float* b, long n)
-    { p.filter(b, position, &zero_mod, 0, feedback, &zero_mod, 0, level, &zero_mod, 0, rateFactor, n); };
+    return [&p, position, feedback, level](float* b, long n)
+    { p.filter(b, position, &zero_mod, 0, feedback, &zero_mod, 0, level, &zero_mod, 0, n); };
 }
 
 Process flange(flanger& f, float position, float feedback, float level, float depth, float polarity)
@@ -556,7 +555,6 @@ TEST(DspEffectTypes, KnobsSelectBoundedTypes)
     const multi_effect_settings below = multi_effect_settings_for(-3, 96000.0, fxUser);  // reads entry 0
     EXPECT_EQ(multi_effect_kind::phaser, below.kind);
     EXPECT_FLOAT_EQ(0.0f, below.stereo_offset);
-    EXPECT_FLOAT_EQ(44100.0f / 96000.0f, below.rate_factor);
 
     delay_user_options user;
     user.post_gain_attenuation = -1; // would divide by zero

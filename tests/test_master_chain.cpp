@@ -390,7 +390,8 @@ TEST(MasterChain, MultiEffectStereoOffsetWidensAMonoInput)
 }
 
 // "MultiFX Type" 0.5 is flanger type 11: offset 0.09 around the position, depth 0.1 x the host
-// rate / 44,100, positive polarity. Two stand-alone lines driven that way must sound the same.
+// rate / 44,100, positive polarity. Two stand-alone lines at the host rate driven that way must
+// sound the same.
 TEST(MasterChain, FlangerTypeGetsItsOffsetAndTheHostRateDepth)
 {
     const double rate = 96000.0;
@@ -400,7 +401,7 @@ TEST(MasterChain, FlangerTypeGetsItsOffsetAndTheHostRateDepth)
     rig.knob(66, 0.5f);
     const Stereo out = rig.render(in);
 
-    flanger left, right;
+    flanger left(static_cast<float>(rate)), right(static_cast<float>(rate));
     Stereo expect = in;
     const float zero[kChunkSize] = {};
     const float depth = 0.1f * static_cast<float>(rate / 44100.0);
@@ -471,7 +472,7 @@ TEST(MasterChain, LongRendersStayFiniteAndClearRequestsSilenceTheTails)
         EXPECT_GT(peak(out.left, out.size() - static_cast<size_t>(rate)), 0.01f) << rate;
 
         // Without a clear the echoes (1.8 s apart, full feedback) ring on; after the three
-        // clears only the tube's last few samples remain, gone within the first chunk.
+        // clears only the tube's DC blocker letting go of its last offset remains, below -74 dB.
         const size_t window = static_cast<size_t>(rate * 2.5);
         Chain_Rig reference(rate);
         heavy(reference);
@@ -483,8 +484,8 @@ TEST(MasterChain, LongRendersStayFiniteAndClearRequestsSilenceTheTails)
         rig.clear_all();
         const Stereo tail = rig.render(silence(window));
         ASSERT_TRUE(all_finite(tail)) << rate;
-        EXPECT_LT(peak(tail.left, kChunkSize), 1e-6f) << rate;
-        EXPECT_LT(peak(tail.right, kChunkSize), 1e-6f) << rate;
+        EXPECT_LT(peak(tail.left, kChunkSize), 2e-4f) << rate;
+        EXPECT_LT(peak(tail.right, kChunkSize), 2e-4f) << rate;
     }
 }
 
@@ -696,7 +697,8 @@ TEST(MasterChainThroughTheProcessor, TailsRingOnStayFiniteAndClearRequestsSilenc
         cleared.excite(3.0);
         Gyrex_FX_ZS2& e = cleared.harness.engine();
         e.clear_reverb_request = e.clear_delay_request = e.clear_multi_effect_request = true;
-        EXPECT_LT(cleared.tail_peak(2.5, finite), 1e-6f) << rate;
+        // What remains is the tube's DC blocker letting go of its last offset, below -74 dB.
+        EXPECT_LT(cleared.tail_peak(2.5, finite), 2e-4f) << rate;
         EXPECT_TRUE(finite) << rate;
         EXPECT_FALSE(e.clear_reverb_request || e.clear_delay_request || e.clear_multi_effect_request);
     }

@@ -3,9 +3,9 @@
 // dry/wet, master level and unison compensation), the tube and output meters, and the clears.
 // Included inside the body of class Gyrex_FX_ZS2.
 
-// --- effect objects: one per channel, created once at 44,100 Hz before any audio runs ----------
-// The objects keep 44,100 Hz for their own coefficients; what depends on the host's rate reaches
-// them through their arguments.
+// --- effect objects: one per channel, created once before any audio runs ----------------------
+// Each object sounds at the host's rate as it does at 44,100 Hz: the rate reaches them through
+// Prepare_Effects_For_Rate, which also sizes their buffers for it.
 distortion* tube_left = nullptr;
 distortion* tube_right = nullptr;
 Phaser* phaser_left = nullptr;
@@ -22,6 +22,15 @@ reverb* reverb_right = nullptr;
 void Create_Effect_Objects();
 // Frees them: flanger lines, reverbs, delay lines, phasers, tube stages, then the voice filters.
 void Free_Effect_Objects();
+// Gives every effect object the engine's sample rate, resizing the buffers that grow with it
+// (delay lines, reverb diffusers, flanger rings). Allocates: message thread, no audio running.
+void Prepare_Effects_For_Rate();
+// Reverb size of a channel (0 left, 1 right) for a "Reverb Size" knob value, and its colour for
+// a "Reverb Color" value: the same mapping at creation and while playing.
+static double Reverb_Size_For(float knob, int channel);
+static float Reverb_Colour_For(float value, int channel);
+// "Reverb Size" the reverbs were last given; a change reaches them at the next chunk.
+float reverb_size_knob = 0.5f;
 
 // --- chain state ---------------------------------------------------------------------------------
 // Section switches (other controls) count as on only at exactly 1.0.
@@ -32,6 +41,7 @@ static constexpr int kReverbSwitch = 53;
 // Knobs the chain reads directly.
 static constexpr int kDelayTypeKnob = 62;
 static constexpr int kMultiEffectTypeKnob = 66;
+static constexpr int kReverbSizeKnob = 70;
 static constexpr int kDryWetKnob = 72;
 static constexpr int kMasterLevelKnob = 75;
 // The tube section's entry in the zone table, sent with the tube animation (549).
