@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
@@ -11,6 +13,11 @@
 #include "engine/preset_image.h"
 
 class FilterInt;
+class File_Worker;
+class send_folder_and_preset_list;
+struct Preset_Listing;
+struct Option_file_record;
+struct Data_Folder_Paths;
 class distortion;
 class butterworth;
 class Phaser;
@@ -42,4 +49,5 @@ public:
 #include "engine/members/effects_chain.h"
 #include "engine/members/presets.h"
 #include "engine/members/commands.h"
+#include "engine/members/file_jobs.h"
 };
