@@ -30,6 +30,7 @@ void Gyrex_FX_ZS2::Request_Preset_Read()
     job.with_indices = pending_load_delete_after;
     job.frame_capacity = frame_capacity;
     std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_folder_index;
     job.submit();
 }
 

@@ -120,9 +120,10 @@ void File_Worker::do_read()
         const Preset_Image_Indices indices = preset_image_indices(read.bytes.data(), read.size);
         if (read.with_indices && layout.valid && layout.version >= 14)
         {
-            const int folder = indices.present && indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders
-                                   ? indices.folder_index
-                                   : -1;
+            int folder = read.folder_index;
+            if (indices.present)
+                folder =
+                    indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders ? indices.folder_index : -1;
             list_preset_browser(read.presets_path, folder, read.listing);
             read.has_listing = true;
         }

@@ -54,6 +54,7 @@ struct Preset_Read_Job : File_Job
     bool with_indices = false; // a host-state image: also list the browser, and delete the file
     int frame_capacity = 0;
     char presets_path[kPathSize] = {}; // for the listing of an image with browser indices
+    int folder_index = -1;             // the current category, listed when the image has none
 
     std::vector<uint8_t> bytes;
     size_t size = 0; // 0: the file could not be read

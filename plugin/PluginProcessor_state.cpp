@@ -82,9 +82,11 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
     const auto* bytes = static_cast<const uint8_t*>(data);
 
     char presets[kPathSize] = {};
+    int current_folder = -1;
     {
         const juce::ScopedLock lock(getCallbackLock());
         std::memcpy(presets, engine->presets_folder_path, sizeof presets);
+        current_folder = engine->preset_folder_index;
     }
 
     // The name an image without a valid browser position keeps: the state file's name, with N
@@ -98,14 +100,16 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
     // The browser the image points at, listed before the lock is taken.
     std::unique_ptr<Preset_Listing> listing(new Preset_Listing());
     const Preset_Image_Indices indices = preset_image_indices(bytes, size);
-    const int folder = indices.present && indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders
-                           ? indices.folder_index
-                           : -1;
+    int folder = current_folder; // an image without indices lists the current category again
+    if (indices.present)
+        folder = indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders ? indices.folder_index : -1;
     list_preset_browser(presets, folder, *listing);
 
     const juce::ScopedLock lock(getCallbackLock());
-    // The folder may have been rescanned meanwhile: a listing of another folder is not used.
-    const bool same_folder = std::strncmp(presets, engine->presets_folder_path, sizeof presets) == 0;
+    // The folders may have changed meanwhile (a rescan, a folder choice): such a listing is not
+    // used, and the loader lists them itself.
+    const bool same_folder = std::strncmp(presets, engine->presets_folder_path, sizeof presets) == 0 &&
+                             (indices.present || current_folder == engine->preset_folder_index);
     // An index that selects no preset; an image that carries its indices replaces it.
     engine->preset_index = -2;
     engine->Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, nullptr);
