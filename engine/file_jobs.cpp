@@ -212,6 +212,12 @@ void Gyrex_FX_ZS2::Swap_Analog_Tables(int oscillator)
 
 void Gyrex_FX_ZS2::Retire_Frame_Buffers(float* frames, float* work)
 {
+    if (file_worker == nullptr)
+    {
+        delete[] frames;
+        delete[] work;
+        return;
+    }
     if (retire_frames != nullptr || retire_work != nullptr)
     {
         // Two generations waiting at once: only a burst of growing loads within a few ms.
@@ -220,15 +226,13 @@ void Gyrex_FX_ZS2::Retire_Frame_Buffers(float* frames, float* work)
     }
     retire_frames = frames;
     retire_work = work;
-    if (file_worker == nullptr)
-    {
-        delete[] retire_frames;
-        delete[] retire_work;
-        retire_frames = retire_work = nullptr;
-        return;
-    }
+    Submit_Retired_Frames();
+}
+
+void Gyrex_FX_ZS2::Submit_Retired_Frames()
+{
     Retire_Job& job = file_worker->retire;
-    if (!job.idle()) return;
+    if ((retire_frames == nullptr && retire_work == nullptr) || !job.idle()) return;
     job.frames = retire_frames;
     job.work = retire_work;
     retire_frames = retire_work = nullptr;
@@ -242,8 +246,7 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
     if (file_worker == nullptr) return;
     File_Worker& worker = *file_worker;
 
-    if ((retire_frames != nullptr || retire_work != nullptr) && worker.retire.idle())
-        Retire_Frame_Buffers(nullptr, nullptr);
+    Submit_Retired_Frames();
 
     for (int osc = 0; osc < 2; ++osc)
     {

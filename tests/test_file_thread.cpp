@@ -40,8 +40,9 @@ std::vector<uint8_t> file_bytes(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A preset file of the engine's current sound with one knob and the OSC 2 analog level changed.
-fs::path write_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect)
+// A preset file of the engine's current sound with one knob and the OSC 2 analog level changed,
+// and, when `frames` is above 0, that many frames whose sample i of frame f is f / 1000.
+fs::path write_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect, int frames = 0)
 {
     auto image = std::make_unique<Preset_Image>();
     const int32_t defect = e.options[kOptOsc2AnalogDefectLevel].int_value;
@@ -49,6 +50,13 @@ fs::path write_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value,
     e.Fill_Preset_Image(*image, true);
     e.options[kOptOsc2AnalogDefectLevel].int_value = defect;
     image->knob[knob] = value;
+    if (frames > 0)
+    {
+        image->frame_count = frames;
+        image->frames.assign(static_cast<size_t>(frames) * kFrameSize, 0.0f);
+        for (int f = 0; f < frames; ++f)
+            std::fill_n(image->frames.begin() + f * kFrameSize, kFrameSize, static_cast<float>(f) / 1000.0f);
+    }
     const fs::path path = fs::path(zendra_test::sandbox_home()) / name;
     const std::vector<uint8_t> bytes = encode_preset_image(*image);
     std::ofstream(path, std::ios::binary)
@@ -196,5 +204,26 @@ TEST_F(FileThread, AChangedAnalogDefectIsBuiltOffTheAudioThreadAndSwappedIn)
     EXPECT_NE(e.resampler_mipmap[0][3][1], before);
     EXPECT_EQ(e.analog_tables_built_by, e.file_worker->thread_id());
     EXPECT_NE(e.analog_tables_built_by, std::this_thread::get_id());
+}
+TEST_F(FileThread, ALoadOfMoreFramesTakesBuffersMadeOffTheAudioThread)
+{
+    zendra_test::ProcessorHarness h;
+    Gyrex_FX_ZS2& e = h.engine();
+    const int frames = e.frame_capacity + 40;
+    const fs::path next =
+        write_variant(e, "many frames.zdr", 58, 0.5f, e.options[kOptOsc2AnalogDefectLevel].int_value, frames);
+    e.Request_Deferred_Preset_Load(next.string().c_str(), false);
+    h.run_blocks(128, 2);
+    zendra_test::wait_for_file_thread(e);
+    h.run(128);
+    ASSERT_FALSE(e.pending_load);
+    EXPECT_EQ(e.frame_capacity, frames);
+    EXPECT_EQ(e.frame_count, frames);
+    EXPECT_FLOAT_EQ(e.frame_buffer[static_cast<size_t>(frames - 1) * kFrameSize + 7], (frames - 1) / 1000.0f);
+    // The replaced buffers went back to the file thread, which freed them.
+    h.run(128);
+    zendra_test::wait_for_file_thread(e);
+    EXPECT_TRUE(e.file_worker->retire.idle());
+    EXPECT_EQ(e.retire_frames, nullptr);
 }
 } // namespace

@@ -56,3 +56,5 @@ std::thread::id analog_tables_built_by;
 float* retire_frames = nullptr;
 float* retire_work = nullptr;
 void Retire_Frame_Buffers(float* frames, float* work);
+// Hands the waiting buffers over when the mailbox is free.
+void Submit_Retired_Frames();
