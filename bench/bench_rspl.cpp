@@ -122,7 +122,8 @@ void BM_rspl_set_playback_pos(benchmark::State& state)
 }
 BENCHMARK(BM_rspl_set_playback_pos);
 
-// One player rebuild's DSP part on a preset load (a load that changes an analog defect level rebuilds 64 per oscillator on the audio thread).
+// One player rebuild's DSP part on a preset load (a load that changes an analog defect level rebuilds 64 per
+// oscillator, on the file thread).
 void BM_rspl_fill_sample(benchmark::State& state)
 {
     rspl::MipMapFlt mm;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/file_worker.h"
+#include "engine/preset_listing.h"
+
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
 {
     for (float& value : host_param_last_value)
@@ -10,6 +13,7 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
     chunk_sub_block_a = 4;
     chunk_sub_block_b = 4;
 
+    preset_scan_scratch.reset(new Preset_Listing());
     Init_All_Data();
     Get_Folder_Path();
     Get_Preset_Sub_Folders();
@@ -27,10 +31,19 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
     Load_Initial_Preset();
     HOST_PARAM_update_value_after_preset_load();
     Snap_Engine_Records_To_Knobs();
+
+    // From here on the audio thread's loads, lists and saves go through the file thread.
+    file_worker.reset(new File_Worker(*this, frame_capacity));
+    file_jobs_synchronous = false;
 }
 
 Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 {
+    // The file thread reads engine tables: it stops before anything goes.
+    file_worker.reset();
+    delete[] retire_frames;
+    delete[] retire_work;
+    retire_frames = retire_work = nullptr;
     // Closing an instance always saves the global options, changed or not.
     ____RV_Save_Global_Options();
     Free_All_Data();
@@ -40,12 +53,9 @@ Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 
 void Gyrex_FX_ZS2::Set_Sample_Rate(double rate)
 {
-    if (rate == 0.0 || rate == sample_rate)
-        return;
-    if (!std::isfinite(rate) || rate < 22050.0)
-        rate = 44100.0;
-    if (rate == sample_rate)
-        return;
+    if (rate == 0.0 || rate == sample_rate) return;
+    if (!std::isfinite(rate) || rate < 22050.0) rate = 44100.0;
+    if (rate == sample_rate) return;
     sample_rate = rate;
     inverse_sample_rate = 1.0f / static_cast<float>(rate);
     sample_rate_ratio = rate * kSampleRateRatioFactor;

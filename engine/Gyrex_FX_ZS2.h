@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
@@ -12,6 +14,11 @@
 #include "engine/random_source.h"
 
 class FilterInt;
+class File_Worker;
+class send_folder_and_preset_list;
+struct Preset_Listing;
+struct Option_file_record;
+struct Data_Folder_Paths;
 class distortion;
 class butterworth;
 class Phaser;
@@ -43,4 +50,5 @@ public:
 #include "engine/members/effects_chain.h"
 #include "engine/members/presets.h"
 #include "engine/members/commands.h"
+#include "engine/members/file_jobs.h"
 };

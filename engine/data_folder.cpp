@@ -5,6 +5,7 @@
 #include "ZendraDataArchive.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -129,21 +130,16 @@ int extract_data_archive(const juce::File& zip, const juce::File& base)
     return extracted;
 }
 
-void Gyrex_FX_ZS2::Get_Folder_Path()
+void resolve_data_folder(Data_Folder_Paths& out)
 {
-    data_folder_path[0] = 0;
-    option_file_path[0] = 0;
-    presets_folder_path[0] = 0;
-    effect_presets_folder_path[0] = 0;
-    movies_folder_path[0] = 0;
-
+    out = Data_Folder_Paths();
     const juce::String base = _get_ZS_Directory();
     const juce::String data = base + "/" + kDataFolderName + "/";
     {
         // Instances that start together install the folder once: the first one extracts, the
         // others wait here until the folder is complete instead of reading a half-written one
         // or writing the same archive file at the same time. Installs happen at construction
-        // and, when the user deleted the folder, at an editor's rescan request.
+        // and, when the user deleted the folder, in a rescan on the file thread.
         static std::mutex install_lock;
         const std::lock_guard<std::mutex> guard(install_lock);
         if (!juce::File(data).exists())
@@ -156,18 +152,26 @@ void Gyrex_FX_ZS2::Get_Folder_Path()
 
     // All or nothing: a base too long for the buffers (only a very long Music folder can be,
     // _get_ZS_Directory refuses other long bases) leaves every path empty.
-    const bool fits = store_path(data_folder_path, data) && store_path(option_file_path, data + kOptionFileName) &&
-                      store_path(presets_folder_path, data + "Presets" + kEnginePathSeparator) &&
-                      store_path(effect_presets_folder_path, data + "Effect Presets" + kEnginePathSeparator) &&
-                      store_path(movies_folder_path, data + "Movies" + kEnginePathSeparator);
-    if (!fits)
-    {
-        data_folder_path[0] = 0;
-        option_file_path[0] = 0;
-        presets_folder_path[0] = 0;
-        effect_presets_folder_path[0] = 0;
-        movies_folder_path[0] = 0;
-    }
+    const bool fits = store_path(out.data_folder, data) && store_path(out.option_file, data + kOptionFileName) &&
+                      store_path(out.presets, data + "Presets" + kEnginePathSeparator) &&
+                      store_path(out.effect_presets, data + "Effect Presets" + kEnginePathSeparator) &&
+                      store_path(out.movies, data + "Movies" + kEnginePathSeparator);
+    if (!fits) out = Data_Folder_Paths();
+}
 
+void Gyrex_FX_ZS2::Apply_Data_Folder_Paths(const Data_Folder_Paths& paths)
+{
+    std::memcpy(data_folder_path, paths.data_folder, sizeof data_folder_path);
+    std::memcpy(option_file_path, paths.option_file, sizeof option_file_path);
+    std::memcpy(presets_folder_path, paths.presets, sizeof presets_folder_path);
+    std::memcpy(effect_presets_folder_path, paths.effect_presets, sizeof effect_presets_folder_path);
+    std::memcpy(movies_folder_path, paths.movies, sizeof movies_folder_path);
+}
+
+void Gyrex_FX_ZS2::Get_Folder_Path()
+{
+    Data_Folder_Paths paths;
+    resolve_data_folder(paths);
+    Apply_Data_Folder_Paths(paths);
     Read_Global_Option_File();
 }

@@ -24,6 +24,20 @@ constexpr const char kEnginePathSeparator[] = "/";
 // the user's Music folder. Safe to call from any thread; it never waits.
 juce::String _get_ZS_Directory();
 
+// The engine's five data-folder paths, each a zero-terminated 256-byte text.
+struct Data_Folder_Paths
+{
+    char data_folder[256] = {};
+    char option_file[256] = {};
+    char presets[256] = {};
+    char effect_presets[256] = {};
+    char movies[256] = {};
+};
+// Finds the base, installs the data folder when it is missing (waiting while another instance
+// installs it) and builds the paths; all empty when they do not fit. Probes, may wait and writes
+// files: never called on the audio thread.
+void resolve_data_folder(Data_Folder_Paths& out);
+
 // True when the data folder paths derived from `base` fit the engine's 256-byte path buffers.
 bool data_folder_paths_fit(const juce::String& base);
 

@@ -9,10 +9,8 @@
 #include <mutex>
 #include <vector>
 
-namespace
-{
-// Shown on the message thread, never on the caller's: the reader also runs on the audio thread.
-void show_option_file_failure()
+// Shown on the message thread, never on the caller's thread.
+void Gyrex_FX_ZS2::Show_Option_File_Failure()
 {
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
     juce::MessageManager::callAsync(
@@ -22,7 +20,6 @@ void show_option_file_failure()
             juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, text, text);
         });
 }
-} // namespace
 
 void Gyrex_FX_ZS2::____RV_Save_Global_Options(const char* path)
 {
@@ -74,6 +71,12 @@ void Gyrex_FX_ZS2::Read_Global_Option_File()
             skip_read = false;
         }
     }
-    if (!read && !skip_read) show_option_file_failure();
+    if (!read && !skip_read) Show_Option_File_Failure();
+    refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);
+}
+
+void Gyrex_FX_ZS2::Apply_Global_Option_Records(const Option_file_record* records)
+{
+    apply_option_file_records(options, records, option_scratch_text);
     refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);
 }

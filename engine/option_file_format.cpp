@@ -66,9 +66,15 @@ bool write_option_file(const Option_type* slots, const char* path)
     if (path == nullptr || path[0] == 0) return false;
     std::vector<Option_file_record> records(kOptionFileRecordCount);
     build_option_file_records(slots, records.data());
+    return write_option_file_records(records.data(), path);
+}
+
+bool write_option_file_records(const Option_file_record* records, const char* path)
+{
+    if (records == nullptr || path == nullptr || path[0] == 0) return false;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
-    const size_t written = std::fwrite(records.data(), kOptionFileRecordSize, kOptionFileRecordCount, file);
+    const size_t written = std::fwrite(records, kOptionFileRecordSize, kOptionFileRecordCount, file);
     const bool closed = std::fclose(file) == 0;
     return written == static_cast<size_t>(kOptionFileRecordCount) && closed;
 }

@@ -24,6 +24,8 @@ static_assert(sizeof(Option_file_record) == kOptionFileRecordSize, "option file 
 void build_option_file_records(const Option_type* slots, Option_file_record* records);
 // Writes the option file for the table at `path` in one write; false when it could not be written.
 bool write_option_file(const Option_type* slots, const char* path);
+// Writes 512 records as they stand to `path` in one write.
+bool write_option_file_records(const Option_file_record* records, const char* path);
 
 // Decodes up to 137,216 bytes of a file image into 512 records (zeroed first; a short image
 // leaves the rest zero, and a record cut by its end is dropped). A file written in the opposite byte order is

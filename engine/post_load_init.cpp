@@ -49,15 +49,16 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     Update_all_options_to_GUI();
     update_ALL_knob_and_OC_to_GUI();
 
-    // The players are refilled in place only when a preset changed the analog defect amount.
+    // The players get new tables only when a preset changed the analog defect amount; the file
+    // thread builds them and a later chunk swaps them in.
     if (osc3_analog_rebuild)
     {
-        Refill_Resampler_Players(1, osc3_analog_level);
+        Request_Analog_Tables(1, osc3_analog_level);
         osc3_analog_rebuild = false;
     }
     if (osc2_analog_rebuild)
     {
-        Refill_Resampler_Players(0, osc2_analog_level);
+        Request_Analog_Tables(0, osc2_analog_level);
         osc2_analog_rebuild = false;
     }
 

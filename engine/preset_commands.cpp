@@ -1,5 +1,6 @@
 // The engine half of the preset browser: choose a folder, load, save and rescan. The handlers run
-// on the audio thread between blocks and answer with path texts and the lists.
+// on the audio thread between blocks; what touches a file or a folder goes to the file thread,
+// and the answers (path texts and the lists) are posted when its work is applied.
 #include "engine/Gyrex_FX_ZS2.h"
 
 namespace
@@ -27,7 +28,7 @@ void Gyrex_FX_ZS2::Command_628_Preset_Names(COMMAND_POST* post)
     if (post->i1 < 0 || post->i1 >= preset_folder_count) return;
     preset_folder_index = post->i1;
     preset_index = -1;
-    update_preset_manager_names_to_gui();
+    Request_Browser_Listing(false);
 }
 
 void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST* post)
@@ -38,21 +39,15 @@ void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST* post)
     take_text(post);
 }
 
+// The paths, lists and their posts (542..546) follow when the file thread has the folder.
 void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*)
 {
-    Get_Folder_Path();
-    Get_Preset_Sub_Folders();
-    ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
-    ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
-    ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
-    ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
-            Copy_Path_Text(presets_folder_path), nullptr);
-    update_preset_manager_names_to_gui();
+    Request_Data_Folder_Rescan();
 }
 
 void Gyrex_FX_ZS2::Command_636_Save_Preset(COMMAND_POST* post)
 {
     if (!usable_path(post->text)) return;
-    ____RV_NEW_Save_Preset_This_File(post->text, false);
+    Request_Preset_Save(post->text);
     take_text(post);
 }

@@ -104,11 +104,15 @@ struct Cursor
     }
 };
 
-// Writes to a file or appends to a byte vector, and remembers whether every write succeeded.
+// Writes to a file, appends to a byte vector or fills a fixed span, and remembers whether every
+// write succeeded (a span that is too short fails).
 struct Writer
 {
     std::FILE* file = nullptr;
     std::vector<uint8_t>* out = nullptr;
+    uint8_t* span = nullptr;
+    size_t span_size = 0;
+    size_t position = 0;
     bool ok = true;
     void bytes(const void* data, size_t n)
     {
@@ -117,6 +121,16 @@ struct Writer
         {
             const uint8_t* p = static_cast<const uint8_t*>(data);
             out->insert(out->end(), p, p + n);
+        }
+        else if (span != nullptr)
+        {
+            if (span_size - position < n)
+            {
+                ok = false;
+                return;
+            }
+            std::memcpy(span + position, data, n);
+            position += n;
         }
         else if (std::fwrite(data, 1, n, file) != n)
             ok = false;
@@ -173,6 +187,21 @@ bool write_preset_image(std::FILE* file, const Preset_Image& image, const float*
     Writer w;
     w.file = file;
     return write_image(w, image, frames);
+}
+
+size_t preset_image_size(const Preset_Image& image)
+{
+    const size_t count = static_cast<size_t>(std::min(kPresetMaxFrames, std::max(1, image.frame_count)));
+    return kPresetV16BodySize + count * kPresetFrameBytes + (image.has_browser_indices ? kPresetIndicesSize : 0);
+}
+
+bool encode_preset_image_into(uint8_t* out, size_t capacity, const Preset_Image& image, const float* frames)
+{
+    if (out == nullptr) return false;
+    Writer w;
+    w.span = out;
+    w.span_size = capacity;
+    return write_image(w, image, frames) && w.position == preset_image_size(image);
 }
 
 std::vector<uint8_t> encode_preset_image(const Preset_Image& image)
@@ -416,4 +445,40 @@ void sanitize_preset_image(Preset_Image& image, const float* knob_defaults, cons
 
     image.frame_count = std::min(kPresetMaxFrames, std::max(1, image.frame_count));
     if (image.folder_index < -1 || image.folder_index > 63) image.folder_index = -1;
+}
+
+bool read_preset_file(const char* path, std::vector<uint8_t>& bytes, size_t& size)
+{
+    size = 0;
+    if (path == nullptr || path[0] == 0) return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    bool read = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read)
+    {
+        // No layout reaches past the longest image; bytes beyond it are never read.
+        const size_t wanted = std::min(static_cast<size_t>(length), kPresetMaxFileSize);
+        if (bytes.size() < wanted) bytes.resize(wanted);
+        size = std::fread(bytes.data(), 1, wanted, file);
+        read = size == wanted;
+    }
+    std::fclose(file);
+    if (!read) size = 0;
+    return read;
+}
+
+Preset_Image_Indices preset_image_indices(const uint8_t* bytes, size_t size)
+{
+    Preset_Image_Indices found;
+    if (bytes == nullptr || size < kHeadSize) return found;
+    const Preset_Layout layout = identify_preset_layout(bytes, kHeadSize, size, true);
+    if (!layout.valid || layout.version < 14 || !layout.has_indices ||
+        size < layout.indices_offset + kPresetIndicesSize)
+        return found;
+    found.present = true;
+    found.folder_index = read_int(bytes + layout.indices_offset, layout.swapped);
+    found.preset_index = read_int(bytes + layout.indices_offset + 4, layout.swapped);
+    return found;
 }

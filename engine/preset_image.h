@@ -97,8 +97,15 @@ void fill_preset_option_records(const Option_type* slots, Preset_Option_Record* 
 // samples) or, when that is null, from `image.frames`; frames missing there are written as zeros,
 // so a short or empty frame vector still gives a complete file. False when any write fails.
 bool write_preset_image(std::FILE* file, const Preset_Image& image, const float* frames = nullptr);
+// Writes the image as the file at `path` (absolute), through a temporary file beside it that
+// replaces the target only when complete; false when nothing was written.
+bool write_preset_file(const char* path, const Preset_Image& image, const float* frames);
 // The same image as bytes.
 std::vector<uint8_t> encode_preset_image(const Preset_Image& image);
+// Bytes the version-16 image of `image` takes (frames and, when it carries them, the indices).
+size_t preset_image_size(const Preset_Image& image);
+// Writes the same bytes into `out`; false when `capacity` is below preset_image_size(image).
+bool encode_preset_image_into(uint8_t* out, size_t capacity, const Preset_Image& image, const float* frames = nullptr);
 
 // How a file is to be read, decided from its first 8 bytes and its length.
 struct Preset_Layout
@@ -125,6 +132,19 @@ Preset_Layout identify_preset_layout(const uint8_t* head, size_t head_size, size
 bool decode_preset_body(const uint8_t* bytes, size_t size, const Preset_Layout& layout, Preset_Image& image);
 // Reads the folder and preset index at `layout.indices_offset` when the layout has them.
 void decode_preset_indices(const uint8_t* bytes, size_t size, const Preset_Layout& layout, Preset_Image& image);
+// Reads a preset file whole into `bytes` (grown when too small, never shrunk; at most the longest
+// image any layout describes) and its length into `size`; false when it cannot be opened or read.
+bool read_preset_file(const char* path, std::vector<uint8_t>& bytes, size_t& size);
+
+// The browser position a host-state image carries, as the loader would read it.
+struct Preset_Image_Indices
+{
+    bool present = false;
+    int32_t folder_index = -1;
+    int32_t preset_index = -1;
+};
+Preset_Image_Indices preset_image_indices(const uint8_t* bytes, size_t size);
+
 // Converts `count` frame samples in place from their stored byte order; samples that are not
 // finite become 0.
 void settle_preset_frames(float* samples, size_t count, bool swapped);

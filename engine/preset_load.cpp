@@ -5,31 +5,16 @@
 #include "engine/bounded_text.h"
 #include "engine/data_location.h"
 #include "engine/options_table.h"
+#include "engine/preset_listing.h"
+#include "engine/send_folder_and_preset_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <climits>
 #include <new>
 
 namespace
 {
-// Size of an open file, or -1; the file position is left at the start.
-long file_size_of(std::FILE* file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long size = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-    return size;
-}
-
-bool read_at(std::FILE* file, size_t offset, void* out, size_t size)
-{
-    if (offset > static_cast<size_t>(LONG_MAX) || std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0)
-        return false;
-    return std::fread(out, 1, size, file) == size;
-}
-
 // Float to int truncated toward zero, saturated; false for a value that is not a number.
 bool to_int(float value, int32_t& out)
 {
@@ -58,25 +43,28 @@ bool Gyrex_FX_ZS2::____RV_Load_Preset_EXEC(const char* path, bool withBrowserInd
     // The caller's buffer may be the current preset name, which the load rewrites.
     char local_path[kPathSize];
     copy_text_bounded(local_path, sizeof local_path, path);
+    // Read whole on the calling thread; the audio thread never gets here (its loads arrive as
+    // bytes the file thread read).
+    std::vector<uint8_t> bytes;
+    size_t size = 0;
+    if (local_path[0] == 0 || !read_preset_file(local_path, bytes, size)) size = 0;
+    return Load_Preset_Bytes(size > 0 ? bytes.data() : nullptr, size, local_path, withBrowserIndices, nullptr, nullptr);
+}
+
+bool Gyrex_FX_ZS2::Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, bool withBrowserIndices,
+                                     Preset_Listing* listing, Prepared_Frames* prepared)
+{
+    char local_path[kPathSize];
+    copy_text_bounded(local_path, sizeof local_path, namePath);
 
     Empty_Scheduled_Host_Changes();
 
     bool applied = false;
-    std::FILE* file = local_path[0] != 0 ? std::fopen(local_path, "rb") : nullptr;
-    if (file != nullptr)
+    if (bytes != nullptr && size >= 8)
     {
-        // The whole decision rests on one open file, so a file replaced by another between two
-        // reads is simply read under the version it now has.
-        const long size = file_size_of(file);
-        uint8_t head[8];
-        if (size >= 8 && std::fread(head, 1, sizeof head, file) == sizeof head)
-        {
-            const Preset_Layout layout =
-                identify_preset_layout(head, sizeof head, static_cast<size_t>(size), withBrowserIndices);
-            if (layout.valid)
-                applied = Apply_Preset_File(file, static_cast<size_t>(size), layout, local_path, withBrowserIndices);
-        }
-        std::fclose(file);
+        const Preset_Layout layout = identify_preset_layout(bytes, 8, size, withBrowserIndices);
+        if (layout.valid && size >= layout.frames_offset)
+            applied = Apply_Preset_Bytes(bytes, size, layout, local_path, withBrowserIndices, listing, prepared);
     }
 
     std::memcpy(knob_previous, knob_value, sizeof knob_previous);
@@ -85,13 +73,9 @@ bool Gyrex_FX_ZS2::____RV_Load_Preset_EXEC(const char* path, bool withBrowserInd
     return applied;
 }
 
-bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Preset_Layout& layout, const char* path,
-                                     bool withBrowserIndices)
+bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const Preset_Layout& layout, const char* path,
+                                      bool withBrowserIndices, Preset_Listing* listing, Prepared_Frames* prepared)
 {
-    // Everything before the frames is read and checked before the engine changes.
-    if (preset_read_buffer.size() < layout.frames_offset) preset_read_buffer.resize(layout.frames_offset);
-    if (!read_at(file, 0, preset_read_buffer.data(), layout.frames_offset)) return false;
-
     const int32_t osc2_defect_before = options[kOptOsc2AnalogDefectLevel].int_value;
     const int32_t osc3_defect_before = options[kOptOsc3AnalogDefectLevel].int_value;
     Zendra_Init_Preset_Option(0);
@@ -109,7 +93,19 @@ bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Pre
     frame_set_changed[0] = true;
     frame_set_changed[1] = true;
     int32_t count = layout.frame_count;
-    if (count > frame_capacity)
+    if (count > frame_capacity && prepared != nullptr && prepared->frames != nullptr && prepared->work != nullptr &&
+        prepared->capacity >= count)
+    {
+        // Buffers made ahead by the file thread: the old ones go back to it to be freed.
+        prepared->retired_frames = frame_buffer;
+        prepared->retired_work = frame_work_buffer;
+        frame_buffer = prepared->frames;
+        frame_work_buffer = prepared->work;
+        frame_capacity = prepared->capacity;
+        prepared->frames = prepared->work = nullptr;
+        Forget_Frame_Pointers();
+    }
+    else if (count > frame_capacity)
     {
         const size_t floats = (static_cast<size_t>(count) + 1) * kFrameSize;
         float* frames = new (std::nothrow) float[floats]();
@@ -128,21 +124,14 @@ bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Pre
             delete[] work;
             count = std::max(1, frame_capacity);
         }
-        // No voice may keep a pointer into the buffers just freed.
-        for (Voice& voice : voices)
-        {
-            voice.osc1().frames = frame_buffer;
-            voice.osc1().frame_count = 1;
-        }
-        shown_frame = -1;
-        shown_frame_pointer = nullptr;
+        Forget_Frame_Pointers();
     }
     frame_count = count;
 
     // The engine's state after the reset is the base: blocks the file's version lacks keep it.
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
-    const bool has_options = decode_preset_body(preset_read_buffer.data(), layout.frames_offset, layout, image);
+    const bool has_options = decode_preset_body(bytes, layout.frames_offset, layout, image);
     sanitize_preset_image(image, knob_default, control_default);
     if (layout.version < 13)
     {
@@ -183,23 +172,30 @@ bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Pre
         osc3_analog_rebuild = true;
     }
 
-    Read_Preset_Frames(file, layout);
+    Read_Preset_Frames(bytes, size, layout);
 
     if (withBrowserIndices && layout.version >= 14)
     {
-        uint8_t indices[kPresetIndicesSize];
-        if (layout.has_indices && fileSize >= layout.indices_offset + sizeof indices &&
-            read_at(file, layout.indices_offset, indices, sizeof indices))
+        if (layout.has_indices && size >= layout.indices_offset + kPresetIndicesSize)
         {
-            Preset_Layout at_zero = layout;
-            at_zero.indices_offset = 0;
-            decode_preset_indices(indices, sizeof indices, at_zero, image);
+            decode_preset_indices(bytes, size, layout, image);
             preset_folder_index =
                 image.folder_index >= -1 && image.folder_index < kMaxPresetFolders ? image.folder_index : -1;
             preset_index = image.preset_index;
         }
-        Get_Preset_Sub_Folders();
-        update_preset_manager_names_to_gui();
+        if (listing != nullptr)
+        {
+            // Scanned ahead for the folder index the image carries.
+            Apply_Preset_Listing(*listing);
+            send_folder_and_preset_list* message = listing->message;
+            listing->message = nullptr;
+            Post_Preset_Listing_Message(message);
+        }
+        else
+        {
+            Get_Preset_Sub_Folders();
+            update_preset_manager_names_to_gui();
+        }
         if (preset_folder_index >= 0 && preset_index >= 0 && preset_index < preset_count)
             copy_text_bounded(current_preset_name, sizeof current_preset_name, preset_names[preset_index]);
     }
@@ -213,14 +209,27 @@ bool Gyrex_FX_ZS2::Apply_Preset_File(std::FILE* file, size_t fileSize, const Pre
     return true;
 }
 
-bool Gyrex_FX_ZS2::Read_Preset_Frames(std::FILE* file, const Preset_Layout& layout)
+bool Gyrex_FX_ZS2::Read_Preset_Frames(const uint8_t* bytes, size_t size, const Preset_Layout& layout)
 {
-    if (frame_buffer == nullptr) return false;
+    if (frame_buffer == nullptr || size < layout.frames_offset) return false;
     const size_t samples = static_cast<size_t>(frame_count) * kFrameSize;
-    if (std::fseek(file, static_cast<long>(layout.frames_offset), SEEK_SET) != 0) return false;
-    const size_t got = std::fread(frame_buffer, sizeof(float), samples, file);
+    // A short file leaves the frames it lacks as they were.
+    const size_t got = std::min(samples, (size - layout.frames_offset) / sizeof(float));
+    std::memcpy(frame_buffer, bytes + layout.frames_offset, got * sizeof(float));
     settle_preset_frames(frame_buffer, got, layout.swapped);
     return got == samples;
+}
+
+void Gyrex_FX_ZS2::Forget_Frame_Pointers()
+{
+    // No voice may keep a pointer into the buffers just replaced.
+    for (Voice& voice : voices)
+    {
+        voice.osc1().frames = frame_buffer;
+        voice.osc1().frame_count = 1;
+    }
+    shown_frame = -1;
+    shown_frame_pointer = nullptr;
 }
 
 void Gyrex_FX_ZS2::Apply_Preset_Options(const Preset_Image& image)
@@ -346,6 +355,10 @@ void Gyrex_FX_ZS2::Request_Deferred_Preset_Load(const char* path, bool flag)
 {
     copy_text_bounded(pending_load_path, sizeof pending_load_path, path);
     pending_load_delete_after = flag;
+    // The file is read when the fade has ended, as it is then; a request made while that read
+    // runs replaces it.
+    ++load_request_id;
+    if (pending_load && load_fade_level <= 0.0f) Request_Preset_Read();
     if (pending_load) return; // the running fade goes on; only what it leads to changes
     pending_load = true;
     load_fade_level = 1.0f;
@@ -373,6 +386,12 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
         load_fade_level = std::max(0.0f, load_fade_level + load_fade_step);
     }
     if (load_fade_level > 0.0f) return;
+    // After the fade the output stays silent until the file thread has read the file.
+    if (!Preset_Read_Ready())
+    {
+        if (load_read_submitted_id != load_request_id && !load_read_waiting) Request_Preset_Read();
+        return;
+    }
 
     for (int v = 0; v < kVoiceCount; ++v)
         Reset_Voice_For_Load(v);
@@ -383,7 +402,7 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
     char path[kPathSize];
     copy_text_bounded(path, sizeof path, pending_load_path);
     const bool delete_after = pending_load_delete_after;
-    ____RV_Load_Preset_EXEC(path, delete_after);
+    Apply_Preset_Read(path, delete_after);
 
     switch_to_lfo(0);
     if (shown_envelope != 0)
@@ -394,11 +413,7 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
     ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 
-    if (delete_after && path[0] != 0)
-    {
-        const juce::File image(juce::String::fromUTF8(path));
-        if (image.existsAsFile()) image.deleteFile();
-    }
+    // A host-state image's file was deleted by the file thread once read.
     pending_load = false;
     HOST_PARAM_update_value_after_preset_load();
 }

@@ -42,12 +42,30 @@ void Gyrex_FX_ZS2::Fill_Preset_Image(Preset_Image& image, bool withFrames)
     image.preset_index = preset_index;
 }
 
-bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
+bool write_preset_file(const char* path, const Preset_Image& image, const float* frames)
 {
     if (path == nullptr || path[0] == 0) return false;
     const juce::File target(juce::String::fromUTF8(path));
     if (!juce::File::isAbsolutePath(target.getFullPathName()) || target.isDirectory()) return false;
 
+    // Written beside the target under a name no listing shows, and moved over the target only
+    // when every byte is on disk: a failed save leaves the previous file as it was.
+    const juce::File temporary = target.getSiblingFile(
+        "." + target.getFileName() + ".saving-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()));
+    std::FILE* file = std::fopen(temporary.getFullPathName().toRawUTF8(), "wb");
+    if (file == nullptr) return false;
+    const bool written = write_preset_image(file, image, frames);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !temporary.replaceFileIn(target))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
+{
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
     if (withBrowserIndices)
@@ -59,20 +77,7 @@ bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withB
         image.folder_index = preset_folder_index;
         image.preset_index = preset_index;
     }
-
-    // Written beside the target under a name no listing shows, and moved over the target only
-    // when every byte is on disk: a failed save leaves the previous file as it was.
-    const juce::File temporary = target.getSiblingFile(
-        "." + target.getFileName() + ".saving-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()));
-    std::FILE* file = std::fopen(temporary.getFullPathName().toRawUTF8(), "wb");
-    if (file == nullptr) return false;
-    const bool written = write_preset_image(file, image, frame_buffer);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !temporary.replaceFileIn(target))
-    {
-        temporary.deleteFile();
-        return false;
-    }
+    if (!write_preset_file(path, image, frame_buffer)) return false;
 
     char folder_path[kPathSize];
     if (preset_folder_index >= 0 && preset_folder_count > 0 && Preset_Folder_Path(preset_folder_index, folder_path))
@@ -80,4 +85,21 @@ bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withB
     Get_Preset_Sub_Folders();
     update_preset_manager_names_to_gui();
     return true;
+}
+
+size_t Gyrex_FX_ZS2::State_Image_Size()
+{
+    Preset_Image& image = *preset_work_image;
+    Fill_Preset_Image(image, false);
+    image.has_browser_indices = true;
+    return preset_image_size(image);
+}
+
+bool Gyrex_FX_ZS2::Encode_State_Image(uint8_t* out, size_t capacity)
+{
+    // The indices stored are the browser's current ones: no folder is scanned here.
+    Preset_Image& image = *preset_work_image;
+    Fill_Preset_Image(image, false);
+    image.has_browser_indices = true;
+    return encode_preset_image_into(out, capacity, image, frame_buffer);
 }

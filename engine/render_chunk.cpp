@@ -22,6 +22,9 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     const long n = std::clamp(count, 1L, static_cast<long>(kChunkSize));
     const float rateFactor = static_cast<float>(44100.0 / sample_rate);
 
+    // Answers of the file thread (tables, lists, paths) take effect between chunks.
+    File_Jobs_Chunk_Boundary();
+
     // 1. Sub-blocks, bend ranges and tuning.
     filter_sub_block = 4;
     fm_sub_block = options[kOptionSyncFmInterp].on ? 4 : 16;

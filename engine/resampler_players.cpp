@@ -24,6 +24,9 @@ void Gyrex_FX_ZS2::Create_Resampler_Players()
                 resampler_mipmap[osc][v][w] = new rspl::MipMapFlt();
                 resampler_player[osc][v][w] = new rspl::ResamplerFlt();
                 resampler_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
+                // The second set the file thread fills for a new analog defect before the swap.
+                spare_mipmap[osc][v][w] = new rspl::MipMapFlt();
+                spare_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
             }
     Refill_Resampler_Players(0, 0.0f);
     Refill_Resampler_Players(1, 0.0f);
@@ -40,8 +43,7 @@ void Gyrex_FX_ZS2::Refill_Resampler_Players(int oscillator, float amount)
             rspl::ResamplerFlt* player = resampler_player[oscillator][v][w];
             if (mipmap == nullptr || player == nullptr) continue;
             resampler_cycle(oscillator, v, w, amount, cycle);
-            // Filling reuses the levels allocated at creation: nothing is allocated here, so a
-            // preset load may rebuild the players on the audio thread.
+            // Filling reuses the levels allocated at creation: nothing is allocated here.
             mipmap->fill_sample(cycle, kFrameSize);
             player->set_interp(*resampler_interp[oscillator][v][w]);
             player->set_sample(*mipmap);
@@ -59,6 +61,8 @@ void Gyrex_FX_ZS2::Free_Resampler_Players()
                 delete resampler_player[osc][v][w];
                 delete resampler_mipmap[osc][v][w];
                 delete resampler_interp[osc][v][w];
+                delete spare_mipmap[osc][v][w];
+                spare_mipmap[osc][v][w] = nullptr;
                 resampler_player[osc][v][w] = nullptr;
                 resampler_mipmap[osc][v][w] = nullptr;
                 resampler_interp[osc][v][w] = nullptr;

@@ -59,8 +59,10 @@ TEST_F(PresetCommands, TheLastLoadOfABurstWinsAfterOneFade)
     send({command(633, 0, keys.getFullPathName()), command(633, 5, lead.getFullPathName())});
     EXPECT_TRUE(engine().pending_load);
     EXPECT_EQ(engine().preset_index, 5);
-    // The fade lasts 5 ms (221 samples at 44,100 Hz): the load is done a few chunks later.
-    harness.run_blocks(128, 4);
+    // The fade lasts 5 ms (221 samples at 44,100 Hz); the file thread reads the file after it.
+    harness.run_blocks(128, 2);
+    zendra_test::wait_for_file_thread(engine());
+    harness.run_blocks(128, 2);
     EXPECT_FALSE(engine().pending_load);
     EXPECT_STREQ(engine().current_preset_name, "Bright Saw Lead");
 }
@@ -74,11 +76,20 @@ TEST_F(PresetCommands, ALoadWithoutAPathIsDiscarded)
 TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
 {
     delete_all_command_posts(*engine().poster.posts);
-    // Executed without a block, so the answers stay in the engine's poster.
+    // Executed without a block; the file thread's answer is applied at the next chunk, whose
+    // posts stay in the engine's poster until the next block's pump.
     std::vector<COMMAND_POST*> batch{command(635)};
     engine().COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
     delete_all_command_posts(batch);
-    EXPECT_EQ(codes_since(0), (std::vector<int>{542, 543, 544, 545, 546}));
+    EXPECT_TRUE(codes_since(0).empty());
+    zendra_test::wait_for_file_thread(engine());
+    float left[128] = {}, right[128] = {};
+    float* out[2] = {left, right};
+    engine().process_Less_Than_32(out, 0, 128);
+    std::vector<int> paths_and_lists;
+    for (int code : codes_since(0))
+        if (code >= 542 && code <= 546) paths_and_lists.push_back(code);
+    EXPECT_EQ(paths_and_lists, (std::vector<int>{542, 543, 544, 545, 546}));
     delete_all_command_posts(*engine().poster.posts);
 }
 
@@ -87,6 +98,7 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
     engine().knob_value[75] = 0.3125f;
     const juce::File saved = preset("Keys", "Saved By Test.zdr");
     send({command(636, 0, saved.getFullPathName())});
+    zendra_test::wait_for_file_thread(engine());
     ASSERT_TRUE(saved.existsAsFile());
     engine().knob_value[75] = 0.9f;
     ASSERT_TRUE(engine().____RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
@@ -94,6 +106,7 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
 
     const int folders = engine().preset_folder_count;
     ASSERT_GT(folders, 1);
+    harness.run(128); // the save's list refresh
     send({command(628, 1)});
     EXPECT_EQ(engine().preset_folder_index, 1);
     EXPECT_EQ(engine().preset_index, -1);

@@ -834,8 +834,7 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
     a->Request_Deferred_Preset_Load(two.string().c_str(), false);
     EXPECT_EQ(a->load_fade_level, level);
     chunk();
-    // 5 ms at 44,100 Hz is 220.5 samples: the second chunk ends in silence and the load follows.
-    EXPECT_FALSE(a->pending_load);
+    // 5 ms at 44,100 Hz is 220.5 samples: the second chunk ends in silence and the file is read.
     EXPECT_EQ(left[127], 0.0f);
     for (int i = 0; i < 128; ++i)
     {
@@ -843,6 +842,9 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
         ASSERT_LE(std::abs(left[i]), 1.0f);
         if (i > 0) ASSERT_LE(left[i], left[i - 1]);
     }
+    zendra_test::wait_for_file_thread(*a);
+    chunk(); // silent; the load follows it
+    EXPECT_FALSE(a->pending_load);
     EXPECT_FLOAT_EQ(a->knob_value[75], 0.7f);
     EXPECT_STREQ(a->current_preset_name, "two");
     EXPECT_TRUE(fs::exists(two));
@@ -850,6 +852,8 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
     // With the flag set (a host image) the file goes after its load.
     a->Request_Deferred_Preset_Load(one.string().c_str(), true);
     chunk();
+    chunk();
+    zendra_test::wait_for_file_thread(*a);
     chunk();
     EXPECT_FALSE(a->pending_load);
     EXPECT_FLOAT_EQ(a->knob_value[75], 0.2f);
@@ -868,6 +872,8 @@ TEST_F(Presets, ADeferredLoadReadsAFileReplacedByAnOlderVersionAtOnce)
     write_bytes(path, fixture_file(*s, 12)); // replaced before the fade ends
     float left[256] = {}, right[256] = {};
     float* out[2] = {left, right};
+    a->Deferred_Load_Chunk(out, 0, 256);
+    zendra_test::wait_for_file_thread(*a);
     a->Deferred_Load_Chunk(out, 0, 256);
     EXPECT_FALSE(a->pending_load);
     EXPECT_EQ(a->envelope_send_destination[0][0], 73); // read as version 12
@@ -891,7 +897,9 @@ TEST(DeferredPresetLoad, TheChunkAfterTheFadeLoadsThePresetWhileNotesPlay)
     e.Request_Deferred_Preset_Load(path.string().c_str(), false);
     h.run(128); // the fade: 128 of 220.5 samples
     EXPECT_TRUE(e.pending_load);
-    h.run(128); // silent at sample 93 of this chunk; the load follows it
+    h.run(128); // silent at sample 93 of this chunk; the file is read, then loaded
+    zendra_test::wait_for_file_thread(e);
+    h.run(128);
     EXPECT_FALSE(e.pending_load);
     EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
     EXPECT_STREQ(e.current_preset_name, "next sound");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
     for (int k : {26, 32, 35})
         e.knob_value[k] = e.knob_previous[k] = 0.5f;
     e.Request_Deferred_Preset_Load(preset.string().c_str(), false);
+    h.run(4096); // the fade; the file thread reads the preset meanwhile
+    zendra_test::wait_for_file_thread(e);
     h.run(4096);
     ASSERT_FALSE(e.pending_load);
     EXPECT_FLOAT_EQ(e.knob_value[56], 0.125f) << "the host's item, from the load on";
@@ -158,14 +161,17 @@ TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
     EXPECT_NEAR(hundredth, first, first * 0.02);
 }
 
-TEST_F(HostState, WithoutAValidBrowserPositionTheNameComesFromTheTemporaryFile)
+TEST_F(HostState, WithoutAValidBrowserPositionTheNameIsFromHostAndANumber)
 {
     ZendraSynthAudioProcessor a;
     a.engine->preset_index = -1;
     std::vector<uint8_t> image = state_of(a);
     ZendraSynthAudioProcessor b;
     b.setStateInformation(image.data(), static_cast<int>(image.size()));
-    EXPECT_EQ(std::string(b.engine->current_preset_name).rfind("From Host ", 0), 0u) << b.engine->current_preset_name;
+    // "From Host " and N, 0..999,999 without leading zeros, as the state file would have been named.
+    EXPECT_TRUE(
+        std::regex_match(std::string(b.engine->current_preset_name), std::regex("From Host (0|[1-9][0-9]{0,5})")))
+        << b.engine->current_preset_name;
     std::vector<uint8_t> again = state_of(b);
     without_last_loaded(image);
     without_last_loaded(again);
@@ -200,14 +206,19 @@ TEST_F(HostState, EmptyShortOrRandomImagesLeaveAWorkingInstance)
     EXPECT_TRUE(temporary_files(*p.engine).empty());
 }
 
-TEST_F(HostState, WithoutAPresetsFolderTheImageIsFourZeroBytes)
+TEST_F(HostState, WithoutAPresetsFolderTheImageStillCarriesTheWholeSound)
 {
     ZendraSynthAudioProcessor p;
+    p.engine->knob_value[75] = 0.4375f;
     copy_text_bounded(p.engine->presets_folder_path, kPathSize, "/nonexistent-folder/Presets/");
-    EXPECT_EQ(state_of(p), std::vector<uint8_t>(4, 0));
-    // Restoring finds no place for its file: nothing is loaded, the values are still pushed.
-    const std::vector<uint8_t> image(4, 0);
-    p.setStateInformation(image.data(), 4);
-    EXPECT_EQ(p.engine->preset_index, -2);
+    const std::vector<uint8_t> image = state_of(p);
+    ASSERT_EQ(image.size(), 187281u + 4096u * static_cast<size_t>(p.engine->frame_count) + 8u + 10u);
+    float level = 0.0f;
+    std::memcpy(&level, image.data() + 308, 4);
+    EXPECT_EQ(level, 0.4375f);
+    // Restoring needs no folder either.
+    p.engine->knob_value[75] = 0.9f;
+    p.setStateInformation(image.data(), static_cast<int>(image.size()));
+    EXPECT_EQ(p.engine->knob_value[75], 0.4375f);
 }
 } // namespace

@@ -97,8 +97,7 @@ bool collect_events(const Options& o, juce::MidiMessageSequence& events)
     {
         juce::FileInputStream stream(o.midiFile);
         juce::MidiFile midi;
-        if (!stream.openedOk() || !midi.readFrom(stream))
-            return false;
+        if (!stream.openedOk() || !midi.readFrom(stream)) return false;
         midi.convertTimestampTicksToSeconds();
         for (int t = 0; t < midi.getNumTracks(); ++t)
             events.addSequence(*midi.getTrack(t), 0.0);
@@ -108,15 +107,14 @@ bool collect_events(const Options& o, juce::MidiMessageSequence& events)
     for (const juce::String& item : juce::StringArray::fromTokens(o.notes, ",", ""))
     {
         const juce::String token = item.trim();
-        if (token.isEmpty())
-            continue;
+        if (token.isEmpty()) continue;
         const int note = token.upToFirstOccurrenceOf("@", false, false).getIntValue();
-        const double start = token.fromFirstOccurrenceOf("@", false, false).upToFirstOccurrenceOf("+", false, false).getDoubleValue();
+        const double start =
+            token.fromFirstOccurrenceOf("@", false, false).upToFirstOccurrenceOf("+", false, false).getDoubleValue();
         const juce::String rest = token.fromFirstOccurrenceOf("+", false, false);
         const double len = rest.upToFirstOccurrenceOf(":", false, false).getDoubleValue();
         const int velocity = rest.containsChar(':') ? rest.fromFirstOccurrenceOf(":", false, false).getIntValue() : 100;
-        if (note < 0 || note > 127 || start < 0.0 || len <= 0.0 || velocity < 1 || velocity > 127)
-            return false;
+        if (note < 0 || note > 127 || start < 0.0 || len <= 0.0 || velocity < 1 || velocity > 127) return false;
         events.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity)).withTimeStamp(start));
         events.addEvent(juce::MidiMessage::noteOff(1, note).withTimeStamp(start + len));
     }
@@ -157,7 +155,10 @@ int main(int argc, char** argv)
             return 2;
         }
         const juce::ScopedLock lock(processor->getCallbackLock());
+        // Nothing renders yet: the load builds its tables here, so every render starts the same.
+        processor->engine->file_jobs_synchronous = true;
         processor->engine->____RV_Load_Preset_EXEC(o.preset.getFullPathName().toRawUTF8(), false);
+        processor->engine->file_jobs_synchronous = false;
         processor->engine->HOST_PARAM_update_value_after_preset_load();
     }
     SteadyPlayHead playHead(o.tempo, o.rate);
@@ -177,12 +178,13 @@ int main(int argc, char** argv)
         block.clear();
         midi.clear();
         const double blockEnd = static_cast<double>(pos + n) / o.rate;
-        while (nextEvent < events.getNumEvents() && events.getEventPointer(nextEvent)->message.getTimeStamp() < blockEnd)
+        while (nextEvent < events.getNumEvents() &&
+               events.getEventPointer(nextEvent)->message.getTimeStamp() < blockEnd)
         {
             const juce::MidiMessage& m = events.getEventPointer(nextEvent)->message;
-            const int offset = juce::jlimit(0, n - 1, static_cast<int>(m.getTimeStamp() * o.rate - static_cast<double>(pos)));
-            if (!m.isMetaEvent())
-                midi.addEvent(m, offset);
+            const int offset =
+                juce::jlimit(0, n - 1, static_cast<int>(m.getTimeStamp() * o.rate - static_cast<double>(pos)));
+            if (!m.isMetaEvent()) midi.addEvent(m, offset);
             ++nextEvent;
         }
         processor->processBlock(block, midi);
@@ -196,8 +198,7 @@ int main(int argc, char** argv)
             lastPercent = percent;
         }
     }
-    if (lastPercent >= 0)
-        std::fprintf(stderr, "\n");
+    if (lastPercent >= 0) std::fprintf(stderr, "\n");
     processor->releaseResources();
 
     double peak = 0.0, sumSquares = 0.0;
@@ -227,7 +228,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zendra_render: cannot write %s\n", o.out.getFullPathName().toRawUTF8());
         return 1;
     }
-    stream.release();  // the writer owns the stream now
+    stream.release(); // the writer owns the stream now
     writer->writeFromAudioSampleBuffer(result, 0, result.getNumSamples());
     writer.reset();
 

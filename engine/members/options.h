@@ -15,6 +15,10 @@ void Init_Global_Options();
 // Reads the global options from `option_file_path`, creating the file with the current options
 // when it is missing; the last step of Get_Folder_Path.
 void Read_Global_Option_File();
+// Applies records read from "option.sys" elsewhere (the file thread's rescan).
+void Apply_Global_Option_Records(const Option_file_record* records);
+// Tells the user that "option.sys" could not be read; safe from any thread.
+static void Show_Option_File_Failure();
 
 // The last path text applied from an option record; shared with the preset reader.
 char option_scratch_text[kPathSize] = {};

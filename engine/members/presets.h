@@ -100,15 +100,43 @@ struct Preset_Defaults
 };
 Preset_Defaults preset_defaults{*this};
 
-// Working storage of the loader, made once so that a load on the audio thread allocates only
-// when the frame set grows.
+// Working storage of the loader and the state image, made once.
 std::unique_ptr<Preset_Image> preset_work_image{new Preset_Image()};
-std::vector<uint8_t> preset_read_buffer = std::vector<uint8_t>(kPresetV16BodySize + kPresetIndicesSize);
+
+// Frame buffers made ahead for a load that needs more frames than the engine holds. A load that
+// takes them leaves the replaced buffers in `retired_*` (for the caller to free off the audio
+// thread) and clears `frames` and `work`.
+struct Prepared_Frames
+{
+    float* frames = nullptr;
+    float* work = nullptr;
+    int capacity = 0;
+    float* retired_frames = nullptr;
+    float* retired_work = nullptr;
+};
+
+// The loader on a preset image in memory: what ____RV_Load_Preset_EXEC does once it has read the
+// file. `namePath` gives the name (as the file path would); `listing`, when given, is the browser
+// scanned ahead for the image's indices; `prepared`, when given, may supply grown frame buffers.
+bool Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, bool withBrowserIndices,
+                       Preset_Listing* listing, Prepared_Frames* prepared);
+
+// The host-state image (the preset with the browser's current indices): its size, and the image
+// itself written into `out`. Neither scans a folder.
+size_t State_Image_Size();
+bool Encode_State_Image(uint8_t* out, size_t capacity);
+
+// Copies a listing into the browser's slots; posts a 546 object with the engine's indices.
+void Apply_Preset_Listing(const Preset_Listing& listing);
+void Post_Preset_Listing_Message(send_folder_and_preset_list* list);
+// Scratch of the listings made on the calling thread (never the audio thread).
+std::unique_ptr<Preset_Listing> preset_scan_scratch;
 
 // Loader steps.
-bool Apply_Preset_File(std::FILE* file, size_t fileSize, const Preset_Layout& layout, const char* path,
-                       bool withBrowserIndices);
-bool Read_Preset_Frames(std::FILE* file, const Preset_Layout& layout);
+bool Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const Preset_Layout& layout, const char* path,
+                        bool withBrowserIndices, Preset_Listing* listing, Prepared_Frames* prepared);
+bool Read_Preset_Frames(const uint8_t* bytes, size_t size, const Preset_Layout& layout);
+void Forget_Frame_Pointers();
 void Apply_Preset_Options(const Preset_Image& image);
 void Settle_Loaded_Values(bool version16);
 void Reset_Voice_For_Load(int voice);

@@ -7,6 +7,10 @@
 #include <new>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/file_worker.h"
+
+#include <chrono>
+#include <thread>
 #include "plugin/PluginProcessor.h"
 
 namespace zendra_test
@@ -133,8 +137,28 @@ void ProcessorHarness::set_knob(int knob, float value)
     if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
 }
 
+void wait_for_file_thread(Gyrex_FX_ZS2& engine)
+{
+    if (engine.file_worker == nullptr) return;
+    File_Worker& w = *engine.file_worker;
+    const File_Job* jobs[] = {&w.read, &w.listing, &w.save, &w.rescan, &w.tables[0], &w.tables[1], &w.retire};
+    for (int waited = 0; waited < 10000; ++waited)
+    {
+        bool busy = false;
+        for (const File_Job* job : jobs)
+            busy = busy || job->state.load(std::memory_order_acquire) == File_Job::kSubmitted;
+        if (!busy) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // --- allocation counting ------------------------------------------------------------------------
-AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()) {}
+
+AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()), start_frees_(frees_on_this_thread()) {}
+int64_t AllocationCounter::frees() const
+{
+    return frees_on_this_thread() - start_frees_;
+}
 AllocationCounter::~AllocationCounter() = default;
 int64_t AllocationCounter::count() const
 {

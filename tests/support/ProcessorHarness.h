@@ -80,15 +80,21 @@ private:
     int output_channels_;
 };
 
-// Counts heap allocations made on the calling thread while a scope is alive.
+// Waits (at most 10 s) until the engine's file thread has answered every job handed to it; the
+// answers take effect in the engine's next chunk.
+void wait_for_file_thread(Gyrex_FX_ZS2& engine);
+
+// Counts heap allocations and frees made on the calling thread while a scope is alive.
 class AllocationCounter
 {
 public:
     AllocationCounter();
     ~AllocationCounter();
     int64_t count() const;
+    int64_t frees() const;
 
 private:
     int64_t start_;
+    int64_t start_frees_;
 };
 } // namespace zendra_test

@@ -1,0 +1,317 @@
+#include "engine/Gyrex_FX_ZS2.h"
+
+#include "dsp/rspl/InterpPack.h"
+#include "dsp/rspl/MipMapFlt.h"
+#include "dsp/rspl/ResamplerFlt.h"
+#include "engine/bounded_text.h"
+#include "engine/data_location.h"
+#include "engine/file_worker.h"
+#include "engine/option_file_format.h"
+#include "engine/preset_listing.h"
+#include "engine/send_folder_and_preset_list.h"
+
+#include <cstring>
+
+// --- deferred load -------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Request_Preset_Read()
+{
+    if (file_worker == nullptr) return;
+    Preset_Read_Job& job = file_worker->read;
+    if (!job.idle())
+    {
+        load_read_waiting = true;
+        return;
+    }
+    load_read_waiting = false;
+    load_read_submitted_id = load_request_id;
+    job.id = load_request_id;
+    std::memcpy(job.path, pending_load_path, sizeof job.path);
+    job.with_indices = pending_load_delete_after;
+    job.frame_capacity = frame_capacity;
+    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_folder_index;
+    job.submit();
+}
+
+bool Gyrex_FX_ZS2::Preset_Read_Ready() const
+{
+    return file_worker == nullptr || (file_worker->read.done() && file_worker->read.id == load_request_id);
+}
+
+void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
+{
+    if (file_worker == nullptr)
+    {
+        ____RV_Load_Preset_EXEC(path, withBrowserIndices);
+        return;
+    }
+    Preset_Read_Job& job = file_worker->read;
+    Prepared_Frames prepared;
+    prepared.frames = job.frames;
+    prepared.work = job.work;
+    prepared.capacity = job.capacity;
+    Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
+                      job.has_listing ? &job.listing : nullptr, &prepared);
+    // Buffers not taken stay with the job; the file thread frees them.
+    job.frames = prepared.frames;
+    job.work = prepared.work;
+    job.release();
+    if (prepared.retired_frames != nullptr || prepared.retired_work != nullptr)
+        Retire_Frame_Buffers(prepared.retired_frames, prepared.retired_work);
+}
+
+// --- lists, saves, rescans --------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Request_Browser_Listing(bool wholeBrowser)
+{
+    if (file_worker == nullptr)
+    {
+        if (wholeBrowser) Get_Preset_Sub_Folders();
+        update_preset_manager_names_to_gui();
+        return;
+    }
+    ++listing_request_id;
+    listing_wanted = true;
+    listing_whole_browser = listing_whole_browser || wholeBrowser;
+    Submit_Browser_Listing();
+}
+
+void Gyrex_FX_ZS2::Submit_Browser_Listing()
+{
+    Listing_Job& job = file_worker->listing;
+    if (!listing_wanted || !job.idle()) return;
+    if (!listing_whole_browser && (preset_folder_index < 0 || preset_folder_index >= kMaxPresetFolders))
+    {
+        // update_preset_manager_names_to_gui sends nothing without a category.
+        listing_wanted = false;
+        return;
+    }
+    job.id = listing_request_id;
+    job.whole_browser = listing_whole_browser;
+    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_folder_index;
+    if (!job.whole_browser)
+    {
+        Preset_Folder_Path(preset_folder_index, job.folder_path);
+        std::memcpy(job.folder_names, preset_folder_names, sizeof job.folder_names);
+        job.folder_count = preset_folder_count;
+    }
+    listing_wanted = false;
+    listing_whole_browser = false;
+    job.submit();
+}
+
+void Gyrex_FX_ZS2::Request_Preset_Save(const char* path)
+{
+    if (file_worker == nullptr)
+    {
+        ____RV_NEW_Save_Preset_This_File(path, false);
+        return;
+    }
+    Save_Job& job = file_worker->save;
+    if (!job.idle())
+    {
+        if (!save_waiting)
+        {
+            save_waiting = true;
+            copy_text_bounded(save_waiting_path, sizeof save_waiting_path, path);
+        }
+        else
+            ____RV_NEW_Save_Preset_This_File(path, false); // never lose a save; only a burst gets here
+        return;
+    }
+    const size_t floats = static_cast<size_t>(frame_buffer != nullptr ? std::max(1, frame_count) : 0) * kFrameSize;
+    if (job.frames.size() < floats)
+    {
+        // The snapshot grows on the file thread; the save follows when it is back.
+        job.grow_frames = true;
+        job.frame_floats = floats;
+        save_waiting = true;
+        copy_text_bounded(save_waiting_path, sizeof save_waiting_path, path);
+        job.submit();
+        return;
+    }
+    job.grow_frames = false;
+    copy_text_bounded(job.path, sizeof job.path, path);
+    Fill_Preset_Image(job.image, false);
+    if (floats > 0) std::memcpy(job.frames.data(), frame_buffer, floats * sizeof(float));
+    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_folder_index;
+    job.submit();
+}
+
+void Gyrex_FX_ZS2::Request_Data_Folder_Rescan()
+{
+    if (file_worker == nullptr)
+    {
+        Get_Folder_Path();
+        Get_Preset_Sub_Folders();
+        return;
+    }
+    Rescan_Job& job = file_worker->rescan;
+    if (!job.idle())
+    {
+        rescan_wanted = true;
+        return;
+    }
+    rescan_wanted = false;
+    build_option_file_records(options, job.current_options);
+    job.folder_index = preset_folder_index;
+    job.submit();
+}
+
+// --- analog tables -------------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Request_Analog_Tables(int oscillator, float level)
+{
+    if (oscillator < 0 || oscillator > 1) return;
+    if (file_jobs_synchronous || file_worker == nullptr)
+    {
+        Refill_Resampler_Players(oscillator, level);
+        return;
+    }
+    tables_wanted[oscillator] = true;
+    tables_wanted_level[oscillator] = level;
+    Table_Job& job = file_worker->tables[oscillator];
+    if (!job.idle()) return;
+    tables_wanted[oscillator] = false;
+    job.level = level;
+    job.submit();
+}
+
+void Gyrex_FX_ZS2::Build_Spare_Analog_Tables(int oscillator, float level)
+{
+    float cycle[kFrameSize];
+    for (int v = 0; v < kVoiceCount; ++v)
+        for (int w = 0; w < kResampledWaveformCount; ++w)
+            if (rspl::MipMapFlt* mipmap = spare_mipmap[oscillator][v][w])
+            {
+                resampler_cycle(oscillator, v, w, level, cycle);
+                mipmap->fill_sample(cycle, kFrameSize);
+            }
+    analog_tables_built_by = std::this_thread::get_id();
+}
+
+void Gyrex_FX_ZS2::Swap_Analog_Tables(int oscillator)
+{
+    for (int v = 0; v < kVoiceCount; ++v)
+        for (int w = 0; w < kResampledWaveformCount; ++w)
+        {
+            rspl::ResamplerFlt* player = resampler_player[oscillator][v][w];
+            if (spare_mipmap[oscillator][v][w] == nullptr || player == nullptr) continue;
+            std::swap(resampler_mipmap[oscillator][v][w], spare_mipmap[oscillator][v][w]);
+            player->set_interp(*resampler_interp[oscillator][v][w]);
+            player->set_sample(*resampler_mipmap[oscillator][v][w]);
+            player->set_pitch(0);
+            player->clear_buffers();
+        }
+}
+
+// --- frame buffers ----------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::Retire_Frame_Buffers(float* frames, float* work)
+{
+    if (file_worker == nullptr)
+    {
+        delete[] frames;
+        delete[] work;
+        return;
+    }
+    if (retire_frames != nullptr || retire_work != nullptr)
+    {
+        // Two generations waiting at once: only a burst of growing loads within a few ms.
+        delete[] retire_frames;
+        delete[] retire_work;
+    }
+    retire_frames = frames;
+    retire_work = work;
+    Submit_Retired_Frames();
+}
+
+void Gyrex_FX_ZS2::Submit_Retired_Frames()
+{
+    Retire_Job& job = file_worker->retire;
+    if ((retire_frames == nullptr && retire_work == nullptr) || !job.idle()) return;
+    job.frames = retire_frames;
+    job.work = retire_work;
+    retire_frames = retire_work = nullptr;
+    job.submit();
+}
+
+// --- the chunk boundary ---------------------------------------------------------------------------
+
+void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
+{
+    if (file_worker == nullptr) return;
+    File_Worker& worker = *file_worker;
+
+    Submit_Retired_Frames();
+
+    for (int osc = 0; osc < 2; ++osc)
+    {
+        Table_Job& job = worker.tables[osc];
+        if (job.done())
+        {
+            Swap_Analog_Tables(osc);
+            job.release();
+        }
+        if (tables_wanted[osc] && job.idle()) Request_Analog_Tables(osc, tables_wanted_level[osc]);
+    }
+
+    // A read for a request that a later one replaced is dropped.
+    if (worker.read.done() && worker.read.id != load_request_id) worker.read.release();
+    if (load_read_waiting && worker.read.idle()) Request_Preset_Read();
+
+    if (worker.listing.done())
+    {
+        Listing_Job& job = worker.listing;
+        if (job.id == listing_request_id)
+        {
+            Apply_Preset_Listing(job.listing);
+            send_folder_and_preset_list* message = job.listing.message;
+            job.listing.message = nullptr;
+            Post_Preset_Listing_Message(message);
+        }
+        job.release();
+    }
+    Submit_Browser_Listing();
+
+    if (worker.save.done())
+    {
+        Save_Job& job = worker.save;
+        if (job.written)
+        {
+            Apply_Preset_Listing(job.listing);
+            send_folder_and_preset_list* message = job.listing.message;
+            job.listing.message = nullptr;
+            Post_Preset_Listing_Message(message);
+        }
+        job.release();
+        if (save_waiting)
+        {
+            save_waiting = false;
+            char path[kPathSize];
+            std::memcpy(path, save_waiting_path, sizeof path);
+            Request_Preset_Save(path);
+        }
+    }
+
+    if (worker.rescan.done())
+    {
+        Rescan_Job& job = worker.rescan;
+        Apply_Data_Folder_Paths(job.paths);
+        if (job.options_read) Apply_Global_Option_Records(job.read_options);
+        Apply_Preset_Listing(job.listing);
+        ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
+        ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
+        ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
+        ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
+                Copy_Path_Text(presets_folder_path), nullptr);
+        send_folder_and_preset_list* message = job.listing.message;
+        job.listing.message = nullptr;
+        Post_Preset_Listing_Message(message);
+        job.release();
+    }
+    if (rescan_wanted && worker.rescan.idle()) Request_Data_Folder_Rescan();
+}

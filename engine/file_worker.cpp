@@ -1,0 +1,187 @@
+#include "engine/file_worker.h"
+
+#include <juce_core/juce_core.h>
+
+#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/send_folder_and_preset_list.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace
+{
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+
+void finish_listing_message(Preset_Listing& out, const char* presetsPath)
+{
+    out.clear_message();
+    if (!out.folders_scanned) return;
+    if (out.presets_listed && !out.presets_scanned)
+    {
+        out.preset_count = 0;
+        out.presets_scanned = true;
+    }
+    out.message = make_listing_message(presetsPath, out.folder_names, out.folder_count, out.folder_index,
+                                       out.preset_names, out.preset_count);
+}
+} // namespace
+
+void list_preset_browser(const char* presetsPath, int folderIndex, Preset_Listing& out)
+{
+    scan_preset_folders(presetsPath, folderIndex, out);
+    finish_listing_message(out, presetsPath);
+}
+
+File_Worker::File_Worker(Gyrex_FX_ZS2& engine, int frameCapacity) : engine_(engine)
+{
+    save.frames.resize(static_cast<size_t>(std::max(1, frameCapacity)) * kFrameSize);
+    thread_ = std::thread([this] { run(); });
+}
+
+File_Worker::~File_Worker()
+{
+    stopping_.store(true, std::memory_order_release);
+    if (thread_.joinable()) thread_.join();
+    // Whatever the engine never took.
+    delete[] read.frames;
+    delete[] read.work;
+    delete[] retire.frames;
+    delete[] retire.work;
+}
+
+void File_Worker::run()
+{
+    while (!stopping_.load(std::memory_order_acquire))
+        if (!step()) std::this_thread::sleep_for(kPollInterval);
+}
+
+bool File_Worker::step()
+{
+    bool worked = false;
+    auto take = [&worked](File_Job& job)
+    {
+        if (job.state.load(std::memory_order_acquire) != File_Job::kSubmitted) return false;
+        worked = true;
+        return true;
+    };
+    if (take(retire)) do_retire();
+    if (take(tables[0])) do_tables(0);
+    if (take(tables[1])) do_tables(1);
+    if (take(read)) do_read();
+    if (take(listing)) do_listing();
+    if (take(save)) do_save();
+    if (take(rescan)) do_rescan();
+    return worked;
+}
+
+void File_Worker::do_retire()
+{
+    delete[] retire.frames;
+    delete[] retire.work;
+    retire.frames = retire.work = nullptr;
+    retire.release();
+}
+
+void File_Worker::do_tables(int oscillator)
+{
+    engine_.Build_Spare_Analog_Tables(oscillator, tables[oscillator].level);
+    tables[oscillator].state.store(File_Job::kDone, std::memory_order_release);
+}
+
+void File_Worker::do_read()
+{
+    // Buffers the engine did not take from the previous answer.
+    delete[] read.frames;
+    delete[] read.work;
+    read.frames = read.work = nullptr;
+    read.capacity = 0;
+    read.has_listing = false;
+    read.listing.clear_message();
+
+    if (!read_preset_file(read.path, read.bytes, read.size)) read.size = 0;
+    if (read.with_indices && read.path[0] != 0)
+    {
+        // Such a file exists only to be loaded once.
+        const juce::File image(juce::String::fromUTF8(read.path));
+        if (image.existsAsFile()) image.deleteFile();
+    }
+    if (read.size >= 8)
+    {
+        const Preset_Layout layout = identify_preset_layout(read.bytes.data(), 8, read.size, read.with_indices);
+        if (layout.valid && layout.frame_count > read.frame_capacity)
+        {
+            const size_t floats = (static_cast<size_t>(layout.frame_count) + 1) * kFrameSize;
+            read.frames = new (std::nothrow) float[floats]();
+            read.work = new (std::nothrow) float[floats]();
+            read.capacity = layout.frame_count;
+        }
+        const Preset_Image_Indices indices = preset_image_indices(read.bytes.data(), read.size);
+        if (read.with_indices && layout.valid && layout.version >= 14)
+        {
+            int folder = read.folder_index;
+            if (indices.present)
+                folder =
+                    indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders ? indices.folder_index : -1;
+            list_preset_browser(read.presets_path, folder, read.listing);
+            read.has_listing = true;
+        }
+    }
+    read.state.store(File_Job::kDone, std::memory_order_release);
+}
+
+void File_Worker::do_listing()
+{
+    Preset_Listing& out = listing.listing;
+    if (listing.whole_browser)
+        list_preset_browser(listing.presets_path, listing.folder_index, out);
+    else
+    {
+        out.folders_scanned = false;
+        out.clear_message();
+        scan_preset_names(listing.folder_path, out);
+        if (!out.presets_scanned) out.preset_count = 0; // shown empty, as the engine will hold it
+        out.presets_scanned = true;
+        out.message = make_listing_message(listing.presets_path, listing.folder_names, listing.folder_count,
+                                           listing.folder_index, out.preset_names, out.preset_count);
+    }
+    listing.state.store(File_Job::kDone, std::memory_order_release);
+}
+
+void File_Worker::do_save()
+{
+    if (save.grow_frames)
+    {
+        if (save.frames.size() < save.frame_floats) save.frames.resize(save.frame_floats);
+        save.written = false;
+        save.listing.clear_message();
+        save.state.store(File_Job::kDone, std::memory_order_release);
+        return;
+    }
+    save.written = write_preset_file(save.path, save.image, save.frames.data());
+    save.listing.clear_message();
+    if (save.written) list_preset_browser(save.presets_path, save.folder_index, save.listing);
+    save.state.store(File_Job::kDone, std::memory_order_release);
+}
+
+void File_Worker::do_rescan()
+{
+    resolve_data_folder(rescan.paths);
+    rescan.options_read = false;
+    if (rescan.paths.option_file[0] != 0)
+    {
+        const juce::File file(juce::String::fromUTF8(rescan.paths.option_file));
+        if (!file.exists())
+        {
+            // This thread may wait for another instance writing or probing the shared files.
+            const std::lock_guard<std::mutex> guard(shared_data_file_lock());
+            file.create();
+            write_option_file_records(rescan.current_options, rescan.paths.option_file);
+        }
+        rescan.options_read = read_option_file(rescan.paths.option_file, rescan.read_options);
+    }
+    if (!rescan.options_read) Gyrex_FX_ZS2::Show_Option_File_Failure();
+    list_preset_browser(rescan.paths.presets, rescan.folder_index, rescan.listing);
+    rescan.state.store(File_Job::kDone, std::memory_order_release);
+}

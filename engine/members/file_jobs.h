@@ -1,0 +1,60 @@
+// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
+//
+// The audio thread's side of the file thread (engine/file_worker.h): requests hand a job over and
+// return at once; the chunk renderer applies what is ready at the start of each chunk. A request
+// made while its mailbox is busy is remembered and handed over when the mailbox comes back.
+
+// Created at the end of construction; destroyed (stopped and joined) first in the destructor.
+std::unique_ptr<File_Worker> file_worker;
+// True while the engine is being built: loads then rebuild their tables on the calling thread.
+bool file_jobs_synchronous = true;
+
+// Applies the answers that are ready and hands over waiting requests; at every chunk start.
+void File_Jobs_Chunk_Boundary();
+
+// Deferred load: the request number the read must answer; a read for an older request is dropped.
+uint64_t load_request_id = 0;
+uint64_t load_read_submitted_id = 0;
+bool load_read_waiting = false;
+void Request_Preset_Read();
+// True when the read of the current request is ready.
+bool Preset_Read_Ready() const;
+// Applies the ready read through the loader.
+void Apply_Preset_Read(const char* path, bool withBrowserIndices);
+
+// Browser listing: the whole browser (categories, then the current one) or the current category.
+bool listing_wanted = false;
+bool listing_whole_browser = false;
+uint64_t listing_request_id = 0;
+void Request_Browser_Listing(bool wholeBrowser);
+// Hands the wanted listing over when the mailbox is free.
+void Submit_Browser_Listing();
+
+// Preset save to a file: one save in the mailbox and one waiting.
+bool save_waiting = false;
+char save_waiting_path[kPathSize] = {};
+void Request_Preset_Save(const char* path);
+
+// Data-folder rescan.
+bool rescan_wanted = false;
+void Request_Data_Folder_Rescan();
+
+// Analog-defect tables of OSC 2 (0) and OSC 3 (1): filled into the spare set off the audio
+// thread, then swapped in.
+bool tables_wanted[2] = {};
+float tables_wanted_level[2] = {};
+void Request_Analog_Tables(int oscillator, float level);
+// File thread: fills the spare tables of one oscillator.
+void Build_Spare_Analog_Tables(int oscillator, float level);
+// Audio thread: the spare tables become the players' tables.
+void Swap_Analog_Tables(int oscillator);
+rspl::MipMapFlt* spare_mipmap[2][kVoiceCount][kResampledWaveformCount] = {};
+// The thread that filled the tables last swapped in (written before the swap's hand-over).
+std::thread::id analog_tables_built_by;
+
+// Frame buffers replaced by a load, handed to the file thread to be freed.
+float* retire_frames = nullptr;
+float* retire_work = nullptr;
+void Retire_Frame_Buffers(float* frames, float* work);
+// Hands the waiting buffers over when the mailbox is free.
+void Submit_Retired_Frames();
