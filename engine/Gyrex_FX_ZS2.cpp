@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
+Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
 {
+    poster.set_pool(post_pool, true);
     for (float& value : host_param_last_value)
         value = -1.0f;
     import_reference_rate = 44100.0;

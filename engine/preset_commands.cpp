@@ -15,7 +15,7 @@ bool usable_path(const char* text)
 
 void take_text(COMMAND_POST* post)
 {
-    delete[] post->text;
+    release_post_text(post, post->text);
     post->text = nullptr;
 }
 } // namespace
@@ -42,11 +42,7 @@ void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*)
 {
     Get_Folder_Path();
     Get_Preset_Sub_Folders();
-    ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
-    ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
-    ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
-    ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
-            Copy_Path_Text(presets_folder_path), nullptr);
+    Post_Path_Texts();
     update_preset_manager_names_to_gui();
 }
 
