@@ -6,6 +6,13 @@
 namespace
 {
 thread_local int64_t allocations = 0;
+thread_local int64_t frees = 0;
+
+void counted_free(void* p) noexcept
+{
+    if (p != nullptr) ++frees;
+    std::free(p);
+}
 
 void* counted(std::size_t size)
 {
@@ -32,6 +39,11 @@ void* counted_or_null(std::size_t size) noexcept
 int64_t zendra_test::allocations_on_this_thread()
 {
     return allocations;
+}
+
+int64_t zendra_test::frees_on_this_thread()
+{
+    return frees;
 }
 
 // Every allocation of the process is counted per thread; the counts are only read.
@@ -61,33 +73,33 @@ void* operator new[](std::size_t size, std::align_val_t a)
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    counted_free(p);
 }

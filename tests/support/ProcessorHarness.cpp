@@ -134,10 +134,14 @@ void ProcessorHarness::set_knob(int knob, float value)
 }
 
 // --- allocation counting ------------------------------------------------------------------------
-AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()) {}
+AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()), start_frees_(frees_on_this_thread()) {}
 AllocationCounter::~AllocationCounter() = default;
 int64_t AllocationCounter::count() const
 {
     return allocations_on_this_thread() - start_;
+}
+int64_t AllocationCounter::frees() const
+{
+    return frees_on_this_thread() - start_frees_;
 }
 } // namespace zendra_test

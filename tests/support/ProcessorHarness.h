@@ -80,15 +80,17 @@ private:
     int output_channels_;
 };
 
-// Counts heap allocations made on the calling thread while a scope is alive.
+// Counts heap allocations (and frees) made on the calling thread while a scope is alive.
 class AllocationCounter
 {
 public:
     AllocationCounter();
     ~AllocationCounter();
     int64_t count() const;
+    int64_t frees() const;
 
 private:
     int64_t start_;
+    int64_t start_frees_;
 };
 } // namespace zendra_test
