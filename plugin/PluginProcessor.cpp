@@ -11,7 +11,7 @@ ZendraSynthAudioProcessor::ZendraSynthAudioProcessor()
     parking = new std::vector<COMMAND_POST*>();
     // Room for the most records each can hold, so the pump never grows them on the audio thread.
     batch->reserve(CommandRing::kSlots);
-    parking->reserve(CommandRing::kSlots);
+    parking->reserve(CommandRing::kSlots);  // the overflow rule swaps it with the batch
     outgoing->reserve(engine_post_pool.records.capacity());
     set_pool(&engine_post_pool, true);
     host_params = new std::vector<VARN_HOST_PARAM*>();
