@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -208,8 +209,13 @@ private:
 void post_to_engine(ZendraSynthAudioProcessor& processor, int code, int i1, const std::string& text)
 {
     POST_COMMAND poster;
-    poster.___POST(false, code, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, i1, 0, 0, nullptr,
-                   text.empty() ? nullptr : Gyrex_FX_ZS2::Copy_Path_Text(text.c_str()), nullptr);
+    char* copy = nullptr;
+    if (!text.empty())
+    {
+        copy = new char[text.size() + 1];
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    }
+    poster.___POST(false, code, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, i1, 0, 0, nullptr, copy, nullptr);
     std::vector<COMMAND_POST*> posts;
     poster.fill_all_posts(&posts);
     processor.editor_to_engine_ring.push(posts);

@@ -1,13 +1,55 @@
 #include "engine/COMMAND_POST.h"
 
+#include <cstring>
+
+#include "engine/bounded_text.h"
+#include "engine/command_pool.h"
+
+namespace
+{
+template <typename T> void release_buffer(CommandPool* pool, T* buffer)
+{
+    if (buffer == nullptr) return;
+    if (pool != nullptr && pool->give_buffer(buffer)) return;
+    delete[] buffer;
+}
+
+// Frees what a record would have carried, when the record itself could not be made.
+void release_unposted(CommandPool* pool, int code, void* object, char* text, float* data)
+{
+    release_buffer(pool, text);
+    release_buffer(pool, data);
+    if (object != nullptr && code >= kFirstEditorCode && code <= kLastEditorCode)
+    {
+        COMMAND_POST carrier;
+        carrier.code = code;
+        carrier.object = object;
+        release_post_object(&carrier);
+    }
+}
+} // namespace
+
 void delete_command_post(COMMAND_POST* post)
 {
     if (post == nullptr) return;
     if (post->object != nullptr && post->code >= kFirstEditorCode && post->code <= kLastEditorCode)
         release_post_object(post);
-    delete[] post->data;
-    delete[] post->text;
-    delete post;
+    release_buffer(post->pool, post->data);
+    release_buffer(post->pool, post->text);
+    if (post->pool != nullptr)
+        post->pool->give_record(post);
+    else
+        delete post;
+}
+
+void release_post_text(const COMMAND_POST* post, char* text)
+{
+    release_buffer(post != nullptr ? post->pool : nullptr, text);
+}
+
+void release_post_data(const COMMAND_POST* post, float* data)
+{
+    release_buffer(post != nullptr ? post->pool : nullptr, data);
 }
 
 void delete_all_command_posts(std::vector<COMMAND_POST*>& posts)
@@ -27,10 +69,28 @@ POST_COMMAND::~POST_COMMAND()
     posts = nullptr;
 }
 
+void POST_COMMAND::set_pool(CommandPool* source, bool keep_room)
+{
+    pool = source;
+    if (pool != nullptr && keep_room) posts->reserve(pool->records.capacity());
+}
+
 void POST_COMMAND::___POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2,
                            float f3, int i1, int i2, int i3, void* object, char* text, float* data)
 {
-    auto* post = new COMMAND_POST;
+    COMMAND_POST* post = nullptr;
+    if (pool != nullptr)
+    {
+        post = pool->take_record();
+        if (post == nullptr)
+        {
+            pool->count_drop();
+            release_unposted(pool, code, object, text, data);
+            return;
+        }
+    }
+    else
+        post = new COMMAND_POST;
     post->flag = flag;
     post->code = code;
     post->valid = true;
@@ -48,6 +108,35 @@ void POST_COMMAND::___POST(bool flag, int code, int index, double d1, double d2,
     post->text = text;
     post->data = data;
     posts->push_back(post);
+}
+
+char* POST_COMMAND::new_post_text(const char* source, size_t source_length, size_t buffer_bytes)
+{
+    if (buffer_bytes == 0) return nullptr;
+    char* text = nullptr;
+    if (pool != nullptr)
+    {
+        text = pool->take_text();
+        if (text == nullptr)
+        {
+            pool->count_drop();
+            return nullptr;
+        }
+        if (buffer_bytes > pool->text_capacity()) buffer_bytes = pool->text_capacity();
+        std::memset(text, 0, buffer_bytes);
+    }
+    else
+        text = new char[buffer_bytes]();
+    copy_text_bounded(text, buffer_bytes, source, source != nullptr ? source_length : 0);
+    return text;
+}
+
+float* POST_COMMAND::new_post_data(size_t count)
+{
+    if (pool == nullptr) return new float[count];
+    float* data = pool->take_data(count);
+    if (data == nullptr) pool->count_drop();
+    return data;
 }
 
 void POST_COMMAND::fill_all_posts(std::vector<COMMAND_POST*>* destination)

@@ -5,8 +5,9 @@
 #include "engine/file_worker.h"
 #include "engine/preset_listing.h"
 
-Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params)
+Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
 {
+    poster.set_pool(post_pool, true);
     for (float& value : host_param_last_value)
         value = -1.0f;
     import_reference_rate = 44100.0;

@@ -9,6 +9,7 @@
 #include "engine/EngineConstants.h"
 #include "engine/Option_type.h"
 #include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
 #include "engine/Voice.h"
 #include "engine/preset_image.h"
 #include "engine/random_source.h"

@@ -147,9 +147,9 @@ bool destination_drives(int destination, int target)
 }
 } // namespace
 
-char* Gyrex_FX_ZS2::get_lfo_letters_on_knob(int target)
+bool Gyrex_FX_ZS2::Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
 {
-    char letters[8] = {};
+    char letters[kBlinkLetterBytes] = {};
     int count = 0;
     for (int lfo = 0; lfo < 5; ++lfo)
         for (int slot = 0; slot < 3; ++slot)
@@ -158,19 +158,21 @@ char* Gyrex_FX_ZS2::get_lfo_letters_on_knob(int target)
                 letters[count++] = static_cast<char>('A' + lfo);
                 break;
             }
-    if (count == 0) return nullptr;
+    if (count == 0) return false;
     if (count == 1)
     {
-        char text[8] = "LFO ";
+        std::memcpy(text, "LFO ", 5);
         text[4] = letters[0];
-        return copy_letters(text);
+        text[5] = 0;
     }
-    return copy_letters(letters);
+    else
+        std::memcpy(text, letters, sizeof(letters));
+    return true;
 }
 
-char* Gyrex_FX_ZS2::get_adsr_letters_on_knob(int target)
+bool Gyrex_FX_ZS2::Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
 {
-    char letters[8] = {};
+    char letters[kBlinkLetterBytes] = {};
     int count = 0;
     for (int envelope = 0; envelope < 3; ++envelope)
         for (int slot = 0; slot < 3; ++slot)
@@ -180,7 +182,21 @@ char* Gyrex_FX_ZS2::get_adsr_letters_on_knob(int target)
                 letters[count++] = static_cast<char>('A' + envelope);
                 break;
             }
-    return count == 0 ? nullptr : copy_letters(letters);
+    if (count == 0) return false;
+    std::memcpy(text, letters, sizeof(letters));
+    return true;
+}
+
+char* Gyrex_FX_ZS2::get_lfo_letters_on_knob(int target)
+{
+    char text[kBlinkLetterBytes] = {};
+    return Write_LFO_Letters_On_Knob(target, text) ? copy_letters(text) : nullptr;
+}
+
+char* Gyrex_FX_ZS2::get_adsr_letters_on_knob(int target)
+{
+    char text[kBlinkLetterBytes] = {};
+    return Write_ADSR_Letters_On_Knob(target, text) ? copy_letters(text) : nullptr;
 }
 
 bool Gyrex_FX_ZS2::Knob_Modulated_By(bool lfo_kind, int knob) const

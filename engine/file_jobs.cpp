@@ -303,11 +303,7 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
         Apply_Data_Folder_Paths(job.paths);
         if (job.options_read) Apply_Global_Option_Records(job.read_options);
         Apply_Preset_Listing(job.listing);
-        ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
-        ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
-        ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
-        ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
-                Copy_Path_Text(presets_folder_path), nullptr);
+        Post_Path_Texts();
         send_folder_and_preset_list* message = job.listing.message;
         job.listing.message = nullptr;
         Post_Preset_Listing_Message(message);

@@ -14,14 +14,41 @@ float clamp01(float v)
     return std::min(1.0f, std::max(0.0f, v));
 }
 constexpr int kFrameViewPoints = 298;
+
+// Gives a blink-table entry its own copy of the element's live trace (1,024 floats); false when
+// the pool has no trace left.
+template <std::size_t N> bool attach_trace(BlinkTablePool& pool, BlinkTable<N>& table, int entry, const float* traces)
+{
+    float* copy = pool.take_trace();
+    if (copy == nullptr) return false;
+    if (traces != nullptr)
+        std::memcpy(copy, traces + static_cast<size_t>(entry) * kFrameSize, sizeof(float) * kFrameSize);
+    else
+        std::memset(copy, 0, sizeof(float) * kFrameSize);
+    table.trace[entry] = copy;
+    return true;
+}
 } // namespace
 
-char* Gyrex_FX_ZS2::Copy_Path_Text(const char* path)
+void Gyrex_FX_ZS2::Post_Path_Texts()
 {
-    // The paths are 256-byte fields: copy at most 255 bytes into the 512-byte record buffer.
-    char* text = new char[512]();
-    if (path != nullptr) std::memcpy(text, path, strnlen(path, kPathSize - 1));
-    return text;
+    // The paths are 256-byte fields: at most 255 bytes of each go into its 512-byte record text.
+    const struct
+    {
+        int code;
+        const char* path;
+    } paths[] = {{542, effect_presets_folder_path},
+                 {543, movies_folder_path},
+                 {544, option_path_text},
+                 {545, presets_folder_path}};
+    for (const auto& p : paths)
+    {
+        char* text = poster.new_post_text(p.path, strnlen(p.path, kPathSize - 1), 512);
+        if (text == nullptr) continue;
+        const bool presets = p.code == 545;
+        ___POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_folder_index : 0, presets ? preset_index : 0, 0,
+                nullptr, text, nullptr);
+    }
 }
 
 // --- zones ---------------------------------------------------------------------------------------
@@ -119,8 +146,8 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
         const int effect = static_cast<int>((control_value[28] + Get_Frame_Effect_Modulation()) / 0.11111111f);
         const float amount = effect >= 1 ? clamp01(frame_effect_amount) : 1.0f;
         const float* s = shown_frame_pointer;
-        float* y = new float[kFrameViewPoints];
-        for (int i = 0; i < kFrameViewPoints; ++i)
+        float* y = poster.new_post_data(kFrameViewPoints);
+        for (int i = 0; y != nullptr && i < kFrameViewPoints; ++i)
         {
             if (amount >= 1.0f)
             {
@@ -150,8 +177,10 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
                 m = static_cast<int>((0.25f - g) * levels) / levels - 0.25f;
             y[i] = (m + 1.0f) * 70.4762f + 3.0f;
         }
-        ___POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
-                frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
+        // Without a buffer (the pool is empty) the drop is counted and the view waits for the next.
+        if (y != nullptr)
+            ___POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
+                    frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
     }
     else if (frame_view_hover || frame_view_hover_before)
         ___POST(true, 541, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0, frame_view_hover ? 1 : 0,
@@ -171,47 +200,75 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
     // The AHDSR drag's rule overrides the LFO drag's when both are under way.
     const bool lfo_rules = lfo_drag && !envelope_drag;
 
-    auto trace_copy = [](const float* traces, int element)
+    // A table that cannot get a trace for every modulated entry is handed back and not posted.
+    auto post_table = [this](int code, auto* table, bool complete)
     {
-        float* copy = new float[kFrameSize]();
-        if (traces != nullptr)
-            std::memcpy(copy, traces + static_cast<size_t>(element) * kFrameSize, sizeof(float) * kFrameSize);
-        return copy;
+        if (complete)
+            ___POST(true, code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, table, nullptr, nullptr);
+        else
+        {
+            blink_tables.give(table);
+            blink_tables.count_drop();
+        }
     };
 
-    auto* knobs = new Blink_Table<kKnobCount>();
-    for (int k = 0; k < kKnobCount; ++k)
+    if (KnobBlinkTable* knobs = blink_tables.take_knob_table())
     {
-        const bool rule = envelope_drag ? ____RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && ____RV_Allow_LFO_Bind_Knob(k));
-        const bool modulated = any_drag && rule && Knob_Modulated_By(lfo_rules, k);
-        knobs->level[k] = blink_phase;
-        knobs->position[k] = knob_trace_position[k];
-        knobs->trace[k] = trace_copy(knob_trace, k);
-        knobs->blinking[k] = blink && rule && knob_is_destination[k] ? 1 : 0;
-        knobs->modulated[k] = modulated ? 1 : 0;
-        knobs->letters[k] =
-            modulated ? (lfo_rules ? get_lfo_letters_on_knob(k) : get_adsr_letters_on_knob(k)) : nullptr;
-        knobs->kind[k] = kind;
+        bool complete = true;
+        for (int k = 0; k < kKnobCount; ++k)
+        {
+            const bool rule =
+                envelope_drag ? ____RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && ____RV_Allow_LFO_Bind_Knob(k));
+            const bool modulated = any_drag && rule && Knob_Modulated_By(lfo_rules, k);
+            knobs->level[k] = blink_phase;
+            knobs->position[k] = knob_trace_position[k];
+            knobs->trace[k] = nullptr;
+            knobs->blinking[k] = blink && rule && knob_is_destination[k] ? 1 : 0;
+            knobs->modulated[k] = modulated ? 1 : 0;
+            knobs->letters[k] = nullptr;
+            knobs->kind[k] = kind;
+            if (!modulated) continue;
+            complete = attach_trace(blink_tables, *knobs, k, knob_trace) && complete;
+            if (lfo_rules ? Write_LFO_Letters_On_Knob(k, knobs->letter_text[k])
+                          : Write_ADSR_Letters_On_Knob(k, knobs->letter_text[k]))
+                knobs->letters[k] = knobs->letter_text[k];
+        }
+        post_table(530, knobs, complete);
     }
-    ___POST(true, 530, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, knobs, nullptr, nullptr);
+    else
+        blink_tables.count_drop();
 
-    auto* controls = new Blink_Table<kControlCount>();
-    for (int c = 0; c < kControlCount; ++c)
+    if (ControlBlinkTable* controls = blink_tables.take_control_table())
     {
-        const bool target = any_drag && Allow_Bind_Other_Control(c);
-        const bool modulated = target && Control_Modulated_By(lfo_rules, c);
-        controls->level[c] = blink_phase;
-        controls->position[c] = oc_trace_position[c];
-        controls->trace[c] = trace_copy(oc_trace, c);
-        controls->blinking[c] = blink && target ? 1 : 0;
-        controls->modulated[c] = modulated ? 1 : 0;
-        controls->letters[c] = modulated && lfo_rules ? get_lfo_letters_on_knob(c + 100) : nullptr;
-        controls->kind[c] = kind;
+        bool complete = true;
+        for (int c = 0; c < kControlCount; ++c)
+        {
+            const bool target = any_drag && Allow_Bind_Other_Control(c);
+            const bool modulated = target && Control_Modulated_By(lfo_rules, c);
+            controls->level[c] = blink_phase;
+            controls->position[c] = oc_trace_position[c];
+            controls->trace[c] = nullptr;
+            controls->blinking[c] = blink && target ? 1 : 0;
+            controls->modulated[c] = modulated ? 1 : 0;
+            controls->letters[c] = nullptr;
+            controls->kind[c] = kind;
+            if (!modulated) continue;
+            complete = attach_trace(blink_tables, *controls, c, oc_trace) && complete;
+            if (lfo_rules && Write_LFO_Letters_On_Knob(c + 100, controls->letter_text[c]))
+                controls->letters[c] = controls->letter_text[c];
+        }
+        post_table(532, controls, complete);
     }
-    ___POST(true, 532, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, controls, nullptr, nullptr);
+    else
+        blink_tables.count_drop();
 
     if (current_page == 3) return;
-    auto* lights = new Light_Blink_Table();
+    LightBlinkTable* lights = blink_tables.take_light_table();
+    if (lights == nullptr)
+    {
+        blink_tables.count_drop();
+        return;
+    }
     for (int i = 0; i < kSelectorLightCount; ++i)
     {
         bool target = false;
@@ -291,11 +348,7 @@ void Gyrex_FX_ZS2::update_ALL_knob_and_OC_to_GUI()
 
 void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 {
-    ___POST(true, 542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(effect_presets_folder_path), nullptr);
-    ___POST(true, 543, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(movies_folder_path), nullptr);
-    ___POST(true, 544, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, Copy_Path_Text(option_path_text), nullptr);
-    ___POST(true, 545, 0, 0, 0, 0, 0, 0, 0, preset_folder_index, preset_index, 0, nullptr,
-            Copy_Path_Text(presets_folder_path), nullptr);
+    Post_Path_Texts();
 
     update_preset_manager_names_to_gui();
     ___POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

@@ -93,9 +93,8 @@ void Gyrex_FX_ZS2::Post_Value_Text(int param, float value, int zone)
     ____RV_Function_Auto_On_Zone(zone);
     // A control without a host parameter has no value line to show.
     if (param < 0 || param >= kHostParamCount) return;
-    char* text = new char[128]();
-    std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
-    ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+    if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
+        ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
 }
 
 void Gyrex_FX_ZS2::MIDI_Learn_Select(int param)
@@ -358,9 +357,8 @@ void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
     if (c >= 10 && c <= 14) send_new_lfo_frame_to_gui(c - 10);
     if (p >= 0 && p < kHostParamCount)
     {
-        char* text = new char[128]();
-        std::memcpy(text, value_text[0], strnlen(value_text[0], 127));
-        ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+        if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
+            ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
     }
     Mark_Preset_Modified();
 }

@@ -67,10 +67,11 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     Snap_Engine_Records_To_Knobs();
 
     const int c = preset_index;
-    char* name = new char[kPathSize]();
+    const char* source = "";
     if (c >= 0 && c < preset_count)
-        copy_text_bounded(name, kPathSize, preset_names[c]);
+        source = preset_names[c];
     else if (c != -1)
-        copy_text_bounded(name, kPathSize, from_host_name);
-    ___POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
+        source = from_host_name;
+    if (char* name = poster.new_post_text(source, bounded_text_length(source, kPathSize), kPathSize))
+        ___POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
 }

@@ -4,14 +4,11 @@
 
 namespace
 {
-template <std::size_t N> void delete_blink_table(Gyrex_FX_ZS2::Blink_Table<N>* table)
+// Tables always come from the engine's pool; they go back there with their traces.
+template <typename Table> void give_back(void* object)
 {
-    for (std::size_t i = 0; i < N; ++i)
-    {
-        delete[] table->trace[i];
-        delete[] table->letters[i];
-    }
-    delete table;
+    auto* table = static_cast<Table*>(object);
+    table->pool->give(table);
 }
 } // namespace
 
@@ -21,13 +18,13 @@ void release_post_object(COMMAND_POST* post)
     switch (post->code)
     {
     case 530:
-        delete_blink_table(static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(post->object));
+        give_back<KnobBlinkTable>(post->object);
         break;
     case 532:
-        delete_blink_table(static_cast<Gyrex_FX_ZS2::Blink_Table<kControlCount>*>(post->object));
+        give_back<ControlBlinkTable>(post->object);
         break;
     case 534:
-        delete static_cast<Gyrex_FX_ZS2::Light_Blink_Table*>(post->object);
+        give_back<LightBlinkTable>(post->object);
         break;
     case 546:
         delete static_cast<send_folder_and_preset_list*>(post->object);

@@ -16,7 +16,7 @@ bool usable_path(const char* text)
 
 void take_text(COMMAND_POST* post)
 {
-    delete[] post->text;
+    release_post_text(post, post->text);
     post->text = nullptr;
 }
 } // namespace

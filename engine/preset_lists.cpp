@@ -43,8 +43,13 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
     preset_count = store_listing_names(*list->preset_names, preset_names, kMaxPresetsPerFolder);
     preset_folder_count = store_listing_names(*list->folder_names, preset_folder_names, kMaxPresetFolders);
 
-    char* name = new char[kPathSize]();
-    copy_text_bounded(name, kPathSize, current_preset_name);
+    char* name =
+        poster.new_post_text(current_preset_name, bounded_text_length(current_preset_name, kPathSize), kPathSize);
+    if (name == nullptr)
+    {
+        delete list; // no text free: the drop is counted
+        return;
+    }
     ___POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
 }
 

@@ -269,7 +269,8 @@ void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
     if (lfo < 0 || lfo >= kLfoCount) return;
     const int slot = lfo_slot_of(control_value[10 + lfo]);
     if (slot >= 11 && slot <= 16) Init_Frame_To_Basic_Shape(1.0f, &lfo_shape_bank[lfo][slot], kLfoSlotTypes[slot], lfo);
-    float* copy = new float[kFrameSize];
+    float* copy = poster.new_post_data(kFrameSize);
+    if (copy == nullptr) return; // no buffer free: the drop is counted, the next refresh sends it
     std::memcpy(copy, lfo_shape_bank[lfo][slot], sizeof(Frame));
     ___POST(true, 525, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
 }

@@ -7,7 +7,11 @@
 ZendraSynthAudioProcessorEditor::ZendraSynthAudioProcessorEditor(ZendraSynthAudioProcessor& processor)
     : juce::AudioProcessorEditor(processor), owner(processor)
 {
+    // What the editor and its controls post comes from the processor's pool, which outlives the
+    // records left in the editor-to-engine ring when the editor closes.
+    set_pool(&processor.editor_post_pool);
     gui = std::make_unique<Zendra_Synth_GUI>(processor.host_params);
+    gui->set_pool(&processor.editor_post_pool);
     addAndMakeVisible(gui.get());
     gui->setBounds(0, 0, kWidth, kHeight);
     startTimer(5);

@@ -9,9 +9,14 @@ ZendraSynthAudioProcessor::ZendraSynthAudioProcessor()
     batch = new std::vector<COMMAND_POST*>();
     outgoing = new std::vector<COMMAND_POST*>();
     parking = new std::vector<COMMAND_POST*>();
+    // Room for the most records each can hold, so the pump never grows them on the audio thread.
+    batch->reserve(CommandRing::kSlots);
+    parking->reserve(CommandRing::kSlots);  // the overflow rule swaps it with the batch
+    outgoing->reserve(engine_post_pool.records.capacity());
+    set_pool(&engine_post_pool, true);
     host_params = new std::vector<VARN_HOST_PARAM*>();
 
-    engine = new Gyrex_FX_ZS2(host_params);
+    engine = new Gyrex_FX_ZS2(host_params, &engine_post_pool);
 
     // The engine built the records in host index order, so framework indices equal host indices.
     for (VARN_HOST_PARAM* record : *host_params)

@@ -6,6 +6,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/VARN_HOST_PARAM.h"
+#include "engine/command_pool.h"
 #include "plugin/CommandRing.h"
 
 class Gyrex_FX_ZS2;
@@ -44,6 +45,11 @@ public:
     // Gathers the processor's and the engine's posts into `out`; without an editor they are
     // deleted when `dropWithoutEditor` is set.
     void COMMAND_get_ENGINE_POST_To_GUI(std::vector<COMMAND_POST*>* out, bool dropWithoutEditor);
+
+    // Records and buffers of both directions, made before the engine and freed after it: the
+    // engine's and the processor's posts come from the first, the editor's from the second.
+    CommandPool engine_post_pool{kEngineToEditorPoolSizes};
+    CommandPool editor_post_pool{kEditorToEnginePoolSizes};
 
     std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
     CommandRing engine_to_editor_ring;

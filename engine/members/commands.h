@@ -125,6 +125,9 @@ bool Allow_Bind_Other_Control(int c);
 // New 50-byte buffers with the letters of the modulating LFOs / envelopes, or null.
 char* get_lfo_letters_on_knob(int target);
 char* get_adsr_letters_on_knob(int target);
+// The same letters written into a blink table's slot; false (slot untouched) when there are none.
+bool Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
+bool Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
 // Whether any send of the dragging kind drives the knob / control with a non-neutral amount.
 bool Knob_Modulated_By(bool lfo_kind, int knob) const;
 bool Control_Modulated_By(bool lfo_kind, int control) const;
@@ -135,26 +138,10 @@ static const int32_t destination_param[kDestinationCount];
 static const uint8_t knob_is_destination[kKnobCount];
 static const uint8_t oc_is_target[kControlCount];
 
-// Blink tables posted with 530 (76 knobs) and 532 (56 other controls): parallel arrays, one
-// entry per element. The editor takes the table over with its trace and letter buffers.
-template <std::size_t N> struct Blink_Table
-{
-    float level[N];
-    double position[N];
-    float* trace[N];
-    int32_t blinking[N];
-    int32_t modulated[N];
-    char* letters[N];
-    int32_t kind[N];
-};
-// Posted with 534 (23 selector lights).
-struct Light_Blink_Table
-{
-    float level[kSelectorLightCount];
-    int32_t blinking[kSelectorLightCount];
-    int32_t modulated[kSelectorLightCount];
-    int32_t kind[kSelectorLightCount];
-};
+// Blink tables posted with 530, 532 and 534 (engine/blink_tables.h), taken from the engine's pool.
+template <std::size_t N> using Blink_Table = BlinkTable<N>;
+using Light_Blink_Table = LightBlinkTable;
+BlinkTablePool blink_tables{kBlinkTableSets};
 
 // --- refresh messages ------------------------------------------------------------------------
 
@@ -171,8 +158,8 @@ void update_OC_to_GUI(int c);
 // Posts everything a new editor needs (paths, lists, zones, options, views, values). Called on
 // the message thread with the processor's callback lock held, so no block runs meanwhile.
 void Create_And_Send_Message_To_Create_GUI(bool unused);
-// A new 512-byte buffer holding a bounded copy of a 256-byte path.
-static char* Copy_Path_Text(const char* path);
+// Posts 542-545: the effect-preset, movie, option-path and preset folder texts.
+void Post_Path_Texts();
 
 // --- layout tables shared with the editor (zones of knobs and controls, control -> host) --------
 

@@ -11,7 +11,8 @@ void ___POST(bool flag, int code, int index, double d1, double d2, double d3, fl
 }
 
 // --- lifecycle ---------------------------------------------------------------------------------
-explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params);
+// With a pool, every record the engine posts (from the first, while it is built) comes from it.
+explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr);
 ~Gyrex_FX_ZS2();
 Gyrex_FX_ZS2(const Gyrex_FX_ZS2&) = delete;
 Gyrex_FX_ZS2& operator=(const Gyrex_FX_ZS2&) = delete;

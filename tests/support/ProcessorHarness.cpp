@@ -155,13 +155,13 @@ void wait_for_file_thread(Gyrex_FX_ZS2& engine)
 // --- allocation counting ------------------------------------------------------------------------
 
 AllocationCounter::AllocationCounter() : start_(allocations_on_this_thread()), start_frees_(frees_on_this_thread()) {}
-int64_t AllocationCounter::frees() const
-{
-    return frees_on_this_thread() - start_frees_;
-}
 AllocationCounter::~AllocationCounter() = default;
 int64_t AllocationCounter::count() const
 {
     return allocations_on_this_thread() - start_;
+}
+int64_t AllocationCounter::frees() const
+{
+    return frees_on_this_thread() - start_frees_;
 }
 } // namespace zendra_test
