@@ -15,7 +15,7 @@
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/support/Robustness.h"
+#include "tests/support/HeldNotesPlayer.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/Watchdog.h"
 
@@ -107,27 +107,9 @@ protected:
 // within its first ticks, and the sound goes on.
 TEST_F(EditorDuringPlayback, OpenCloseAndStateCallsNeverStallEitherThread)
 {
-    std::atomic<bool> stop{false};
-    zendra_test::Output_Check check;
-    std::atomic<long> blocks{0};
-    const int audioLane = watchdog.add_lane("audio");
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, kBlock);
-            juce::MidiBuffer midi;
-            for (int k = 0; k < 8; ++k)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 48 + 3 * k, static_cast<juce::uint8>(100)), k);
-            while (!stop.load())
-            {
-                buffer.clear();
-                locked_block(*p, buffer, midi);
-                check.add(buffer, kBlock);
-                blocks.fetch_add(1);
-                watchdog.beat(audioLane, "block");
-            }
-            watchdog.retire(audioLane);
-        });
+    zendra_test::HeldNotesPlayer audio(watchdog, kBlock,
+                                       [this](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+                                       { locked_block(*p, buffer, midi); });
 
     const int messageLane = watchdog.add_lane("message");
     for (int round = 0; round < 50; ++round)
@@ -152,11 +134,7 @@ TEST_F(EditorDuringPlayback, OpenCloseAndStateCallsNeverStallEitherThread)
         watchdog.beat(messageLane, "setStateInformation");
     }
     watchdog.retire(messageLane);
-    const long atEnd = blocks.load();
-    while (blocks.load() < atEnd + 4)
-        std::this_thread::sleep_for(1ms);
-    stop.store(true);
-    audio.join();
+    const zendra_test::Output_Check& check = audio.stop();
     EXPECT_EQ(p->getActiveEditor(), nullptr);
     EXPECT_TRUE(check.finite);
     EXPECT_GT(check.energy, 1.0) << "the held notes sound through it all";

@@ -3,12 +3,9 @@
 // and restores the state on its message thread, dispatching its messages between the steps as a
 // host's event loop would. A watchdog ends the run when either thread stalls.
 #include "tests/host/Vst3Fixture.h"
-#include "tests/support/Robustness.h"
-#include "tests/support/Watchdog.h"
+#include "tests/support/HeldNotesPlayer.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -22,7 +19,10 @@ struct Module
     const char* name;
     const char* path;
 };
-void PrintTo(const Module& module, std::ostream* out) { *out << module.name; }
+void PrintTo(const Module& module, std::ostream* out)
+{
+    *out << module.name;
+}
 
 class HostEditor : public Vst3Fixture, public ::testing::WithParamInterface<Module>
 {
@@ -67,28 +67,9 @@ TEST_P(HostEditor, OpenEditorAndStateCallsWhileProcessing)
     plugin->prepareToPlay(44100.0, kBlock);
 
     Watchdog watchdog;
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    zendra_test::Output_Check check;
-    const int audioLane = watchdog.add_lane("audio");
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, kBlock);
-            juce::MidiBuffer midi;
-            for (int k = 0; k < 8; ++k)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 48 + 3 * k, static_cast<juce::uint8>(100)), k);
-            while (!stop.load())
-            {
-                buffer.clear();
-                plugin->processBlock(buffer, midi);
-                midi.clear();
-                check.add(buffer, kBlock);
-                blocks.fetch_add(1);
-                watchdog.beat(audioLane, "block");
-            }
-            watchdog.retire(audioLane);
-        });
+    zendra_test::HeldNotesPlayer audio(watchdog, kBlock,
+                                       [&plugin](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+                                       { plugin->processBlock(buffer, midi); });
 
     const int messageLane = watchdog.add_lane("message");
     for (int round = 0; round < kRounds; ++round)
@@ -117,11 +98,7 @@ TEST_P(HostEditor, OpenEditorAndStateCallsWhileProcessing)
         dispatch(5);
     }
     watchdog.retire(messageLane);
-    const long atEnd = blocks.load();
-    while (blocks.load() < atEnd + 4)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop.store(true);
-    audio.join();
+    const zendra_test::Output_Check& check = audio.stop();
     EXPECT_TRUE(check.finite);
     EXPECT_GT(check.energy, 1.0) << "the held notes sound";
     plugin->releaseResources();
