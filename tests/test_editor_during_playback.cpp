@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using zendra_test::Watchdog;
 
 constexpr int kBlock = 256;
+constexpr int kAutomatedParameter = 107; // "Master Level", a knob whose change the engine echoes
 // The engine's first record of the state it posts for a new editor.
 constexpr int kStateOpeningCode = 542;
 // Enough timer ticks for a new editor to have its state, waiting at the last one if need be.
@@ -107,9 +108,10 @@ protected:
 // within its first ticks, and the sound goes on.
 TEST_F(EditorDuringPlayback, OpenCloseAndStateCallsNeverStallEitherThread)
 {
-    zendra_test::HeldNotesPlayer audio(watchdog, kBlock,
-                                       [this](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-                                       { locked_block(*p, buffer, midi); });
+    zendra_test::HeldNotesPlayer audio(
+        watchdog, kBlock,
+        [this](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { locked_block(*p, buffer, midi); },
+        p->getParameters()[kAutomatedParameter]);
 
     const int messageLane = watchdog.add_lane("message");
     for (int round = 0; round < 50; ++round)

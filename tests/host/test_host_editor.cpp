@@ -12,6 +12,7 @@ namespace
 using zendra_test::Watchdog;
 
 constexpr int kBlock = 256;
+constexpr int kAutomatedParameter = 107; // "Master Level", a knob whose change the engine echoes
 constexpr int kRounds = 50;
 
 struct Module
@@ -67,9 +68,10 @@ TEST_P(HostEditor, OpenEditorAndStateCallsWhileProcessing)
     plugin->prepareToPlay(44100.0, kBlock);
 
     Watchdog watchdog;
-    zendra_test::HeldNotesPlayer audio(watchdog, kBlock,
-                                       [&plugin](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-                                       { plugin->processBlock(buffer, midi); });
+    zendra_test::HeldNotesPlayer audio(
+        watchdog, kBlock,
+        [&plugin](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { plugin->processBlock(buffer, midi); },
+        plugin->getParameters()[kAutomatedParameter]);
 
     const int messageLane = watchdog.add_lane("message");
     for (int round = 0; round < kRounds; ++round)

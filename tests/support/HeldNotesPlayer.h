@@ -1,9 +1,10 @@
 #pragma once
 
 // An audio thread as a host runs it: blocks back to back, without pause, with 8 notes held from
-// the first block on, until stopped. The output is measured and every block beats a watchdog lane.
-// Header-only, for the processor suites and the host suites alike.
-#include <juce_audio_basics/juce_audio_basics.h>
+// the first block on, until stopped, and (when given) one parameter automated between two values
+// on every block, so each block also has the engine post an echo. The output is measured and every
+// block beats a watchdog lane. Header-only, for the processor suites and the host suites alike.
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,11 +21,12 @@ class HeldNotesPlayer
 public:
     using Block = std::function<void(juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
 
-    HeldNotesPlayer(Watchdog& watchdog, int blockSize, Block block) : watchdog_(watchdog)
+    HeldNotesPlayer(Watchdog& watchdog, int blockSize, Block block, juce::AudioProcessorParameter* automated = nullptr)
+        : watchdog_(watchdog)
     {
         const int lane = watchdog.add_lane("audio");
         thread_ = std::thread(
-            [this, lane, blockSize, block]
+            [this, lane, blockSize, block, automated]
             {
                 juce::AudioBuffer<float> buffer(2, blockSize);
                 juce::MidiBuffer midi;
@@ -32,6 +34,7 @@ public:
                     midi.addEvent(juce::MidiMessage::noteOn(1, 48 + 3 * k, static_cast<juce::uint8>(100)), k);
                 while (!stop_.load())
                 {
+                    if (automated != nullptr) automated->setValue(blocks_.load() % 2 == 0 ? 0.6f : 0.7f);
                     buffer.clear();
                     block(buffer, midi);
                     midi.clear();
