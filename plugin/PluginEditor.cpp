@@ -21,27 +21,26 @@ ZendraSynthAudioProcessorEditor::ZendraSynthAudioProcessorEditor(ZendraSynthAudi
     outgoing = new std::vector<COMMAND_POST*>();
     batch = new std::vector<COMMAND_POST*>();
     parking = new std::vector<COMMAND_POST*>();
+    owner.open_editors.fetch_add(1, std::memory_order_acq_rel);
 
-    {
-        // The engine's posters and the engine-to-editor producer belong to the audio thread:
-        // hold the callback lock so no block runs while the state is posted and pushed.
-        const juce::ScopedLock lock(processor.getCallbackLock());
-        if (processor.engine != nullptr)
-            processor.engine->Create_And_Send_Message_To_Create_GUI(true);
-        // The framework makes this editor the active one only after createEditor returns, so
-        // the state posts must not be dropped for want of an editor here.
-        processor.COMMAND_RING_Main_POST_Routine_ENGINE(false, true);
-    }
-    timerCallback();
+    // The framework holds its editor lock around createEditor, so the callback lock is only tried
+    // here. When a block holds it, the timer's next ticks send the state; blocks run meanwhile
+    // already push their posts, as this editor counts as open.
+    run_engine_start(false);
+    COMMAND_RING_Main_POST_Routine_GUI();
 }
 
 ZendraSynthAudioProcessorEditor::~ZendraSynthAudioProcessorEditor()
 {
     stopTimer();
     {
-        const juce::ScopedLock lock(owner.getCallbackLock());
-        owner.COMMAND_get_ENGINE_POST_To_GUI(owner.outgoing, true);
+        // The framework may hold its editor lock while it deletes the editor: never wait here.
+        // When a block holds the callback lock, the posts stay with the engine and that block's
+        // successor deletes them, as no editor is open by then.
+        const juce::ScopedTryLock lock(owner.getCallbackLock());
+        if (lock.isLocked()) owner.COMMAND_get_ENGINE_POST_To_GUI(owner.outgoing, true);
     }
+    owner.open_editors.fetch_sub(1, std::memory_order_acq_rel);
     COMMAND_send_and_get_All_POST();
     delete_all_command_posts(*batch);
     delete batch;
@@ -53,6 +52,23 @@ ZendraSynthAudioProcessorEditor::~ZendraSynthAudioProcessorEditor()
     delete_all_command_posts(*posts);
 }
 
+bool ZendraSynthAudioProcessorEditor::run_engine_start(bool mayWait)
+{
+    if (engine_start_done.load(std::memory_order_acquire)) return true;
+    const juce::CriticalSection& callbackLock = owner.getCallbackLock();
+    // The engine's posters and the engine-to-editor producer belong to the audio thread: no
+    // block may run while the state is posted and pushed.
+    const juce::ScopedTryLock tried(callbackLock);
+    if (!tried.isLocked() && !mayWait) return false;
+    const juce::ScopedLock waited(callbackLock); // re-entrant: free when the try succeeded
+    if (owner.engine != nullptr) owner.engine->Create_And_Send_Message_To_Create_GUI(true);
+    // This editor becomes the framework's active one only after createEditor returns; the state
+    // posts must not be dropped for want of an editor.
+    owner.COMMAND_RING_Main_POST_Routine_ENGINE(false, true);
+    engine_start_done.store(true, std::memory_order_release);
+    return true;
+}
+
 void ZendraSynthAudioProcessorEditor::paint(juce::Graphics&) {}
 
 void ZendraSynthAudioProcessorEditor::resized()
@@ -61,7 +77,12 @@ void ZendraSynthAudioProcessorEditor::resized()
         gui->setBounds(0, 0, kWidth, kHeight);
 }
 
-void ZendraSynthAudioProcessorEditor::timerCallback() { COMMAND_RING_Main_POST_Routine_GUI(); }
+void ZendraSynthAudioProcessorEditor::timerCallback()
+{
+    if (!engine_state_sent() && !run_engine_start(engine_start_misses >= kStartTriesBeforeWaiting))
+        ++engine_start_misses;
+    COMMAND_RING_Main_POST_Routine_GUI();
+}
 
 bool ZendraSynthAudioProcessorEditor::COMMAND_RING_Main_POST_Routine_GUI()
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -38,14 +39,26 @@ public:
     void COMMAND_send_and_get_All_POST();
 
     Zendra_Synth_GUI* root() const { return gui.get(); }
+    // Whether the engine has posted its whole state for this editor (done once per editor).
+    bool engine_state_sent() const { return engine_start_done.load(std::memory_order_acquire); }
 
     std::vector<COMMAND_POST*>* outgoing = nullptr;
     std::vector<COMMAND_POST*>* batch = nullptr;
     std::vector<COMMAND_POST*>* parking = nullptr;
 
 private:
+    // Timer ticks that only try the callback lock before one waits for it. A tick is never inside
+    // the framework's editor lock, so waiting there cannot invert the lock order.
+    static constexpr int kStartTriesBeforeWaiting = 4;
+
+    // Has the engine post its whole state and pushes it at once, under the callback lock, unless
+    // that was done already. Without `mayWait` it only tries the lock; false when it was busy.
+    bool run_engine_start(bool mayWait);
+
     ZendraSynthAudioProcessor& owner;
     std::unique_ptr<Zendra_Synth_GUI> gui;
+    std::atomic<bool> engine_start_done{false};
+    int engine_start_misses = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZendraSynthAudioProcessorEditor)
 };

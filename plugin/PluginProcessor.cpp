@@ -108,8 +108,9 @@ void ZendraSynthAudioProcessor::COMMAND_RING_Main_POST_Routine_ENGINE(bool dropW
         if (engine != nullptr)
             engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
         delete_all_command_posts(*batch);
-        // Posts a closing editor gathered but never received.
-        delete_all_command_posts(*outgoing);
+        // Posts a closing editor gathered but never received: an editor opened since takes them
+        // ahead of everything newer, otherwise they go unexecuted.
+        if (!editor_is_open()) delete_all_command_posts(*outgoing);
     }
     COMMAND_get_ENGINE_POST_To_GUI(outgoing, dropWithoutEditor);
     engine_to_editor_ring.push(*outgoing);
@@ -122,8 +123,7 @@ void ZendraSynthAudioProcessor::COMMAND_get_ENGINE_POST_To_GUI(std::vector<COMMA
     fill_all_posts(out);
     if (engine != nullptr)
         engine->poster.fill_all_posts(out);
-    if (dropWithoutEditor && !out->empty() && getActiveEditor() == nullptr)
-        delete_all_command_posts(*out);
+    if (dropWithoutEditor && !out->empty() && !editor_is_open()) delete_all_command_posts(*out);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ZendraSynthAudioProcessor(); }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
@@ -50,6 +51,11 @@ public:
     // engine's and the processor's posts come from the first, the editor's from the second.
     CommandPool engine_post_pool{kEngineToEditorPoolSizes};
     CommandPool editor_post_pool{kEditorToEnginePoolSizes};
+    // Whether an editor object exists. The editor counts itself in and out on the message thread;
+    // the audio thread reads this instead of the framework's active editor, whose look-up takes
+    // the framework's editor lock (held around createEditor, so the two locks would invert).
+    bool editor_is_open() const { return open_editors.load(std::memory_order_acquire) > 0; }
+    std::atomic<int> open_editors{0};
 
     std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
     CommandRing engine_to_editor_ring;

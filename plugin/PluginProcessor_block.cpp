@@ -72,7 +72,7 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         }
     }
 
-    const bool editorOpen = getActiveEditor() != nullptr;
+    const bool editorOpen = editor_is_open();
 
     juce::ScopedNoDenormals noDenormals;
 

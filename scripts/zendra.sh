@@ -2,7 +2,9 @@
 # Set-up, build, install and test in one place.
 #   scripts/zendra.sh demo   build in Release, install the VST3 and VST modules into ~/.vst3 and
 #                            ~/.vst, and render a demo WAV headless (out/demo.wav)
-#   scripts/zendra.sh test   build and run every test suite (Release, then ASan + UBSan)
+#   scripts/zendra.sh test   build and run every test suite (Release, then ASan + UBSan), then
+#                            the concurrency suites under ThreadSanitizer; window tests run on
+#                            a virtual X display (xvfb-run)
 #   scripts/zendra.sh bench  build in Release and run the benchmarks
 # Missing Debian packages are installed first (apt-get, through sudo when not root). A second
 # run is incremental.
@@ -11,12 +13,18 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="${ZENDRA_JOBS:-$(nproc)}"
+# A sanitizer job compiling a JUCE module takes about 2 GB: size those builds by memory too.
+available_kb="$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)"
+memory_jobs=$(( ${available_kb:-0} / (2 * 1024 * 1024) ))
+[ "$memory_jobs" -lt 1 ] && memory_jobs=1
+sanitizer_jobs="${ZENDRA_JOBS:-$(( memory_jobs < $(nproc) ? memory_jobs : $(nproc) ))}"
 
 packages=(build-essential cmake ninja-build pkg-config ccache
           juce-modules-source juce-tools fst-dev
           libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
           libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libcurl4-openssl-dev
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev
+          xvfb xauth xdotool)
 
 install_packages() {
     local missing=()
@@ -44,8 +52,11 @@ build_release() {
     cmake --build build/release -j "$jobs" "$@"
 }
 
-run_suites() { # dir
-    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 900)
+run_suites() { # dir, extra ctest args...
+    local dir="$1"; shift
+    # The editor suites open real windows: one virtual X server serves the whole run.
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure -j "$jobs" --timeout 900 "$@")
 }
 
 cmd="${1:-}"
@@ -70,9 +81,15 @@ test)
     build_release
     run_suites build/release
     configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRA_SANITIZE=ON -DZENDRA_BUILD_BENCH=OFF
-    cmake --build build/asan -j "$jobs"
+    cmake --build build/asan -j "$sanitizer_jobs"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         run_suites build/asan
+    # Data races and lock-order inversions: only the suites where threads meet, and only the
+    # targets they need.
+    configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRA_TSAN=ON -DZENDRA_BUILD_BENCH=OFF
+    cmake --build build/tsan -j "$sanitizer_jobs" --target zendra_tests zendra_host_tests
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
+        run_suites build/tsan -L concurrency
     ;;
 bench)
     install_packages

@@ -1,7 +1,8 @@
 #pragma once
 
-// A host's view of the plug-in: the built VST3 module loaded through JUCE's own hosting classes,
-// with HOME pointed at a sandbox because the module keeps its data folder under HOME/Music.
+// A host's view of the plug-in: the built VST3 (and VST2, where built) module loaded through
+// JUCE's own hosting classes, with HOME pointed at a sandbox because the module keeps its data
+// folder under HOME/Music.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,16 +36,26 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription* out = nullptr)
     {
+        return load_module(format, ZENDRA_VST3_PATH, out);
+    }
+
+    // The first plug-in type the module at `path` offers, instantiated at 44,100 Hz.
+    static std::unique_ptr<juce::AudioPluginInstance>
+    load_module(juce::AudioPluginFormat& moduleFormat, const juce::String& path, juce::PluginDescription* out = nullptr)
+    {
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, ZENDRA_VST3_PATH);
+        moduleFormat.findAllTypesForFile(types, path);
         if (types.isEmpty()) return nullptr;
         if (out != nullptr) *out = *types[0];
         juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+        auto instance = moduleFormat.createInstanceFromDescription(*types[0], 44100.0, 512, error);
         EXPECT_TRUE(error.isEmpty()) << error;
         return instance;
     }
 
     juce::ScopedJuceInitialiser_GUI juce_runtime;
     juce::VST3PluginFormat format;
+#if JUCE_PLUGINHOST_VST
+    juce::VSTPluginFormat vst_format; // the VST2 module, where its interface headers were found
+#endif
 };
