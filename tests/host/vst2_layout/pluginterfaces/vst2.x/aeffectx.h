@@ -14,3 +14,17 @@ struct HostSpeakerArrangement
     VstSpeakerProperties speakers[8];
 };
 #define VstSpeakerArrangement HostSpeakerArrangement
+
+// The same header declares a pin's properties without the 48 reserved bytes that end the struct
+// plug-ins are built for; JUCE's plug-in side writes its short label with one byte more than the
+// 8 declared, which a full-size struct absorbs and the short one does not (a stack overrun in the
+// hosting code). The host side gets the full-size struct.
+struct HostPinProperties
+{
+    char label[64];
+    int flags;
+    int arrangementType;
+    char shortLabel[8];
+    char reserved[48];
+};
+#define VstPinProperties HostPinProperties
