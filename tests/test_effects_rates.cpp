@@ -137,7 +137,7 @@ TEST(TubeAtEveryRate, CabinetResponseMatchesFortyFourPointOneKilohertzUpToSixtee
 }
 
 // The phaser's first notch sits at the same frequency at every rate as at 44,100 Hz, for a sweep
-// position low, middle and high.
+// position low, middle and high, without and with feedback.
 TEST(PhaserAtEveryRate, NotchStaysAtItsFrequency)
 {
     auto first_notch = [](double rate, float position, float feedback)
@@ -178,15 +178,21 @@ TEST(PhaserAtEveryRate, NotchStaysAtItsFrequency)
             }
         return best;
     };
-    for (float feedback : {0.0f})
-        for (float position : {0.1f, 0.5f, 0.9f})
-        {
-            const double reference = first_notch(44100.0, position, feedback);
-            for (double rate : kRates)
-                EXPECT_NEAR(first_notch(rate, position, feedback) / reference, 1.0, 0.02)
-                    << "position " << position << " feedback " << feedback << " at " << rate << " (44.1 kHz notch "
-                    << reference << " Hz)";
-        }
+    // With feedback the first notch lies high (6-9 kHz), where the loop's delay of one 44,100 Hz
+    // sample and the stages' phase at that frequency both move it.
+    const struct
+    {
+        float feedback, position;
+    } cases[] = {{0.0f, 0.1f}, {0.0f, 0.5f}, {0.0f, 0.9f}, {0.7f, 0.6f}, {0.7f, 0.9f}};
+    for (const auto& c : cases)
+    {
+        const double reference = first_notch(44100.0, c.position, c.feedback);
+        ASSERT_LT(reference, 9500.0) << "no notch at position " << c.position << " feedback " << c.feedback;
+        for (double rate : kRates)
+            EXPECT_NEAR(first_notch(rate, c.position, c.feedback) / reference, 1.0, 0.02)
+                << "position " << c.position << " feedback " << c.feedback << " at " << rate << " (44.1 kHz notch "
+                << reference << " Hz)";
+    }
 }
 
 namespace
