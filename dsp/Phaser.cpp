@@ -69,6 +69,18 @@ void Phaser::Clear_Buffers()
     wet_gain = 1.0f;
 }
 
+inline float Phaser::next_controls(long t, float position, const float* positionMod, long positionStep,
+                                   float feedbackValue, const float* feedbackMod, long feedbackStep, float levelValue,
+                                   const float* levelMod, long levelStep)
+{
+    const float e = clamp_value(positionMod[t * positionStep] + position, 0.0f, 1.0f);
+    const float fbTarget = clamp_value(feedbackMod[t * feedbackStep] + feedbackValue, 0.0f, 1.0f);
+    feedback = fbTarget < 0.9f ? fbTarget : 0.9f;
+    level = multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f), level_step);
+    const float m = low_coefficient + (high_coefficient - low_coefficient) * e;
+    return (1.0f - m) / (1.0f + m);
+}
+
 void Phaser::filter(float* buf, float position, const float* positionMod, long positionStep, float feedbackValue,
                     const float* feedbackMod, long feedbackStep, float levelValue, const float* levelMod,
                     long levelStep, long count)
@@ -113,18 +125,6 @@ void Phaser::filter(float* buf, float position, const float* positionMod, long p
 
         buf[t] = dsp_flush((1.0f - level) * x + dsp_flush(v * wet_gain + x) * level);
     }
-}
-
-float Phaser::next_controls(long t, float position, const float* positionMod, long positionStep, float feedbackValue,
-                            const float* feedbackMod, long feedbackStep, float levelValue, const float* levelMod,
-                            long levelStep)
-{
-    const float e = clamp_value(positionMod[t * positionStep] + position, 0.0f, 1.0f);
-    const float fbTarget = clamp_value(feedbackMod[t * feedbackStep] + feedbackValue, 0.0f, 1.0f);
-    feedback = fbTarget < 0.9f ? fbTarget : 0.9f;
-    level = multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f), level_step);
-    const float m = low_coefficient + (high_coefficient - low_coefficient) * e;
-    return (1.0f - m) / (1.0f + m);
 }
 
 void Phaser::filter_at_host_rate(float* buf, float position, const float* positionMod, long positionStep,

@@ -292,9 +292,11 @@ TEST(ReverbAtEveryRate, DecayTimeMatchesAndFollowsTheSizeKnob)
     {
         s.reference = measure(44100.0, s.knob, s.seconds);
         for (double rate : kRates)
-            if (rate != 44100.0)
-                EXPECT_NEAR(measure(rate, s.knob, s.seconds) / s.reference, 1.0, 0.05)
-                    << rate << " Hz, size knob " << s.knob << " (44.1 kHz RT60 " << s.reference << " s)";
+        {
+            if (rate == 44100.0) continue;
+            EXPECT_NEAR(measure(rate, s.knob, s.seconds) / s.reference, 1.0, 0.05)
+                << rate << " Hz, size knob " << s.knob << " (44.1 kHz RT60 " << s.reference << " s)";
+        }
     }
     EXPECT_GT(sizes[1].reference, 4.0);
     EXPECT_NEAR(sizes[2].reference / sizes[0].reference, 27.0 / 7.0, 0.05 * 27.0 / 7.0);
