@@ -36,17 +36,18 @@ void Phaser::set_rate(float hostRate)
 {
     rate = valid_rate(hostRate) ? hostRate : reference_rate;
     level_step = multi_effect_level_step(rate);
-    feedback_delay = static_cast<float>(static_cast<double>(rate) / reference_rate);
-    if (feedback_delay > feedback_slots - 2) feedback_delay = feedback_slots - 2;
-    // At 44,100 Hz the all-pass coefficient a = (1 - m) / (1 + m) puts the stage's corner where
-    // tan(pi f / 44,100) = m; at the host rate the same corner needs tan(pi f / rate).
-    const double k = reference_rate / static_cast<double>(rate);
-    for (int i = 0; i <= sweep_segments; ++i)
-    {
-        const double e = static_cast<double>(i) / sweep_segments;
-        const double m = low_coefficient + (high_coefficient - low_coefficient) * e;
-        warped[i] = static_cast<float>(std::tan(k * std::atan(m)));
-    }
+    // One 44,100 Hz sample in host samples, split into a whole part and an all-pass part of
+    // 0.5 .. 1.5 samples, where the all-pass's delay is flattest. The whole part is at least 1
+    // (the all-pass passes its input at once, and a stage's state is only written after it is
+    // read), so below 1.5 host samples the all-pass takes the rest, less flat at high
+    // frequencies (at 48 kHz the notches stay within about 1 % of their 44,100 Hz frequencies).
+    // Below 44,100 Hz the delay is one host sample.
+    double samples = static_cast<double>(rate) / reference_rate;
+    samples = samples < 1.0 ? 1.0 : (samples > delay_slots ? delay_slots : samples);
+    delay_whole = samples < 1.5 ? 1 : static_cast<int>(samples - 0.5);
+    const double fraction = samples - delay_whole;
+    fractional_delay = fraction > 1e-6;
+    thiran = fractional_delay ? static_cast<float>((1.0 - fraction) / (1.0 + fraction)) : 0.0f;
 }
 
 void Phaser::Clear_Buffers()
@@ -58,10 +59,26 @@ void Phaser::Clear_Buffers()
         stage_coefficient[k] = 0.0f;
         stage_state[k] = 0.0f;
     }
-    for (float& h : history)
-        h = 0.0f;
+    for (int k = 0; k < delay_lines; ++k)
+    {
+        for (float& v : delay_ring[k])
+            v = 0.0f;
+        thiran_input[k] = thiran_output[k] = 0.0f;
+    }
     feedback = 0.7f;
     wet_gain = 1.0f;
+}
+
+inline float Phaser::next_controls(long t, float position, const float* positionMod, long positionStep,
+                                   float feedbackValue, const float* feedbackMod, long feedbackStep, float levelValue,
+                                   const float* levelMod, long levelStep)
+{
+    const float e = clamp_value(positionMod[t * positionStep] + position, 0.0f, 1.0f);
+    const float fbTarget = clamp_value(feedbackMod[t * feedbackStep] + feedbackValue, 0.0f, 1.0f);
+    feedback = fbTarget < 0.9f ? fbTarget : 0.9f;
+    level = multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f), level_step);
+    const float m = low_coefficient + (high_coefficient - low_coefficient) * e;
+    return (1.0f - m) / (1.0f + m);
 }
 
 void Phaser::filter(float* buf, float position, const float* positionMod, long positionStep, float feedbackValue,
@@ -83,41 +100,20 @@ void Phaser::filter(float* buf, float position, const float* positionMod, long p
         levelMod = &no_modulation;
         levelStep = 0;
     }
-    const bool reference = rate == reference_rate;
-    const int whole = static_cast<int>(feedback_delay);
-    const float fraction = feedback_delay - static_cast<float>(whole);
+    if (rate != reference_rate)
+    {
+        filter_at_host_rate(buf, position, positionMod, positionStep, feedbackValue, feedbackMod, feedbackStep,
+                            levelValue, levelMod, levelStep, count);
+        return;
+    }
 
     for (long t = 0; t < count; ++t)
     {
         const float x = buf[t];
+        const float a = next_controls(t, position, positionMod, positionStep, feedbackValue, feedbackMod, feedbackStep,
+                                      levelValue, levelMod, levelStep);
 
-        const float e = clamp_value(positionMod[t * positionStep] + position, 0.0f, 1.0f);
-        const float fbTarget = clamp_value(feedbackMod[t * feedbackStep] + feedbackValue, 0.0f, 1.0f);
-        feedback = fbTarget < 0.9f ? fbTarget : 0.9f;
-        level =
-            multi_effect_smooth_level(level, clamp_value(levelValue + levelMod[t * levelStep], 0.0f, 1.0f), level_step);
-
-        float m;
-        float fed;
-        if (reference)
-        {
-            m = low_coefficient + (high_coefficient - low_coefficient) * e;
-            fed = last_output;
-        }
-        else
-        {
-            const float s = e * sweep_segments;
-            int i = static_cast<int>(s);
-            i = i < sweep_segments ? i : sweep_segments - 1;
-            m = warped[i] + (warped[i + 1] - warped[i]) * (s - static_cast<float>(i));
-            // The output of one 44,100 Hz sample ago, linearly between host samples.
-            const int newer = (history_position - whole + 1 + feedback_slots) & (feedback_slots - 1);
-            const int older = (newer - 1 + feedback_slots) & (feedback_slots - 1);
-            fed = history[newer] + (history[older] - history[newer]) * fraction;
-        }
-        const float a = (1.0f - m) / (1.0f + m);
-
-        float v = dsp_flush(x + feedback * clamp_value(dsp_flush(fed), -10.0f, 10.0f));
+        float v = dsp_flush(x + feedback * clamp_value(dsp_flush(last_output), -10.0f, 10.0f));
         for (int k = 0; k < stage_count; ++k)
         {
             stage_coefficient[k] = a;
@@ -126,8 +122,49 @@ void Phaser::filter(float* buf, float position, const float* positionMod, long p
             v = y;
         }
         last_output = v;
-        history_position = (history_position + 1) & (feedback_slots - 1);
-        history[history_position] = v;
+
+        buf[t] = dsp_flush((1.0f - level) * x + dsp_flush(v * wet_gain + x) * level);
+    }
+}
+
+void Phaser::filter_at_host_rate(float* buf, float position, const float* positionMod, long positionStep,
+                                 float feedbackValue, const float* feedbackMod, long feedbackStep, float levelValue,
+                                 const float* levelMod, long levelStep, long count)
+{
+    constexpr int mask = delay_slots - 1;
+    const float c = thiran;
+    for (long t = 0; t < count; ++t)
+    {
+        const float x = buf[t];
+        const float a = next_controls(t, position, positionMod, positionStep, feedbackValue, feedbackMod, feedbackStep,
+                                      levelValue, levelMod, levelStep);
+
+        // Each line's value of one 44,100 Hz sample ago: `delay_whole` samples through the ring,
+        // then the all-pass. Every line is read before it is written.
+        const int read = (ring_position - delay_whole + 1) & mask;
+        const int write = (ring_position + 1) & mask;
+        auto delayed = [&](int k)
+        {
+            const float u = delay_ring[k][read];
+            if (!fractional_delay) return u;
+            const float y = dsp_flush(c * u + thiran_input[k] - c * thiran_output[k]);
+            thiran_input[k] = u;
+            thiran_output[k] = y;
+            return y;
+        };
+
+        float v = dsp_flush(x + feedback * clamp_value(delayed(stage_count), -10.0f, 10.0f));
+        for (int k = 0; k < stage_count; ++k)
+        {
+            stage_coefficient[k] = a;
+            const float y = delayed(k) - a * v;
+            stage_state[k] = clamp_value(dsp_flush(v + a * y), -10.0f, 10.0f);
+            delay_ring[k][write] = stage_state[k];
+            v = y;
+        }
+        last_output = v;
+        delay_ring[stage_count][write] = v;
+        ring_position = write;
 
         buf[t] = dsp_flush((1.0f - level) * x + dsp_flush(v * wet_gain + x) * level);
     }

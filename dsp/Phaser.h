@@ -17,7 +17,7 @@ public:
     // all-pass corner's coefficient at 44,100 Hz: fractions of its Nyquist frequency.
     Phaser(float lowHz, float highHz, float hostRate = reference_rate);
 
-    // Host rate: the sweep, the feedback delay and the level slew keep their 44,100 Hz sound.
+    // Host rate: the response in hertz and the level slew keep their 44,100 Hz sound.
     void set_rate(float hostRate);
 
     // Processes buf[0..count-1] in place. For sample t each control reads value + mod[t x step]
@@ -33,6 +33,16 @@ public:
     // wet gain 1.
     void Clear_Buffers();
 
+private:
+    // Per sample: the feedback and level in use, and the stages' all-pass coefficient.
+    float next_controls(long t, float position, const float* positionMod, long positionStep, float feedbackValue,
+                        const float* feedbackMod, long feedbackStep, float levelValue, const float* levelMod,
+                        long levelStep);
+    void filter_at_host_rate(float* buf, float position, const float* positionMod, long positionStep,
+                             float feedbackValue, const float* feedbackMod, long feedbackStep, float levelValue,
+                             const float* levelMod, long levelStep, long count);
+
+public:
     float level = 0.0f;            // smoothed effect level
     float low_coefficient = 0.0f;  // sweep start, fraction of the 44,100 Hz Nyquist
     float high_coefficient = 0.0f; // sweep end, fraction of the 44,100 Hz Nyquist
@@ -43,13 +53,21 @@ public:
     float stage_coefficient[stage_count] = {};
     float stage_state[stage_count] = {};
 
-    // Other rates: m at the host rate for sweep position i / sweep_segments, so that the
-    // all-pass corner sits at the same hertz as at 44,100 Hz.
-    float warped[sweep_segments + 1] = {};
-    float feedback_delay = 1.0f; // one 44,100 Hz sample, in host samples
+    // Other rates play the 44,100 Hz filter itself: every unit delay of it (each stage's state
+    // and the feedback) becomes a delay of one 44,100 Hz sample at the host rate, `delay_whole`
+    // host samples through a ring and the rest through a first-order all-pass (Thiran)
+    // fractional delay. The response in hertz, notches and feedback peaks included, is then the
+    // one at 44,100 Hz; at exact multiples of 44,100 Hz it is the same filter.
+    static constexpr int delay_lines = stage_count + 1; // the stages' states, then the feedback
+    static constexpr int delay_slots = 8;               // ring length: rates up to 8 x 44,100 Hz
     float level_step = 0.0001f;
-    float history[feedback_slots] = {}; // sixth-stage outputs, newest at history_position
-    int history_position = 0;
+    int delay_whole = 1;           // host samples through the ring, 1 .. delay_slots
+    bool fractional_delay = false; // the all-pass runs (false: whole host samples only)
+    float thiran = 0.0f;           // all-pass coefficient of the remaining delay (0 .. 1.5 samples)
+    float delay_ring[delay_lines][delay_slots] = {};
+    float thiran_input[delay_lines] = {};  // the all-pass's previous input
+    float thiran_output[delay_lines] = {}; // and output
+    int ring_position = 0;                 // slot of the newest value
 };
 
 // Level smoothing shared by the phaser and the flanger: towards target by `step` per sample

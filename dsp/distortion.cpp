@@ -145,29 +145,33 @@ double distortion::bounded_cabinet_hz(double hz)
     return hz < min_cabinet_hz ? min_cabinet_hz : (hz > top ? top : hz);
 }
 
-float distortion::clip_antialiased(float v)
+void distortion::clip_antialiased(float* v, int n)
 {
-    // The clip's mean over the last 4x sample: (F(x) - F(x')) / (x - x') with F the integral of the
-    // clip (x^2 / 2 inside +-1, |x| - 1/2 outside). The average is the clip for a held input; for
-    // a moving one it removes what would alias from far above the 4x band.
+    // The clip's mean over each 4x sample: (F(x) - F(x')) / (x - x') with F the integral of the
+    // clip (x^2 / 2 inside +-1, |x| - 1/2 outside) and x' the sample before. The average is the
+    // clip for a held input; for a moving one it removes what would alias from far above the 4x
+    // band. Each output depends on two inputs only and carries no state to the next, so the
+    // divisions of a block overlap.
     auto integral = [](double x) { return x > 1.0 ? x - 0.5 : (x < -1.0 ? -x - 0.5 : 0.5 * x * x); };
-    const double x = v;
-    const double d = x - clip_previous;
-    double y;
-    if (std::fabs(d) > 1e-6)
+    double before[oversampler4::factor * oversampler4::block];
+    before[0] = clip_previous;
+    for (int i = 1; i < n; ++i)
+        before[i] = v[i - 1];
+    clip_previous = v[n - 1];
+    for (int i = 0; i < n; ++i)
     {
-        const double fx = integral(x);
-        y = (fx - clip_previous_integral) / d;
-        clip_previous_integral = fx;
+        const double x = v[i], xp = before[i];
+        const double d = x - xp;
+        if (std::fabs(d) > 1e-6)
+        {
+            v[i] = static_cast<float>((integral(x) - integral(xp)) / d);
+        }
+        else
+        {
+            const double m = 0.5 * (x + xp);
+            v[i] = static_cast<float>(m < -1.0 ? -1.0 : (m > 1.0 ? 1.0 : m));
+        }
     }
-    else
-    {
-        const double m = 0.5 * (x + clip_previous);
-        y = m < -1.0 ? -1.0 : (m > 1.0 ? 1.0 : m);
-        clip_previous_integral = integral(x);
-    }
-    clip_previous = x;
-    return static_cast<float>(y);
 }
 
 void distortion::Clear_Buffers()
@@ -177,7 +181,7 @@ void distortion::Clear_Buffers()
     oversampler.reset();
     for (input_section& f : input_filter)
         f.s1 = f.s2 = 0.0;
-    clip_previous = clip_previous_integral = 0.0;
+    clip_previous = 0.0;
     dc_input = dc_output = 0.0;
 }
 
@@ -198,45 +202,59 @@ void distortion::filter(float* buf, float level, const float* levelMod, long lev
     const float* mod = levelMod != nullptr ? levelMod : &no_modulation;
     const long stride = levelMod != nullptr ? levelModStep : 0;
 
-    for (long t = 0; t < count; ++t)
+    constexpr int block = oversampler4::block;
+    for (long start = 0; start < count; start += block)
     {
-        double band = buf[t];
-        for (input_section& f : input_filter)
+        const int n = static_cast<int>(count - start < block ? count - start : block);
+        float* out = buf + start;
+        const float* m = mod + start * stride;
+
+        float driven[block];
+        for (int t = 0; t < n; ++t)
         {
-            const double y = f.b0 * band + f.s1;
-            f.s1 = dsp_flush(f.b1 * band - f.a1 * y + f.s2);
-            f.s2 = dsp_flush(f.b2 * band - f.a2 * y);
-            band = y;
+            double band = out[t];
+            for (input_section& f : input_filter)
+            {
+                const double y = f.b0 * band + f.s1;
+                f.s1 = dsp_flush(f.b1 * band - f.a1 * y + f.s2);
+                f.s2 = dsp_flush(f.b2 * band - f.a2 * y);
+                band = y;
+            }
+            const float u = dsp_flush((m[t * stride] + g0) * static_cast<float>(band));
+            driven[t] = u * driveF;
         }
-        const float u = dsp_flush((mod[t * stride] + g0) * static_cast<float>(band));
 
         // The clip at four times the rate: its harmonics above the audio band are filtered out
         // before they can fold back.
-        float fast[oversampler4::factor];
-        oversampler.up(u * driveF, fast);
-        for (float& v : fast)
-            v = clip_antialiased(v);
-        const double clipped = oversampler.down(fast);
+        float fast[oversampler4::factor * block];
+        oversampler.up(driven, n, fast);
+        clip_antialiased(fast, oversampler4::factor * n);
+        float clipped[block];
+        oversampler.down(fast, n, clipped);
 
-        // A clip of an asymmetric wave leaves a DC offset; it would thump when the note ends.
-        const double blocked = dsp_flush(clipped - dc_input + dc_coefficient * dc_output);
-        dc_input = clipped;
-        dc_output = blocked;
-        const double x = dsp_flush(blocked);
+        for (int t = 0; t < n; ++t)
+        {
+            // A clip of an asymmetric wave leaves a DC offset; it would thump when the note ends.
+            const double c = clipped[t];
+            const double blocked = dsp_flush(c - dc_input + dc_coefficient * dc_output);
+            dc_input = c;
+            dc_output = blocked;
+            const double x = dsp_flush(blocked);
 
-        if (mix == 0.0f)
-        {
-            buf[t] = static_cast<float>(0.75 * low.step(x));
-        }
-        else if (mix == 1.0f)
-        {
-            buf[t] = static_cast<float>(0.75 * high.step(x));
-        }
-        else
-        {
-            const double yLow = low.step(x);
-            const double yHigh = high.step(x);
-            buf[t] = static_cast<float>(0.75 * yHigh) * mix + static_cast<float>(0.75 * yLow) * (1.0f - mix);
+            if (mix == 0.0f)
+            {
+                out[t] = static_cast<float>(0.75 * low.step(x));
+            }
+            else if (mix == 1.0f)
+            {
+                out[t] = static_cast<float>(0.75 * high.step(x));
+            }
+            else
+            {
+                const double yLow = low.step(x);
+                const double yHigh = high.step(x);
+                out[t] = static_cast<float>(0.75 * yHigh) * mix + static_cast<float>(0.75 * yLow) * (1.0f - mix);
+            }
         }
     }
 }

@@ -104,10 +104,11 @@ public:
         double s1 = 0.0, s2 = 0.0; // transposed direct form II state
     };
     input_section input_filter[input_sections];
-    double clip_previous = 0.0, clip_previous_integral = 0.0; // last 4x clip input and its integral
-    double dc_coefficient = 0.0;                              // pole of the DC blocker
+    double clip_previous = 0.0;  // last 4x clip input
+    double dc_coefficient = 0.0; // pole of the DC blocker
     double dc_input = 0.0, dc_output = 0.0;
 
 private:
-    float clip_antialiased(float v);
+    // Clips v[0..n-1] (4x samples, n at most 4 x oversampler4::block) in place.
+    void clip_antialiased(float* v, int n);
 };

@@ -36,56 +36,88 @@ template <int Pairs> halfband_design<Pairs>::halfband_design(double beta)
         h[static_cast<size_t>(i)] = std::sin(pi * t * 0.5) / (pi * t) * window;
         sum += h[static_cast<size_t>(i)];
     }
-    // The side taps carry half of the DC gain, the centre tap (0.5) the other half.
-    for (int i = 0; i < side_taps; ++i)
-        side[static_cast<size_t>(i)] = static_cast<float>(h[static_cast<size_t>(i)] * 0.5 / sum);
+    // The side taps carry half of the DC gain, the centre tap (0.5) the other half. Each pair of
+    // mirrored taps gets one value, so the folded sums below are exact.
+    for (int i = 0; i < Pairs; ++i)
+    {
+        const auto v = static_cast<float>(h[static_cast<size_t>(i)] * 0.5 / sum);
+        side[static_cast<size_t>(i)] = v;
+        side[static_cast<size_t>(side_taps - 1 - i)] = v;
+    }
 }
 
-template <int Pairs> void halfband_interpolator<Pairs>::process(float x, float& first, float& second)
+namespace
 {
-    position = position == 0 ? n - 1 : position - 1;
-    history[static_cast<size_t>(position)] = x;
-    history[static_cast<size_t>(position + n)] = x;
-    const float* w = history.data() + position; // w[j] = input j samples ago
-    float acc = 0.0f;
-    for (int j = 0; j < n; ++j)
-        acc += design->side[static_cast<size_t>(j)] * w[j];
+// sum[k] = sum over j < pairs of h[j] x (w[k - j] + w[k - (2 pairs - 1) + j]), for k = 0 .. n-1;
+// w points at the block's first sample, with 2 x pairs - 1 older samples before it. The taps
+// run outermost so that each pass over k is independent lane by lane.
+inline void folded_sums(const float* h, int pairs, const float* w, int n, float* __restrict sum)
+{
+    for (int k = 0; k < n; ++k)
+        sum[k] = 0.0f;
+    const int span = 2 * pairs - 1;
+    for (int j = 0; j < pairs; ++j)
+    {
+        const float c = h[j];
+        const float* __restrict a = w - j;
+        const float* __restrict b = w - span + j;
+        for (int k = 0; k < n; ++k)
+            sum[k] += c * (a[k] + b[k]);
+    }
+}
+
+// Keeps the last `memory` samples of line[0 .. memory + n - 1] at its start.
+inline void keep_tail(float* line, int memory, int n)
+{
+    for (int i = 0; i < memory; ++i)
+        line[i] = line[n + i];
+}
+} // namespace
+
+template <int Pairs, int MaxInput>
+void halfband_interpolator<Pairs, MaxInput>::process(const float* in, int n, float* out)
+{
+    float* w = line.data() + memory;
+    for (int k = 0; k < n; ++k)
+        w[k] = in[k];
+    folded_sums(design->side.data(), Pairs, w, n, sum.data());
     // Zero stuffing halves the level: the interpolated phase gets twice the side taps, the other
     // phase is the input itself (twice the centre tap 0.5), delayed to the filter's centre.
-    first = 2.0f * acc;
-    second = w[Pairs - 1];
+    for (int k = 0; k < n; ++k)
+    {
+        out[2 * k] = 2.0f * sum[static_cast<size_t>(k)];
+        out[2 * k + 1] = w[k - (Pairs - 1)];
+    }
+    keep_tail(line.data(), memory, n);
 }
 
-template <int Pairs> void halfband_interpolator<Pairs>::reset()
+template <int Pairs, int MaxInput> void halfband_interpolator<Pairs, MaxInput>::reset()
 {
-    history.fill(0.0f);
-    position = 0;
+    line.fill(0.0f);
 }
 
-template <int Pairs> float halfband_decimator<Pairs>::process(float first, float second)
+template <int Pairs, int MaxOutput>
+void halfband_decimator<Pairs, MaxOutput>::process(const float* in, int n, float* out)
 {
-    position = position == 0 ? n - 1 : position - 1;
-    even[static_cast<size_t>(position)] = first;
-    even[static_cast<size_t>(position + n)] = first;
-    const float* w = even.data() + position;
-    float acc = 0.0f;
-    for (int j = 0; j < n; ++j)
-        acc += design->side[static_cast<size_t>(j)] * w[j];
+    float* a = first.data() + memory;
+    float* b = second.data() + Pairs;
+    for (int k = 0; k < n; ++k)
+    {
+        a[k] = in[2 * k];
+        b[k] = in[2 * k + 1];
+    }
+    folded_sums(design->side.data(), Pairs, a, n, out);
     // The centre tap reads the second sample of the pair `Pairs` pairs ago.
-    const size_t slots = centre_line.size();
-    const size_t oldest = (static_cast<size_t>(centre_position) + 1) % slots;
-    acc += 0.5f * centre_line[oldest];
-    centre_line[oldest] = second;
-    centre_position = static_cast<int>(oldest);
-    return acc;
+    for (int k = 0; k < n; ++k)
+        out[k] += 0.5f * b[k - Pairs];
+    keep_tail(first.data(), memory, n);
+    keep_tail(second.data(), Pairs, n);
 }
 
-template <int Pairs> void halfband_decimator<Pairs>::reset()
+template <int Pairs, int MaxOutput> void halfband_decimator<Pairs, MaxOutput>::reset()
 {
-    even.fill(0.0f);
-    centre_line.fill(0.0f);
-    position = 0;
-    centre_position = 0;
+    first.fill(0.0f);
+    second.fill(0.0f);
 }
 
 // Kaiser beta 7.0: about 70 dB stopband. The outer filter's transition spans 0.41 .. 0.59 of the
@@ -105,19 +137,16 @@ const halfband_design<oversampler4::inner_pairs>& oversampler4::inner()
 
 oversampler4::oversampler4() : up_outer(outer()), up_inner(inner()), down_inner(inner()), down_outer(outer()) {}
 
-void oversampler4::up(float x, float out[factor])
+void oversampler4::up(const float* in, int n, float* out)
 {
-    float a = 0.0f, b = 0.0f;
-    up_outer.process(x, a, b);
-    up_inner.process(a, out[0], out[1]);
-    up_inner.process(b, out[2], out[3]);
+    up_outer.process(in, n, twice.data());
+    up_inner.process(twice.data(), 2 * n, out);
 }
 
-float oversampler4::down(const float in[factor])
+void oversampler4::down(const float* in, int n, float* out)
 {
-    const float a = down_inner.process(in[0], in[1]);
-    const float b = down_inner.process(in[2], in[3]);
-    return down_outer.process(a, b);
+    down_inner.process(in, 2 * n, twice.data());
+    down_outer.process(twice.data(), n, out);
 }
 
 void oversampler4::reset()
@@ -130,7 +159,7 @@ void oversampler4::reset()
 
 template struct halfband_design<oversampler4::outer_pairs>;
 template struct halfband_design<oversampler4::inner_pairs>;
-template class halfband_interpolator<oversampler4::outer_pairs>;
-template class halfband_interpolator<oversampler4::inner_pairs>;
-template class halfband_decimator<oversampler4::outer_pairs>;
-template class halfband_decimator<oversampler4::inner_pairs>;
+template class halfband_interpolator<oversampler4::outer_pairs, oversampler4::block>;
+template class halfband_interpolator<oversampler4::inner_pairs, 2 * oversampler4::block>;
+template class halfband_decimator<oversampler4::inner_pairs, 2 * oversampler4::block>;
+template class halfband_decimator<oversampler4::outer_pairs, oversampler4::block>;

@@ -31,17 +31,21 @@ reverb::reverb(double sampleRate, double colourValue, double initialSize) : ring
 
 int64_t reverb::diffuser_delay(int k, double forSize) const
 {
-    const auto reference = static_cast<int64_t>(diffuser_factor[k] * 3 * (forSize + 5.0));
-    if (rate == reference_rate) return reference;
-    // The loop (feedback read) is D + 1 samples long; its duration is what the decay follows.
-    const auto scaled = static_cast<int64_t>(std::llround(static_cast<double>(reference + 1) * rate / reference_rate));
-    return std::max<int64_t>(scaled - 1, 1);
+    if (rate == reference_rate) return static_cast<int64_t>(diffuser_factor[k] * 3 * (forSize + 5.0));
+    // The tail's decay follows the loop lengths (D + gap samples) in seconds, but also which
+    // echoes of the four diffusers land on the same sample: at 44,100 Hz the lengths are (nearly)
+    // whole multiples of one unit, 3 x (size + 5), and so are their sums. Scaling that unit and
+    // multiplying it out keeps the lengths commensurate; rounding each length on its own would
+    // scatter the coinciding echoes and lengthen or shorten the decay by several percent.
+    const auto unit = std::llround(3.0 * (forSize + 5.0) * rate / reference_rate);
+    return std::max<int64_t>(diffuser_factor[k] * static_cast<int64_t>(unit), 1);
 }
 
 void reverb::set_rate(double sampleRate)
 {
     rate = sampleRate > 0.0 && std::isfinite(sampleRate) ? sampleRate : reference_rate;
     const double ratio = rate / reference_rate;
+    gap = std::max<int64_t>(1, std::llround(ratio));
 
     for (int k = 0; k < tap_count; ++k)
     {
@@ -55,7 +59,7 @@ void reverb::set_rate(double sampleRate)
     {
         diffuser_section& d = diffuser[k];
         int64_t length = 1;
-        while (length < diffuser_delay(k, max_size) + 2)
+        while (length < diffuser_delay(k, max_size) + gap + 1)
             length *= 2;
         if (static_cast<int64_t>(d.buffer.size()) != length)
         {
@@ -183,7 +187,7 @@ void reverb::filter(float* buf, float level, const float* levelMod, long levelSt
         band = dsp_flush(f * high + band - drive * band * band * band);
         const float coloured = x * colour_dry_gain + high * colour_high_gain + low * colour_low_gain;
 
-        // Four all-pass diffusers in series; the feedback read is D + 1 samples old, the
+        // Four all-pass diffusers in series; the feedback read is D + gap samples old, the
         // feed-forward read D samples old.
         double s = coloured;
         for (auto& d : diffuser)
@@ -191,12 +195,12 @@ void reverb::filter(float* buf, float level, const float* levelMod, long levelSt
             double* w = d.buffer.data();
             const int64_t p = d.position;
             const int64_t m = d.mask;
-            double back = w[(p - d.delay - 1) & m];
+            double back = w[(p - d.delay - gap) & m];
             double forward = w[(p - d.delay) & m];
             if (d.next_delay != d.delay)
             {
                 const double a = d.fade;
-                back += a * (w[(p - d.next_delay - 1) & m] - back);
+                back += a * (w[(p - d.next_delay - gap) & m] - back);
                 forward += a * (w[(p - d.next_delay) & m] - forward);
                 d.fade += fade_step;
                 if (d.fade >= 1.0f)

@@ -29,7 +29,7 @@ public:
         std::vector<double> buffer;
         int64_t mask = 0; // buffer length - 1 (a power of two)
         double gain = 0.7071;
-        int64_t delay = 0;    // D: feed-forward read D samples old, feedback read D + 1
+        int64_t delay = 0;    // D: feed-forward read D samples old, feedback read D + gap
         int64_t position = 0; // P, kept in 0 .. mask
         double last_output = 0.0;
         int64_t target_delay = 0; // length the size asks for
@@ -45,7 +45,7 @@ public:
     ~reverb() = default;
 
     // Host rate: taps, diffuser lengths and buffers, colour filter and crossfade keep their
-    // 44,100 Hz durations (a diffuser's loop, D + 1 samples, scales with the rate). Allocates and
+    // 44,100 Hz durations (a diffuser's loop, D + gap samples, scales with the rate). Allocates and
     // clears the diffusers when their buffers change; not for the audio thread.
     void set_rate(double sampleRate);
 
@@ -75,6 +75,11 @@ public:
     int64_t ring_position = 0; // kept in 0 .. buffer_size - 1
     double rate = reference_rate;
     double size = default_size; // size the targets were computed for
+    // Feedback read minus feed-forward read, in host samples: one 44,100 Hz sample, rounded to
+    // whole host samples (at least 1). The two reads
+    // fall apart in time, so each diffuser's echoes are pairs this far apart; keeping their
+    // spacing in seconds keeps the tail's shape, and so its decay time, at every rate.
+    int64_t gap = 1;
     float fade_step = 1.0f / size_fade_samples;
     diffuser_section diffuser[diffuser_count];
 

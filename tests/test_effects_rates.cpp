@@ -16,6 +16,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/ChainKnob.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
@@ -136,7 +137,7 @@ TEST(TubeAtEveryRate, CabinetResponseMatchesFortyFourPointOneKilohertzUpToSixtee
 }
 
 // The phaser's first notch sits at the same frequency at every rate as at 44,100 Hz, for a sweep
-// position low, middle and high.
+// position low, middle and high, without and with feedback.
 TEST(PhaserAtEveryRate, NotchStaysAtItsFrequency)
 {
     auto first_notch = [](double rate, float position, float feedback)
@@ -177,15 +178,21 @@ TEST(PhaserAtEveryRate, NotchStaysAtItsFrequency)
             }
         return best;
     };
-    for (float feedback : {0.0f})
-        for (float position : {0.1f, 0.5f, 0.9f})
-        {
-            const double reference = first_notch(44100.0, position, feedback);
-            for (double rate : kRates)
-                EXPECT_NEAR(first_notch(rate, position, feedback) / reference, 1.0, 0.02)
-                    << "position " << position << " feedback " << feedback << " at " << rate << " (44.1 kHz notch "
-                    << reference << " Hz)";
-        }
+    // With feedback the first notch lies high (6-9 kHz), where the loop's delay of one 44,100 Hz
+    // sample and the stages' phase at that frequency both move it.
+    const struct
+    {
+        float feedback, position;
+    } cases[] = {{0.0f, 0.1f}, {0.0f, 0.5f}, {0.0f, 0.9f}, {0.7f, 0.6f}, {0.7f, 0.9f}};
+    for (const auto& c : cases)
+    {
+        const double reference = first_notch(44100.0, c.position, c.feedback);
+        ASSERT_LT(reference, 9500.0) << "no notch at position " << c.position << " feedback " << c.feedback;
+        for (double rate : kRates)
+            EXPECT_NEAR(first_notch(rate, c.position, c.feedback) / reference, 1.0, 0.02)
+                << "position " << c.position << " feedback " << c.feedback << " at " << rate << " (44.1 kHz notch "
+                << reference << " Hz)";
+    }
 }
 
 namespace
@@ -213,24 +220,18 @@ public:
         for (VARN_HOST_PARAM* p : params)
             delete_unregistered_host_param(p);
     }
-    void knob(int k, float v)
-    {
-        engine->knob_value[k] = engine->knob_previous[k] = v;
-        for (int p = 0; p < Gyrex_FX_ZS2::kChainParameterCount; ++p)
-        {
-            if (Gyrex_FX_ZS2::kChainKnob[p] != k) continue;
-            Internal_Parameter& r = engine->destination_record[Gyrex_FX_ZS2::kChainCode[p]];
-            r.value = r.smoothed = v;
-            r.stride = 0;
-            r.mod[0] = 0.0f;
-        }
-    }
+    void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
     // The left channel's response to a unit impulse, `seconds` long.
-    std::vector<float> impulse_response(double seconds)
+    std::vector<float> impulse_response(double seconds) { return render(seconds, 1.0f); }
+    // `seconds` of silence through the chain.
+    void silence(double seconds) { render(seconds, 0.0f); }
+
+    // The left channel's output for an impulse of `height` in both channels.
+    std::vector<float> render(double seconds, float height)
     {
         const size_t n = static_cast<size_t>(seconds * rate);
         std::vector<float> left(n, 0.0f), right(n, 0.0f);
-        left[0] = right[0] = 1.0f;
+        left[0] = right[0] = height;
         float* channels[2] = {left.data(), right.data()};
         for (size_t offset = 0; offset < n; offset += kChunkSize)
             engine->Master_Chain(channels, static_cast<long>(offset),
@@ -278,16 +279,27 @@ TEST(ReverbAtEveryRate, DecayTimeMatchesAndFollowsTheSizeKnob)
         rig.impulse_response(0.01); // one chunk with the engine's own size
         rig.knob(70, sizeKnob);
         rig.engine->Clear_Reverb_Buffers();
-        rig.impulse_response(0.05); // the crossfade to the new size, on silence
+        rig.silence(0.05); // the crossfade to the new size
         return rt60(rig.impulse_response(seconds), rate);
     };
-    const double reference = measure(44100.0, 0.5f, 12.0);
-    EXPECT_GT(reference, 4.0);
-    for (double rate : {48000.0, 96000.0, 192000.0})
-        EXPECT_NEAR(measure(rate, 0.5f, 12.0) / reference, 1.0, 0.05) << rate;
-
-    const double small = measure(44100.0, 0.0f, 6.0), large = measure(44100.0, 1.0f, 20.0);
-    EXPECT_NEAR(large / small, 27.0 / 7.0, 0.05 * 27.0 / 7.0);
+    struct Size
+    {
+        float knob;
+        double seconds; // long enough for the decay to fall 35 dB
+        double reference = 0.0;
+    } sizes[] = {{0.0f, 6.0}, {0.5f, 12.0}, {1.0f, 20.0}};
+    for (Size& s : sizes)
+    {
+        s.reference = measure(44100.0, s.knob, s.seconds);
+        for (double rate : kRates)
+        {
+            if (rate == 44100.0) continue;
+            EXPECT_NEAR(measure(rate, s.knob, s.seconds) / s.reference, 1.0, 0.05)
+                << rate << " Hz, size knob " << s.knob << " (44.1 kHz RT60 " << s.reference << " s)";
+        }
+    }
+    EXPECT_GT(sizes[1].reference, 4.0);
+    EXPECT_NEAR(sizes[2].reference / sizes[0].reference, 27.0 / 7.0, 0.05 * 27.0 / 7.0);
 }
 
 // One bar at 120 BPM is two seconds: the echo of "Delay Time" t comes back after exactly

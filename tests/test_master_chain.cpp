@@ -14,6 +14,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "tests/support/ChainKnob.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
@@ -117,22 +118,7 @@ public:
             delete_unregistered_host_param(p);
     }
 
-    // A knob at rest: its value, and the engine-level record it feeds settled on it with no
-    // modulation, as the knob feed leaves a record once its ramp is over.
-    void knob(int k, float v)
-    {
-        engine->knob_value[k] = engine->knob_previous[k] = v;
-        for (int p = 0; p < Gyrex_FX_ZS2::kChainParameterCount; ++p)
-        {
-            if (Gyrex_FX_ZS2::kChainKnob[p] != k) continue;
-            Internal_Parameter& r = engine->destination_record[Gyrex_FX_ZS2::kChainCode[p]];
-            r.value = r.smoothed = v;
-            r.step = 0.0f;
-            r.stride = 0;
-            r.modulated = false;
-            r.mod[0] = 0.0f;
-        }
-    }
+    void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
     void section(int control, float v) { engine->control_value[control] = engine->control_previous[control] = v; }
     void option(int slot, int v) { engine->options[slot].int_value = v; }
 

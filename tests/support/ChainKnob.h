@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Gyrex_FX_ZS2.h"
+
+namespace zendra_test
+{
+// A master-chain knob at rest: its value, and every engine-level record it feeds settled on it
+// with no modulation, as the knob feed leaves a record once its ramp is over.
+inline void settle_chain_knob(Gyrex_FX_ZS2& engine, int k, float v)
+{
+    engine.knob_value[k] = engine.knob_previous[k] = v;
+    for (int p = 0; p < Gyrex_FX_ZS2::kChainParameterCount; ++p)
+    {
+        if (Gyrex_FX_ZS2::kChainKnob[p] != k) continue;
+        Internal_Parameter& r = engine.destination_record[Gyrex_FX_ZS2::kChainCode[p]];
+        r.value = r.smoothed = v;
+        r.step = 0.0f;
+        r.stride = 0;
+        r.modulated = false;
+        r.mod[0] = 0.0f;
+    }
+}
+} // namespace zendra_test
