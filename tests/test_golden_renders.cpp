@@ -24,6 +24,7 @@
 #include "ZendraDataArchive.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/preset_image.h"
+#include "engine/random_source.h"
 #include "plugin/PluginProcessor.h"
 #include "resources/factory_presets.h"
 #include "tests/support/Sandbox.h"
@@ -244,6 +245,12 @@ TEST(GoldenRenders, EveryFingerprintMatchesTheRecordedTable)
 {
     zendra_test::sandbox_home();
     juce::ScopedJuceInitialiser_GUI juce_runtime;
+    // Note starts seed their draws from the clock; a fixed clock makes noisy sounds repeatable.
+    pin_seed_clock(1767225600);
+    struct Unpin
+    {
+        ~Unpin() { pin_seed_clock(-1); }
+    } unpin;
     const fs::path table_file = fs::path(ZENDRA_SOURCE_DIR) / ZENDRA_GOLDEN_FILE;
     const std::map<std::string, std::string> now = compute_fingerprints();
 
