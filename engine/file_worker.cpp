@@ -49,6 +49,7 @@ File_Worker::~File_Worker()
     delete[] read.work;
     delete[] retire.frames;
     delete[] retire.work;
+    disposals.free_handed_over(free_post_object);
 }
 
 void File_Worker::run()
@@ -66,6 +67,7 @@ bool File_Worker::step()
         worked = true;
         return true;
     };
+    if (disposals.free_handed_over(free_post_object) > 0) worked = true;
     if (take(retire)) do_retire();
     if (take(tables[0])) do_tables(0);
     if (take(tables[1])) do_tables(1);
@@ -151,14 +153,14 @@ void File_Worker::do_listing()
 
 void File_Worker::do_save()
 {
-    if (save.grow_frames)
+    if (save.source_frames != nullptr && save.frame_floats > 0)
     {
         if (save.frames.size() < save.frame_floats) save.frames.resize(save.frame_floats);
-        save.written = false;
-        save.listing.clear_message();
-        save.state.store(File_Job::kDone, std::memory_order_release);
-        return;
+        std::memcpy(save.frames.data(), save.source_frames, save.frame_floats * sizeof(float));
     }
+    save.source_frames = nullptr;
+    // The engine may rewrite its frames from here on.
+    engine_.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
     save.written = write_preset_file(save.path, save.image, save.frames.data());
     save.listing.clear_message();
     if (save.written) list_preset_browser(save.presets_path, save.folder_index, save.listing);

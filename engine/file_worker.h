@@ -1,9 +1,9 @@
 #pragma once
 
 // The engine's file thread. It reads preset files, lists the preset folders, writes presets,
-// resolves the data folder (probe, install, option file) and builds the OSC 2 / OSC 3 analog
-// tables, so that the audio thread never touches a file, never waits on a lock and never runs
-// work that grows with a folder or a table.
+// resolves the data folder (probe, install, option file), builds the OSC 2 / OSC 3 analog tables
+// and frees what the audio thread drops (replaced frame buffers, unexecuted records' objects), so that the audio thread
+// never touches a file, never waits on a lock and never runs work that grows with a folder or a table.
 //
 // Each kind of job has one mailbox whose `state` moves
 //   idle -> submitted  (the engine's thread wrote the inputs; store with release)
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/EngineConstants.h"
+#include "engine/command_pool.h"
 #include "engine/data_location.h"
 #include "engine/option_file_format.h"
 #include "engine/preset_image.h"
@@ -78,11 +79,12 @@ struct Listing_Job : File_Job
     Preset_Listing listing;
 };
 
-// Writes a preset file from a snapshot of the sound, then lists the browser again. A job with
-// `grow_frames` set only makes the frame snapshot big enough for `frame_floats`.
+// Writes a preset file from a snapshot of the sound, then lists the browser again. The sound is
+// copied by the engine; the frames (up to 33 MB) are copied here from the engine's buffer, which
+// the engine lends until the copy is done (Gyrex_FX_ZS2::frame_buffer_lent).
 struct Save_Job : File_Job
 {
-    bool grow_frames = false;
+    const float* source_frames = nullptr;
     size_t frame_floats = 0;
     char path[kPathSize] = {};
     Preset_Image image;
@@ -137,6 +139,8 @@ public:
     Rescan_Job rescan;
     Table_Job tables[2]; // OSC 2, OSC 3
     Retire_Job retire;
+    // Heap objects of records deleted unexecuted on the audio thread, freed here.
+    Post_Object_Mailbox disposals;
 
 private:
     void run();

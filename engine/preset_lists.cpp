@@ -47,7 +47,7 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
         poster.new_post_text(current_preset_name, bounded_text_length(current_preset_name, kPathSize), kPathSize);
     if (name == nullptr)
     {
-        delete list; // no text free: the drop is counted
+        dispose_post_object(poster.pool, 546, list); // no text free: the drop is counted
         return;
     }
     ___POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);

@@ -108,8 +108,9 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     else if (count > frame_capacity)
     {
         const size_t floats = (static_cast<size_t>(count) + 1) * kFrameSize;
-        float* frames = new (std::nothrow) float[floats]();
-        float* work = new (std::nothrow) float[floats]();
+        const bool allocate = prepared == nullptr || prepared->may_allocate;
+        float* frames = allocate ? new (std::nothrow) float[floats]() : nullptr;
+        float* work = allocate ? new (std::nothrow) float[floats]() : nullptr;
         if (frames != nullptr && work != nullptr)
         {
             delete[] frame_buffer;
@@ -392,6 +393,8 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
         if (load_read_submitted_id != load_request_id && !load_read_waiting) Request_Preset_Read();
         return;
     }
+    // A save or a host state is still copying the frames this load rewrites.
+    if (Frame_Buffer_Lent()) return;
 
     for (int v = 0; v < kVoiceCount; ++v)
         Reset_Voice_For_Load(v);
