@@ -133,6 +133,7 @@ bool Post_Object_Mailbox::hand_over(int32_t code, void* object) noexcept
             continue;
         slot.code = code;
         slot.object.store(object, std::memory_order_release);
+        handed.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     return false;

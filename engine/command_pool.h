@@ -56,6 +56,8 @@ public:
     bool hand_over(int32_t code, void* object) noexcept;
     // Frees what was handed over through `free_object` (code, object); returns how many.
     int free_handed_over(void (*free_object)(int32_t, void*));
+    // Objects handed over so far.
+    uint64_t handed_over() const noexcept { return handed.load(std::memory_order_relaxed); }
     // Objects that found no slot and were freed where they died.
     uint64_t overflowed() const noexcept { return overflows.load(std::memory_order_relaxed); }
     void count_overflow() noexcept { overflows.fetch_add(1, std::memory_order_relaxed); }
@@ -67,6 +69,7 @@ private:
         int32_t code = 0;
     };
     Slot slots[kSlots];
+    std::atomic<uint64_t> handed{0};
     std::atomic<uint64_t> overflows{0};
 };
 
