@@ -51,6 +51,7 @@ void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
     prepared.frames = job.frames;
     prepared.work = job.work;
     prepared.capacity = job.capacity;
+    prepared.filled = job.frames_filled;
     prepared.may_allocate = false;
     Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
                       job.has_listing ? &job.listing : nullptr, &prepared);

@@ -62,6 +62,7 @@ struct Preset_Read_Job : File_Job
     float* frames = nullptr;
     float* work = nullptr;
     int capacity = 0;
+    bool frames_filled = false; // `frames` already holds the file's frames, settled
     bool has_listing = false;
     Preset_Listing listing;
 };
@@ -156,6 +157,20 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+// A load's frame buffers made off the audio thread: for a set larger than the engine's buffers,
+// and for a large set of a complete file, which is then copied in and settled here, so the load
+// only swaps buffers. Otherwise nothing is made (the load copies a small set in place).
+struct Frames_Made_Ahead
+{
+    float* frames = nullptr;
+    float* work = nullptr;
+    int capacity = 0;
+    bool filled = false;
+};
+// Frame sets from this size on are copied in ahead (64 frames = 256 KB).
+constexpr int kFramesFilledAhead = 64;
+Frames_Made_Ahead make_frames_ahead(const uint8_t* bytes, size_t size, const Preset_Layout& layout, int engineCapacity);
 
 // Lists the browser as the engine would and builds its 546 object; a category that cannot be
 // listed shows no presets.

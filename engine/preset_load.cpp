@@ -93,10 +93,13 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     frame_set_changed[0] = true;
     frame_set_changed[1] = true;
     int32_t count = layout.frame_count;
-    if (count > frame_capacity && prepared != nullptr && prepared->frames != nullptr && prepared->work != nullptr &&
-        prepared->capacity >= count)
+    bool frames_in_place = false;
+    if ((count > frame_capacity || (prepared != nullptr && prepared->filled)) && prepared != nullptr &&
+        prepared->frames != nullptr && prepared->work != nullptr && prepared->capacity >= count)
     {
-        // Buffers made ahead by the file thread: the old ones go back to it to be freed.
+        // Buffers made ahead (holding the frames when filled): the old ones go back to the
+        // caller to be freed off the audio thread.
+        frames_in_place = prepared->filled;
         prepared->retired_frames = frame_buffer;
         prepared->retired_work = frame_work_buffer;
         frame_buffer = prepared->frames;
@@ -173,7 +176,7 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
         osc3_analog_rebuild = true;
     }
 
-    Read_Preset_Frames(bytes, size, layout);
+    if (!frames_in_place) Read_Preset_Frames(bytes, size, layout);
 
     if (withBrowserIndices && layout.version >= 14)
     {

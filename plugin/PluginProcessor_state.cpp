@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <thread>
 
 // The host's state is the byte image of a preset file with its browser indices, followed by 10
@@ -136,16 +135,15 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
         folder = indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders ? indices.folder_index : -1;
     list_preset_browser(presets, folder, *listing);
 
-    // A larger frame set gets its buffers here too, so the lock is not held while they are made.
-    Gyrex_FX_ZS2::Prepared_Frames prepared;
+    // A larger or a large frame set gets its buffers (and its frames) here too, so the lock is not
+    // held while they are made.
     const Preset_Layout layout = size >= 8 ? identify_preset_layout(bytes, 8, size, true) : Preset_Layout();
-    if (layout.valid && layout.frame_count > frame_capacity)
-    {
-        const size_t floats = (static_cast<size_t>(layout.frame_count) + 1) * kFrameSize;
-        prepared.frames = new (std::nothrow) float[floats]();
-        prepared.work = new (std::nothrow) float[floats]();
-        prepared.capacity = layout.frame_count;
-    }
+    const Frames_Made_Ahead made = make_frames_ahead(bytes, size, layout, frame_capacity);
+    Gyrex_FX_ZS2::Prepared_Frames prepared;
+    prepared.frames = made.frames;
+    prepared.work = made.work;
+    prepared.capacity = made.capacity;
+    prepared.filled = made.filled;
 
     // While a save or another state call still copies the frames, the load waits off the lock.
     for (bool loaded = false; !loaded;)

@@ -218,7 +218,8 @@ protected:
     void hand_offs(bool withEditor)
     {
         Gyrex_FX_ZS2& e = engine();
-        const int frames = e.frame_capacity + 8;
+        // More frames than the buffers hold, and enough to be copied in by the file thread.
+        const int frames = std::max(e.frame_capacity + 8, kFramesFilledAhead + 1);
         const int defect = e.options[kOptOsc2AnalogDefectLevel].int_value + 50;
         const std::string next = zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f, defect, frames).string();
         const std::string saved = (std::filesystem::path(e.presets_folder_path) / "saved.zdr").string();
@@ -273,6 +274,8 @@ protected:
         ASSERT_FALSE(e.pending_load);
         EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
         EXPECT_EQ(e.frame_count, frames);
+        const size_t last = static_cast<size_t>(frames - 1) * kFrameSize + 7;
+        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
         EXPECT_EQ(e.options[kOptOsc2AnalogDefectLevel].int_value, defect);
         settle(); // the analog tables swapped in, the replaced frames freed
 
@@ -287,8 +290,10 @@ protected:
         juce::MemoryBlock state;
         processor().getStateInformation(state);
         harness->set_knob(58, 0.9f);
+        e.frame_buffer[last] = 0.5f;
         processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
         settle();
 
         if (withEditor)

@@ -113,6 +113,8 @@ struct Prepared_Frames
     int capacity = 0;
     float* retired_frames = nullptr;
     float* retired_work = nullptr;
+    // `frames` already holds the image's frames: the load takes the buffers instead of copying.
+    bool filled = false;
     // False on the audio thread: without buffers made ahead, a larger set is cut to the buffers.
     bool may_allocate = true;
 };
