@@ -316,7 +316,7 @@ void Gyrex_FX_ZS2::Update_all_options_to_GUI()
         options_refresh_pending = true;
         return;
     }
-    std::memcpy(list->options, options, sizeof list->options);
+    fill_option_list(*list, options);
     ___POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
 }
 

@@ -1,5 +1,8 @@
 #include "engine/option_lists.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -16,6 +19,7 @@ OptionListPool::OptionListPool(size_t count) : lists(count, sizeof(OptionList))
     {
         auto* list = new (slot) OptionList;
         list->pool = this;
+        std::memset(list->labels_carried, 0, sizeof list->labels_carried);
         built.push_back(list);
     }
     for (OptionList* list : built)
@@ -30,4 +34,33 @@ OptionList* OptionListPool::take() noexcept
 void OptionListPool::give(OptionList* list) noexcept
 {
     if (list != nullptr) lists.give(list);
+}
+
+namespace
+{
+int own_labels(const Option_type& option)
+{
+    const int paths = option.kind == kOptionPath || option.kind == kOptionPath2 ? 2 : 0;
+    return std::min(kOptionLabelCount, std::max(static_cast<int>(option.label_count), paths));
+}
+} // namespace
+
+void fill_option_list(OptionList& list, const Option_type* table)
+{
+    constexpr size_t kHead = offsetof(Option_type, labels);
+    constexpr size_t kTail = offsetof(Option_type, label_count);
+    for (int i = 0; i < kListedOptionCount; ++i)
+    {
+        const Option_type& from = table[i];
+        Option_type& to = list.options[i];
+        const int own = own_labels(from);
+        const int before = list.labels_carried[i];
+        auto* out = reinterpret_cast<unsigned char*>(&to);
+        const auto* in = reinterpret_cast<const unsigned char*>(&from);
+        std::memcpy(out, in, kHead);
+        std::memcpy(to.labels, from.labels, static_cast<size_t>(own) * kOptionLabelSize);
+        if (before > own) std::memset(to.labels[own], 0, static_cast<size_t>(before - own) * kOptionLabelSize);
+        std::memcpy(out + kTail, in + kTail, sizeof(Option_type) - kTail);
+        list.labels_carried[i] = static_cast<uint8_t>(own);
+    }
 }

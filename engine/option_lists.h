@@ -17,7 +17,14 @@ struct OptionList
 {
     Option_type options[kListedOptionCount];
     OptionListPool* pool;
+    // Labels each entry carries from its last fill; the ones past them are zero.
+    uint8_t labels_carried[kListedOptionCount];
 };
+
+// Fills `list` with copies of option slots 0..242 of `table`. Only an option's own labels (its
+// choices, or a path's name and text) are copied; the table never writes past them, so they
+// are zero there as in the list, and each entry equals its slot byte for byte.
+void fill_option_list(OptionList& list, const Option_type* table);
 
 // The engine's option lists, allocated with the engine. A list is filled by one copy of the
 // option table; taking and giving never allocate and never lock.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -99,6 +100,52 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
 
     delete_all_command_posts(*e.poster.posts);
     EXPECT_TRUE(pool.all_free());
+}
+
+// The option list of 556 equals the table byte for byte, also when its entry last carried more
+// labels than the option has now; deleting the record gives the list back.
+TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
+{
+    zendra_test::sandbox_home();
+    std::vector<VARN_HOST_PARAM*> params;
+    auto e = std::make_unique<Gyrex_FX_ZS2>(&params);
+    delete_all_command_posts(*e->poster.posts);
+    OptionListPool& pool = e->option_lists;
+    auto table = std::make_unique<Option_type[]>(kListedOptionCount);
+    std::copy(e->options, e->options + kListedOptionCount, table.get());
+    int choice = 0;
+    while (choice < kListedOptionCount && table[choice].label_count < 3)
+        ++choice;
+    ASSERT_LT(choice, kListedOptionCount);
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+        {
+            // Fewer labels now: the list given back is the one that held them all.
+            std::memset(table[choice].labels[1], 0, (table[choice].label_count - 1) * size_t{kOptionLabelSize});
+            table[choice].label_count = 1;
+        }
+        OptionList* list = pool.take();
+        ASSERT_NE(list, nullptr);
+        fill_option_list(*list, table.get());
+        EXPECT_EQ(std::memcmp(list->options, table.get(), sizeof list->options), 0) << round;
+        pool.give(list);
+    }
+
+    e->Update_all_options_to_GUI();
+    ASSERT_EQ(e->poster.posts->size(), 1u);
+    const COMMAND_POST* post = e->poster.posts->front();
+    EXPECT_EQ(post->code, 556);
+    const auto* list = static_cast<const OptionList*>(post->object);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->pool, &pool);
+    EXPECT_EQ(std::memcmp(list->options, e->options, sizeof list->options), 0);
+    EXPECT_FALSE(pool.all_free());
+    delete_all_command_posts(*e->poster.posts);
+    EXPECT_TRUE(pool.all_free());
+    e.reset();
+    for (VARN_HOST_PARAM* p : params)
+        delete_unregistered_host_param(p);
 }
 
 // A host playing 4,096-sample blocks at 44,100 Hz (93 ms, about 18 editor ticks per block) while
