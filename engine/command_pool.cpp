@@ -1,5 +1,6 @@
 #include "engine/command_pool.h"
 
+#include <cstring>
 #include <new>
 
 #include "engine/COMMAND_POST.h"
@@ -23,6 +24,9 @@ FixedSlotPool::FixedSlotPool(size_t slot_count, size_t slot_bytes)
 {
     for (size_t i = 0; i < count; ++i)
         next[i].store(i + 1 < count ? static_cast<uint32_t>(i + 1) : kNone, std::memory_order_relaxed);
+    // Every page is written here, so the audio thread's first use of a slot never waits for the
+    // system to supply it.
+    std::memset(slab, 0, count * stride + 1);
 }
 
 FixedSlotPool::~FixedSlotPool()
