@@ -8,10 +8,11 @@
 //                             (mean_block_us, the mean block of the windows);
 //   handoff_editor_open       the editor is created, ticked ten times (5 ms apart, as its timer
 //                             does) and deleted again (framework:1 through createEditorIfNeeded,
-//                             as a host opens it; framework:0 through createEditor, without the
-//                             framework's editor lock);
+//                             as a host opens it, under the framework's editor lock; framework:0
+//                             through createEditor);
 //   handoff_preset_load       a preset chosen in the editor (command 633 through the editor-to-
 //                             engine ring) that changes the OSC 2 and OSC 3 analog-defect level;
+//   handoff_preset_save       a preset saved from the editor (command 636 through the ring);
 //   handoff_state_save        getStateInformation on the host's thread;
 //   handoff_state_restore     setStateInformation of that image;
 //   handoff_rescan            a folder rescan (command 635 through the ring).
@@ -19,11 +20,11 @@
 // sound's own.
 //
 // Counters: worst_block_us, the slowest block in any of the windows (the manual time is the
-// slowest block of each window), and worst_block_share, that over the block's period (1.0 = a
-// dropout). lock_hold_us: the longest single stretch for which the message-thread call held the
-// callback lock (measured with the audio thread idle, by a thread that probes the lock with
-// tryEnter and times each stretch during which the probe failed), so a block can never wait
-// longer than that for it.
+// slowest block of each window), worst_block_share, that over the block's period (1.0 = a
+// dropout), and worst_lock_wait_us, the longest a block waited for the callback lock in them. lock_hold_us: the longest
+// single stretch for which the message-thread call held the callback lock (measured with the audio thread idle, by a
+// thread that probes the lock with tryEnter and times each stretch during which the probe failed), so a block can never
+// wait longer than that for it.
 
 #include "bench/bench_support.h"
 
@@ -81,6 +82,7 @@ public:
     void begin_window()
     {
         worst_ns = 0;
+        worst_wait_ns = 0;
         total_ns = 0;
         window_blocks = 0;
         measuring = true;
@@ -96,6 +98,8 @@ public:
         measuring = false;
         return static_cast<double>(worst_ns.load()) * 1e-9;
     }
+    // The longest wait for the callback lock of the last window.
+    double worst_wait_seconds() const { return static_cast<double>(worst_wait_ns.load()) * 1e-9; }
     // Idles the thread (it takes no lock while idle) and returns once no block is running.
     void set_idle(bool idle)
     {
@@ -126,8 +130,10 @@ private:
             next += period;
             if (Clock::now() > next) next = Clock::now(); // fell behind: no catch-up burst
             const Clock::time_point start = Clock::now();
+            Clock::time_point locked;
             {
                 const juce::ScopedLock lock(p.processor.getCallbackLock());
+                locked = Clock::now();
                 if (retrigger_requested.exchange(false))
                     for (int v = 0; v < kVoices; ++v)
                         p.midi.addEvent(juce::MidiMessage::noteOn(1, 40 + 3 * v, static_cast<juce::uint8>(100)), 0);
@@ -137,6 +143,8 @@ private:
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             if (measuring)
             {
+                const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(locked - start).count();
+                if (wait > worst_wait_ns) worst_wait_ns = wait;
                 if (ns > worst_ns) worst_ns = ns;
                 total_ns += ns;
                 ++window_blocks;
@@ -153,6 +161,7 @@ private:
     std::atomic<bool> measuring{false};
     std::atomic<bool> retrigger_requested{false};
     std::atomic<int64_t> worst_ns{0};
+    std::atomic<int64_t> worst_wait_ns{0};
     std::atomic<int64_t> total_ns{0};
     std::atomic<int64_t> window_blocks{0};
     std::atomic<int64_t> block_count{0};
@@ -205,16 +214,13 @@ private:
 };
 
 // A record from the editor to the engine, pushed into the ring as the editor's timer pushes its
-// posts (this thread is the ring's only producer while no editor is open).
+// posts (this thread is the ring's only producer while no editor is open). It comes from the
+// editor's pool, as the editor's records do, so the audio thread gives it back without a free.
 void post_to_engine(ZendraSynthAudioProcessor& processor, int code, int i1, const std::string& text)
 {
     POST_COMMAND poster;
-    char* copy = nullptr;
-    if (!text.empty())
-    {
-        copy = new char[text.size() + 1];
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-    }
+    poster.set_pool(&processor.editor_post_pool);
+    char* copy = text.empty() ? nullptr : poster.new_post_text(text.c_str(), text.size(), text.size() + 1);
     poster.___POST(false, code, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, i1, 0, 0, nullptr, copy, nullptr);
     std::vector<COMMAND_POST*> posts;
     poster.fill_all_posts(&posts);
@@ -324,12 +330,13 @@ struct Call_Plan
 
 void measure_calls(benchmark::State& state, Handoff_Rig& rig, const std::function<void()>& work, Call_Plan plan)
 {
-    double worst = 0.0, mean = 0.0, held = plan.hold ? 0.0 : -1.0;
+    double worst = 0.0, mean = 0.0, held = plan.hold ? 0.0 : -1.0, wait = 0.0;
     for (auto _ : state)
     {
         const double w = rig.window(work, plan.after);
         state.SetIterationTime(w);
         worst = std::max(worst, w);
+        wait = std::max(wait, rig.audio->worst_wait_seconds());
         mean += rig.audio->mean_seconds();
         state.PauseTiming();
         if (plan.hold) held = std::max(held, rig.lock_hold(work));
@@ -337,6 +344,7 @@ void measure_calls(benchmark::State& state, Handoff_Rig& rig, const std::functio
         state.ResumeTiming();
     }
     report(state, worst, held);
+    state.counters["worst_lock_wait_us"] = wait * 1e6;
     state.counters["mean_block_us"] = mean / static_cast<double>(std::max<int64_t>(1, state.iterations())) * 1e6;
 }
 
@@ -387,12 +395,6 @@ private:
 void handoff_editor_open(benchmark::State& state)
 {
     const bool viaFramework = state.range(0) != 0;
-    if (viaFramework && std::getenv("ZENDRA_BENCH_EDITOR_VIA_FRAMEWORK") == nullptr)
-    {
-        state.SkipWithError("set ZENDRA_BENCH_EDITOR_VIA_FRAMEWORK=1 to open through createEditorIfNeeded "
-                            "(the processor must not wait for the callback lock under the framework's editor lock)");
-        return;
-    }
     Handoff_Rig rig(static_cast<int>(state.range(1)));
     Stall_Watchdog watchdog(*rig.audio);
     ZendraSynthAudioProcessor& processor = rig.p.processor;
@@ -407,10 +409,11 @@ void handoff_editor_open(benchmark::State& state)
         }
     };
     auto close = [&] { editor.reset(); };
-    double worst = 0.0, worstClose = 0.0, hold = 0.0;
+    double worst = 0.0, worstClose = 0.0, hold = 0.0, wait = 0.0;
     for (auto _ : state)
     {
         const double w = rig.window(open, 0.05);
+        wait = std::max(wait, rig.audio->worst_wait_seconds());
         worstClose = std::max(worstClose, rig.window(close, 0.05));
         state.SetIterationTime(w);
         worst = std::max(worst, w);
@@ -421,6 +424,7 @@ void handoff_editor_open(benchmark::State& state)
     }
     report(state, worst, hold);
     state.counters["worst_close_block_us"] = worstClose * 1e6;
+    state.counters["worst_lock_wait_us"] = wait * 1e6;
 }
 
 void handoff_preset_load(benchmark::State& state)
@@ -433,6 +437,15 @@ void handoff_preset_load(benchmark::State& state)
         high = !high;
     };
     measure_calls(state, rig, load, {0.4, false, true});
+}
+
+// A preset saved from the editor (command 636): the sound is copied on the audio thread, its
+// frames and the file on the file thread.
+void handoff_preset_save(benchmark::State& state)
+{
+    Handoff_Rig rig(static_cast<int>(state.range(0)));
+    const std::string path = rig.home.path + "/saved.zdr";
+    measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, 636, 0, path); }, {0.2, false, false});
 }
 
 void handoff_state_save(benchmark::State& state)
@@ -473,6 +486,7 @@ BENCHMARK(handoff_editor_open)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);
 BENCHMARK(handoff_preset_load)->Apply(over_frame_sets)->Iterations(10);
+BENCHMARK(handoff_preset_save)->Apply(over_frame_sets)->Iterations(10);
 BENCHMARK(handoff_state_save)->Apply(over_frame_sets)->Iterations(10);
 BENCHMARK(handoff_state_restore)->Apply(over_frame_sets)->Iterations(10);
 BENCHMARK(handoff_rescan)->Apply(over_frame_sets)->Iterations(20);

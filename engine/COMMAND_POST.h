@@ -33,8 +33,14 @@ struct COMMAND_POST
 // engine records stay with their handler.
 void delete_command_post(COMMAND_POST* post);
 
-// Frees the object an engine-to-editor record carries (by its code) and clears `object`.
+// Frees the object an engine-to-editor record carries (by its code) and clears `object`. Pooled
+// objects go back to their pool; a heap object (the 546 lists) goes to the mailbox of the
+// record's pool when it has one, so the thread that frees heap objects frees it.
 void release_post_object(COMMAND_POST* post);
+// The same for an object not (or no longer) in a record, made for a record of `pool`.
+void dispose_post_object(CommandPool* pool, int32_t code, void* object);
+// Frees or gives back an object of an engine-to-editor code in place.
+void free_post_object(int32_t code, void* object);
 
 // Frees the text or float buffer a handler took out of `post` (or that is still in it, which is
 // then cleared). Buffers of the record's pool go back to it.

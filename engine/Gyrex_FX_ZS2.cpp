@@ -36,11 +36,16 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, Comm
     // From here on the audio thread's loads, lists and saves go through the file thread.
     file_worker.reset(new File_Worker(*this, frame_capacity));
     file_jobs_synchronous = false;
+    // The objects of this engine's records that die unexecuted are freed on that thread.
+    if (poster.pool != nullptr) poster.pool->set_mailbox(&file_worker->disposals);
 }
 
 Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 {
-    // The file thread reads engine tables: it stops before anything goes.
+    // The file thread reads engine tables: it stops before anything goes. Records freed later
+    // free their objects in place.
+    if (poster.pool != nullptr && file_worker != nullptr && poster.pool->mailbox() == &file_worker->disposals)
+        poster.pool->set_mailbox(nullptr);
     file_worker.reset();
     delete[] retire_frames;
     delete[] retire_work;

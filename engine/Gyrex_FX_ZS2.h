@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "engine/Option_type.h"
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/blink_tables.h"
+#include "engine/option_lists.h"
 #include "engine/Voice.h"
 #include "engine/preset_image.h"
 #include "engine/random_source.h"

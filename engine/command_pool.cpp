@@ -1,5 +1,6 @@
 #include "engine/command_pool.h"
 
+#include <cstring>
 #include <new>
 
 #include "engine/COMMAND_POST.h"
@@ -23,6 +24,9 @@ FixedSlotPool::FixedSlotPool(size_t slot_count, size_t slot_bytes)
 {
     for (size_t i = 0; i < count; ++i)
         next[i].store(i + 1 < count ? static_cast<uint32_t>(i + 1) : kNone, std::memory_order_relaxed);
+    // Every page is written here, so the audio thread's first use of a slot never waits for the
+    // system to supply it.
+    std::memset(slab, 0, count * stride + 1);
 }
 
 FixedSlotPool::~FixedSlotPool()
@@ -114,4 +118,41 @@ bool CommandPool::all_free() const noexcept
 {
     return records.available() == records.capacity() && texts.available() == texts.capacity() &&
            small_data.available() == small_data.capacity() && large_data.available() == large_data.capacity();
+}
+
+namespace
+{
+// A slot being filled: taken, not yet readable.
+void* const kClaimed = reinterpret_cast<void*>(static_cast<uintptr_t>(1));
+} // namespace
+
+bool Post_Object_Mailbox::hand_over(int32_t code, void* object) noexcept
+{
+    if (object == nullptr) return true;
+    for (Slot& slot : slots)
+    {
+        void* expected = nullptr;
+        if (!slot.object.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire,
+                                                 std::memory_order_relaxed))
+            continue;
+        slot.code = code;
+        slot.object.store(object, std::memory_order_release);
+        handed.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+int Post_Object_Mailbox::free_handed_over(void (*free_object)(int32_t, void*))
+{
+    int freed = 0;
+    for (Slot& slot : slots)
+    {
+        void* object = slot.object.load(std::memory_order_acquire);
+        if (object == nullptr || object == kClaimed) continue;
+        free_object(slot.code, object);
+        slot.object.store(nullptr, std::memory_order_release);
+        ++freed;
+    }
+    return freed;
 }

@@ -43,6 +43,36 @@ private:
     std::atomic<int64_t> free_slots;
 };
 
+// Heap objects of records that die unexecuted on a thread that must not free them (the audio
+// thread), handed over to the one thread that frees them. Any number of threads may hand over at
+// once, without a lock: a slot is claimed by exchanging its empty mark for a claim mark, then
+// filled and published; the freeing thread takes every published slot and empties it.
+class Post_Object_Mailbox
+{
+public:
+    static constexpr size_t kSlots = 256;
+
+    // False (and nothing kept) when every slot is taken.
+    bool hand_over(int32_t code, void* object) noexcept;
+    // Frees what was handed over through `free_object` (code, object); returns how many.
+    int free_handed_over(void (*free_object)(int32_t, void*));
+    // Objects handed over so far.
+    uint64_t handed_over() const noexcept { return handed.load(std::memory_order_relaxed); }
+    // Objects that found no slot and were freed where they died.
+    uint64_t overflowed() const noexcept { return overflows.load(std::memory_order_relaxed); }
+    void count_overflow() noexcept { overflows.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    struct Slot
+    {
+        std::atomic<void*> object{nullptr};
+        int32_t code = 0;
+    };
+    Slot slots[kSlots];
+    std::atomic<uint64_t> handed{0};
+    std::atomic<uint64_t> overflows{0};
+};
+
 // How many records and buffers one direction of the command traffic keeps ready.
 struct CommandPoolSizes
 {
@@ -80,6 +110,11 @@ public:
     void count_drop() noexcept { drops.fetch_add(1, std::memory_order_relaxed); }
     uint64_t dropped() const noexcept { return drops.load(std::memory_order_relaxed); }
 
+    // Where the heap objects of this pool's records go when a record is deleted unexecuted; null
+    // (the default) frees them on the deleting thread.
+    void set_mailbox(Post_Object_Mailbox* box) noexcept { mailbox_.store(box, std::memory_order_release); }
+    Post_Object_Mailbox* mailbox() const noexcept { return mailbox_.load(std::memory_order_acquire); }
+
     // True when every record and buffer is back.
     bool all_free() const noexcept;
 
@@ -90,6 +125,7 @@ public:
 
 private:
     std::atomic<uint64_t> drops{0};
+    std::atomic<Post_Object_Mailbox*> mailbox_{nullptr};
 };
 
 // Engine to editor, per block at most: about 20 editor ticks answered (539, 505, 525, 540, 559,

@@ -51,6 +51,8 @@ void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
     prepared.frames = job.frames;
     prepared.work = job.work;
     prepared.capacity = job.capacity;
+    prepared.filled = job.frames_filled;
+    prepared.may_allocate = false;
     Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
                       job.has_listing ? &job.listing : nullptr, &prepared);
     // Buffers not taken stay with the job; the file thread frees them.
@@ -112,32 +114,24 @@ void Gyrex_FX_ZS2::Request_Preset_Save(const char* path)
     Save_Job& job = file_worker->save;
     if (!job.idle())
     {
-        if (!save_waiting)
+        for (int i = 0; i < save_waiting_count; ++i)
+            if (std::strncmp(save_waiting_paths[i], path, kPathSize) == 0) return; // already waiting
+        if (save_waiting_count >= kWaitingSaves)
         {
-            save_waiting = true;
-            copy_text_bounded(save_waiting_path, sizeof save_waiting_path, path);
+            ++saves_dropped;
+            return;
         }
-        else
-            ____RV_NEW_Save_Preset_This_File(path, false); // never lose a save; only a burst gets here
+        copy_text_bounded(save_waiting_paths[save_waiting_count++], kPathSize, path);
         return;
     }
-    const size_t floats = static_cast<size_t>(frame_buffer != nullptr ? std::max(1, frame_count) : 0) * kFrameSize;
-    if (job.frames.size() < floats)
-    {
-        // The snapshot grows on the file thread; the save follows when it is back.
-        job.grow_frames = true;
-        job.frame_floats = floats;
-        save_waiting = true;
-        copy_text_bounded(save_waiting_path, sizeof save_waiting_path, path);
-        job.submit();
-        return;
-    }
-    job.grow_frames = false;
     copy_text_bounded(job.path, sizeof job.path, path);
     Fill_Preset_Image(job.image, false);
-    if (floats > 0) std::memcpy(job.frames.data(), frame_buffer, floats * sizeof(float));
+    job.source_frames = frame_buffer;
+    job.frame_floats = static_cast<size_t>(frame_buffer != nullptr ? job.image.frame_count : 0) * kFrameSize;
     std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
     job.folder_index = preset_folder_index;
+    // Lent until the file thread has its copy; lowered there.
+    frame_buffer_lent.fetch_add(1, std::memory_order_acq_rel);
     job.submit();
 }
 
@@ -288,11 +282,13 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
             Post_Preset_Listing_Message(message);
         }
         job.release();
-        if (save_waiting)
+        if (save_waiting_count > 0)
         {
-            save_waiting = false;
             char path[kPathSize];
-            std::memcpy(path, save_waiting_path, sizeof path);
+            std::memcpy(path, save_waiting_paths[0], sizeof path);
+            --save_waiting_count;
+            std::memmove(save_waiting_paths[0], save_waiting_paths[1],
+                         static_cast<size_t>(save_waiting_count) * sizeof save_waiting_paths[0]);
             Request_Preset_Save(path);
         }
     }

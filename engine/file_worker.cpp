@@ -28,6 +28,27 @@ void finish_listing_message(Preset_Listing& out, const char* presetsPath)
 }
 } // namespace
 
+Frames_Made_Ahead make_frames_ahead(const uint8_t* bytes, size_t size, const Preset_Layout& layout, int engineCapacity)
+{
+    Frames_Made_Ahead out;
+    if (!layout.valid || bytes == nullptr || size < layout.frames_offset) return out;
+    const size_t samples = static_cast<size_t>(layout.frame_count) * kFrameSize;
+    const bool whole = (size - layout.frames_offset) / sizeof(float) >= samples;
+    const bool fill = whole && layout.frame_count >= kFramesFilledAhead;
+    if (layout.frame_count <= engineCapacity && !fill) return out;
+    const size_t floats = (static_cast<size_t>(layout.frame_count) + 1) * kFrameSize;
+    out.frames = new (std::nothrow) float[floats]();
+    out.work = new (std::nothrow) float[floats]();
+    out.capacity = layout.frame_count;
+    if (fill && out.frames != nullptr)
+    {
+        std::memcpy(out.frames, bytes + layout.frames_offset, samples * sizeof(float));
+        settle_preset_frames(out.frames, samples, layout.swapped);
+        out.filled = true;
+    }
+    return out;
+}
+
 void list_preset_browser(const char* presetsPath, int folderIndex, Preset_Listing& out)
 {
     scan_preset_folders(presetsPath, folderIndex, out);
@@ -49,6 +70,7 @@ File_Worker::~File_Worker()
     delete[] read.work;
     delete[] retire.frames;
     delete[] retire.work;
+    disposals.free_handed_over(free_post_object);
 }
 
 void File_Worker::run()
@@ -66,6 +88,7 @@ bool File_Worker::step()
         worked = true;
         return true;
     };
+    if (disposals.free_handed_over(free_post_object) > 0) worked = true;
     if (take(retire)) do_retire();
     if (take(tables[0])) do_tables(0);
     if (take(tables[1])) do_tables(1);
@@ -97,6 +120,7 @@ void File_Worker::do_read()
     delete[] read.work;
     read.frames = read.work = nullptr;
     read.capacity = 0;
+    read.frames_filled = false;
     read.has_listing = false;
     read.listing.clear_message();
 
@@ -110,13 +134,11 @@ void File_Worker::do_read()
     if (read.size >= 8)
     {
         const Preset_Layout layout = identify_preset_layout(read.bytes.data(), 8, read.size, read.with_indices);
-        if (layout.valid && layout.frame_count > read.frame_capacity)
-        {
-            const size_t floats = (static_cast<size_t>(layout.frame_count) + 1) * kFrameSize;
-            read.frames = new (std::nothrow) float[floats]();
-            read.work = new (std::nothrow) float[floats]();
-            read.capacity = layout.frame_count;
-        }
+        const Frames_Made_Ahead made = make_frames_ahead(read.bytes.data(), read.size, layout, read.frame_capacity);
+        read.frames = made.frames;
+        read.work = made.work;
+        read.capacity = made.capacity;
+        read.frames_filled = made.filled;
         const Preset_Image_Indices indices = preset_image_indices(read.bytes.data(), read.size);
         if (read.with_indices && layout.valid && layout.version >= 14)
         {
@@ -151,14 +173,14 @@ void File_Worker::do_listing()
 
 void File_Worker::do_save()
 {
-    if (save.grow_frames)
+    if (save.source_frames != nullptr && save.frame_floats > 0)
     {
         if (save.frames.size() < save.frame_floats) save.frames.resize(save.frame_floats);
-        save.written = false;
-        save.listing.clear_message();
-        save.state.store(File_Job::kDone, std::memory_order_release);
-        return;
+        std::memcpy(save.frames.data(), save.source_frames, save.frame_floats * sizeof(float));
     }
+    save.source_frames = nullptr;
+    // The engine may rewrite its frames from here on.
+    engine_.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
     save.written = write_preset_file(save.path, save.image, save.frames.data());
     save.listing.clear_message();
     if (save.written) list_preset_browser(save.presets_path, save.folder_index, save.listing);

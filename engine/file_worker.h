@@ -1,9 +1,9 @@
 #pragma once
 
 // The engine's file thread. It reads preset files, lists the preset folders, writes presets,
-// resolves the data folder (probe, install, option file) and builds the OSC 2 / OSC 3 analog
-// tables, so that the audio thread never touches a file, never waits on a lock and never runs
-// work that grows with a folder or a table.
+// resolves the data folder (probe, install, option file), builds the OSC 2 / OSC 3 analog tables
+// and frees what the audio thread drops (replaced frame buffers, unexecuted records' objects), so that the audio thread
+// never touches a file, never waits on a lock and never runs work that grows with a folder or a table.
 //
 // Each kind of job has one mailbox whose `state` moves
 //   idle -> submitted  (the engine's thread wrote the inputs; store with release)
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/EngineConstants.h"
+#include "engine/command_pool.h"
 #include "engine/data_location.h"
 #include "engine/option_file_format.h"
 #include "engine/preset_image.h"
@@ -61,6 +62,7 @@ struct Preset_Read_Job : File_Job
     float* frames = nullptr;
     float* work = nullptr;
     int capacity = 0;
+    bool frames_filled = false; // `frames` already holds the file's frames, settled
     bool has_listing = false;
     Preset_Listing listing;
 };
@@ -78,11 +80,12 @@ struct Listing_Job : File_Job
     Preset_Listing listing;
 };
 
-// Writes a preset file from a snapshot of the sound, then lists the browser again. A job with
-// `grow_frames` set only makes the frame snapshot big enough for `frame_floats`.
+// Writes a preset file from a snapshot of the sound, then lists the browser again. The sound is
+// copied by the engine; the frames (up to 33 MB) are copied here from the engine's buffer, which
+// the engine lends until the copy is done (Gyrex_FX_ZS2::frame_buffer_lent).
 struct Save_Job : File_Job
 {
-    bool grow_frames = false;
+    const float* source_frames = nullptr;
     size_t frame_floats = 0;
     char path[kPathSize] = {};
     Preset_Image image;
@@ -137,6 +140,8 @@ public:
     Rescan_Job rescan;
     Table_Job tables[2]; // OSC 2, OSC 3
     Retire_Job retire;
+    // Heap objects of records deleted unexecuted on the audio thread, freed here.
+    Post_Object_Mailbox disposals;
 
 private:
     void run();
@@ -152,6 +157,20 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+// A load's frame buffers made off the audio thread: for a set larger than the engine's buffers,
+// and for a large set of a complete file, which is then copied in and settled here, so the load
+// only swaps buffers. Otherwise nothing is made (the load copies a small set in place).
+struct Frames_Made_Ahead
+{
+    float* frames = nullptr;
+    float* work = nullptr;
+    int capacity = 0;
+    bool filled = false;
+};
+// Frame sets from this size on are copied in ahead (64 frames = 256 KB).
+constexpr int kFramesFilledAhead = 64;
+Frames_Made_Ahead make_frames_ahead(const uint8_t* bytes, size_t size, const Preset_Layout& layout, int engineCapacity);
 
 // Lists the browser as the engine would and builds its 546 object; a category that cannot be
 // listed shows no presets.

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-// Refresh messages from the engine to the editor. Every buffer or object posted is new for its
-// record and passes to the editor; the engine keeps no pointer to it.
+// Refresh messages from the engine to the editor. Every buffer or object posted belongs to its
+// record (taken from a pool, or made by the file thread) and passes to the editor; the engine
+// keeps no pointer to it.
 
 namespace
 {
@@ -305,10 +306,17 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
 
 void Gyrex_FX_ZS2::Update_all_options_to_GUI()
 {
-    auto* list = new std::vector<Option_type*>();
-    list->reserve(kListedOptionCount);
-    for (int i = 0; i < kListedOptionCount; ++i)
-        list->push_back(new Option_type(options[i]));
+    options_refresh_pending = false;
+    if (!Editor_Listening()) return;
+    OptionList* list = option_lists.take();
+    if (list == nullptr)
+    {
+        // Every list is still with the editor: a later block posts the state as it is then.
+        option_lists.count_drop();
+        options_refresh_pending = true;
+        return;
+    }
+    fill_option_list(*list, options);
     ___POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
 }
 

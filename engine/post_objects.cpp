@@ -1,5 +1,6 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
 
 namespace
@@ -12,34 +13,59 @@ template <typename Table> void give_back(void* object)
 }
 } // namespace
 
+void free_post_object(int32_t code, void* object)
+{
+    if (object == nullptr) return;
+    switch (code)
+    {
+    case 530:
+        give_back<KnobBlinkTable>(object);
+        break;
+    case 532:
+        give_back<ControlBlinkTable>(object);
+        break;
+    case 534:
+        give_back<LightBlinkTable>(object);
+        break;
+    case 546:
+        delete static_cast<send_folder_and_preset_list*>(object);
+        break;
+    case 556:
+        give_back<OptionList>(object);
+        break;
+    default:
+        break;
+    }
+}
+
+void dispose_post_object(CommandPool* pool, int32_t code, void* object)
+{
+    if (object == nullptr) return;
+    // Only the preset lists live on the heap; everything else goes back to a pool in place.
+    if (code == 546)
+        if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
+        {
+            if (box->hand_over(code, object)) return;
+            box->count_overflow();
+        }
+    free_post_object(code, object);
+}
+
 void release_post_object(COMMAND_POST* post)
 {
     if (post == nullptr || post->object == nullptr) return;
     switch (post->code)
     {
     case 530:
-        give_back<KnobBlinkTable>(post->object);
-        break;
     case 532:
-        give_back<ControlBlinkTable>(post->object);
-        break;
     case 534:
-        give_back<LightBlinkTable>(post->object);
-        break;
     case 546:
-        delete static_cast<send_folder_and_preset_list*>(post->object);
-        break;
     case 556:
-        if (auto* list = static_cast<std::vector<Option_type*>*>(post->object))
-        {
-            for (Option_type* option : *list)
-                delete option;
-            delete list;
-        }
+        dispose_post_object(post->pool, post->code, post->object);
+        post->object = nullptr;
         break;
     default:
         // Codes that carry no object of the engine's making.
         return;
     }
-    post->object = nullptr;
 }

@@ -114,6 +114,16 @@ struct Writer
     size_t span_size = 0;
     size_t position = 0;
     bool ok = true;
+    bool skip_frames = false; // spans only: the frame bytes are left untouched
+    void skip(size_t n)
+    {
+        if (!ok || span == nullptr || span_size - position < n)
+        {
+            ok = false;
+            return;
+        }
+        position += n;
+    }
     void bytes(const void* data, size_t n)
     {
         if (!ok || n == 0) return;
@@ -204,6 +214,16 @@ bool encode_preset_image_into(uint8_t* out, size_t capacity, const Preset_Image&
     return write_image(w, image, frames) && w.position == preset_image_size(image);
 }
 
+bool encode_preset_image_around_frames(uint8_t* out, size_t capacity, const Preset_Image& image)
+{
+    if (out == nullptr) return false;
+    Writer w;
+    w.span = out;
+    w.span_size = capacity;
+    w.skip_frames = true;
+    return write_image(w, image, nullptr) && w.position == preset_image_size(image);
+}
+
 std::vector<uint8_t> encode_preset_image(const Preset_Image& image)
 {
     std::vector<uint8_t> bytes;
@@ -245,8 +265,12 @@ bool write_image(Writer& w, const Preset_Image& image, const float* frames)
     w.bytes(image.options, sizeof image.options);
 
     const size_t wanted = static_cast<size_t>(count) * kPresetFrameSize;
-    const size_t present = frames != nullptr ? wanted : std::min(wanted, image.frames.size());
-    w.bytes(frames != nullptr ? frames : image.frames.data(), present * sizeof(float));
+    const size_t present =
+        w.skip_frames ? wanted : (frames != nullptr ? wanted : std::min(wanted, image.frames.size()));
+    if (w.skip_frames)
+        w.skip(wanted * sizeof(float));
+    else
+        w.bytes(frames != nullptr ? frames : image.frames.data(), present * sizeof(float));
     static const float zeros[kPresetFrameSize] = {};
     for (size_t done = present; done < wanted;)
     {

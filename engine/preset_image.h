@@ -106,6 +106,9 @@ std::vector<uint8_t> encode_preset_image(const Preset_Image& image);
 size_t preset_image_size(const Preset_Image& image);
 // Writes the same bytes into `out`; false when `capacity` is below preset_image_size(image).
 bool encode_preset_image_into(uint8_t* out, size_t capacity, const Preset_Image& image, const float* frames = nullptr);
+// The same without the frames: their bytes (image.frame_count x 4,096, from kPresetV16BodySize
+// on) are left as they are, for the caller to copy in raw.
+bool encode_preset_image_around_frames(uint8_t* out, size_t capacity, const Preset_Image& image);
 
 // How a file is to be read, decided from its first 8 bytes and its length.
 struct Preset_Layout

@@ -47,7 +47,7 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
         poster.new_post_text(current_preset_name, bounded_text_length(current_preset_name, kPathSize), kPathSize);
     if (name == nullptr)
     {
-        delete list; // no text free: the drop is counted
+        dispose_post_object(poster.pool, 546, list); // no text free: the drop is counted
         return;
     }
     ___POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
@@ -79,18 +79,20 @@ void Gyrex_FX_ZS2::update_preset_manager_names_to_gui()
 void Gyrex_FX_ZS2::____RV_Get_File_Name_From_Full_Path(char* path, bool)
 {
     if (path == nullptr) return;
+    // In place: a load on the audio thread names its sound here.
     const char separator = kEnginePathSeparator[0];
-    std::string text(path);
-    const size_t n = text.size();
+    const size_t n = std::strlen(path);
+    size_t start = 0;
     if (n >= 3)
         for (size_t i = n - 2; i >= 1; --i)
-            if (text[i] == separator)
+            if (path[i] == separator)
             {
-                text = text.substr(i + 1);
+                start = i + 1;
                 break;
             }
-    if (text.size() >= 4 && text[text.size() - 4] == '.') text.resize(text.size() - 4);
-    if (!text.empty() && text.back() == separator) text.pop_back();
-    // Never longer than the text it came from, so it fits the caller's buffer.
-    std::memcpy(path, text.c_str(), text.size() + 1);
+    size_t length = n - start;
+    if (length >= 4 && path[start + length - 4] == '.') length -= 4;
+    if (length > 0 && path[start + length - 1] == separator) --length;
+    std::memmove(path, path + start, length);
+    path[length] = 0;
 }

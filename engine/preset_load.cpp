@@ -93,10 +93,13 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     frame_set_changed[0] = true;
     frame_set_changed[1] = true;
     int32_t count = layout.frame_count;
-    if (count > frame_capacity && prepared != nullptr && prepared->frames != nullptr && prepared->work != nullptr &&
-        prepared->capacity >= count)
+    bool frames_in_place = false;
+    if ((count > frame_capacity || (prepared != nullptr && prepared->filled)) && prepared != nullptr &&
+        prepared->frames != nullptr && prepared->work != nullptr && prepared->capacity >= count)
     {
-        // Buffers made ahead by the file thread: the old ones go back to it to be freed.
+        // Buffers made ahead (holding the frames when filled): the old ones go back to the
+        // caller to be freed off the audio thread.
+        frames_in_place = prepared->filled;
         prepared->retired_frames = frame_buffer;
         prepared->retired_work = frame_work_buffer;
         frame_buffer = prepared->frames;
@@ -108,8 +111,9 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     else if (count > frame_capacity)
     {
         const size_t floats = (static_cast<size_t>(count) + 1) * kFrameSize;
-        float* frames = new (std::nothrow) float[floats]();
-        float* work = new (std::nothrow) float[floats]();
+        const bool allocate = prepared == nullptr || prepared->may_allocate;
+        float* frames = allocate ? new (std::nothrow) float[floats]() : nullptr;
+        float* work = allocate ? new (std::nothrow) float[floats]() : nullptr;
         if (frames != nullptr && work != nullptr)
         {
             delete[] frame_buffer;
@@ -172,7 +176,7 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
         osc3_analog_rebuild = true;
     }
 
-    Read_Preset_Frames(bytes, size, layout);
+    if (!frames_in_place) Read_Preset_Frames(bytes, size, layout);
 
     if (withBrowserIndices && layout.version >= 14)
     {
@@ -392,6 +396,8 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
         if (load_read_submitted_id != load_request_id && !load_read_waiting) Request_Preset_Read();
         return;
     }
+    // A save or a host state is still copying the frames this load rewrites.
+    if (Frame_Buffer_Lent()) return;
 
     for (int v = 0; v < kVoiceCount; ++v)
         Reset_Voice_For_Load(v);

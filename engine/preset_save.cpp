@@ -103,3 +103,21 @@ bool Gyrex_FX_ZS2::Encode_State_Image(uint8_t* out, size_t capacity)
     image.has_browser_indices = true;
     return encode_preset_image_into(out, capacity, image, frame_buffer);
 }
+
+size_t Gyrex_FX_ZS2::Encode_State_Image_Lending_Frames(uint8_t* out, size_t capacity, const float*& frames,
+                                                       size_t& frame_bytes)
+{
+    frames = nullptr;
+    frame_bytes = 0;
+    Preset_Image& image = *preset_work_image;
+    Fill_Preset_Image(image, false);
+    image.has_browser_indices = true;
+    const size_t size = preset_image_size(image);
+    if (size != capacity) return size;
+    if (frame_buffer == nullptr) return encode_preset_image_into(out, capacity, image, nullptr) ? size : 0;
+    if (!encode_preset_image_around_frames(out, capacity, image)) return 0;
+    frames = frame_buffer;
+    frame_bytes = static_cast<size_t>(image.frame_count) * kFrameSize * sizeof(float);
+    frame_buffer_lent.fetch_add(1, std::memory_order_acq_rel);
+    return size;
+}

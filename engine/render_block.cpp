@@ -18,6 +18,7 @@ constexpr int64_t kGestureCountdown = 16000;
 
 void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
 {
+    if (options_refresh_pending) Update_all_options_to_GUI();
     if (preset_modified_changed)
     {
         preset_modified_changed = 0;

@@ -11,18 +11,18 @@ ZendraSynthAudioProcessor::ZendraSynthAudioProcessor()
     parking = new std::vector<COMMAND_POST*>();
     // Room for the most records each can hold, so the pump never grows them on the audio thread.
     batch->reserve(CommandRing::kSlots);
-    parking->reserve(CommandRing::kSlots);  // the overflow rule swaps it with the batch
+    parking->reserve(CommandRing::kSlots); // the overflow rule swaps it with the batch
     outgoing->reserve(engine_post_pool.records.capacity());
     set_pool(&engine_post_pool, true);
     host_params = new std::vector<VARN_HOST_PARAM*>();
 
     engine = new Gyrex_FX_ZS2(host_params, &engine_post_pool);
+    engine->open_editor_count = &open_editors;
 
     // The engine built the records in host index order, so framework indices equal host indices.
     for (VARN_HOST_PARAM* record : *host_params)
         if (record != nullptr)
-            if (juce::AudioProcessorParameter* parameter = record->parameter())
-                addParameter(parameter);
+            if (juce::AudioProcessorParameter* parameter = record->parameter()) addParameter(parameter);
 }
 
 ZendraSynthAudioProcessor::~ZendraSynthAudioProcessor()
@@ -48,31 +48,57 @@ ZendraSynthAudioProcessor::~ZendraSynthAudioProcessor()
     engine_to_editor_ring.delete_all();
     editor_to_engine_ring.delete_all();
 
-    delete engine;  // writes the global option file
+    delete engine; // writes the global option file
     engine = nullptr;
 
     delete_all_command_posts(*posts);
 }
 
-const juce::String ZendraSynthAudioProcessor::getName() const { return "QELV ZendraSynth Arvend"; }
+const juce::String ZendraSynthAudioProcessor::getName() const
+{
+    return "QELV ZendraSynth Arvend";
+}
 
 void ZendraSynthAudioProcessor::prepareToPlay(double sampleRate, int /*samplesPerBlock*/)
 {
-    if (engine != nullptr)
-        engine->Set_Sample_Rate(sampleRate);
+    if (engine != nullptr) engine->Set_Sample_Rate(sampleRate);
 }
 
 void ZendraSynthAudioProcessor::releaseResources() {}
-double ZendraSynthAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool ZendraSynthAudioProcessor::acceptsMidi() const { return true; }
-bool ZendraSynthAudioProcessor::producesMidi() const { return false; }
-bool ZendraSynthAudioProcessor::isMidiEffect() const { return false; }
-bool ZendraSynthAudioProcessor::hasEditor() const { return true; }
-int ZendraSynthAudioProcessor::getNumPrograms() { return 1; }
-int ZendraSynthAudioProcessor::getCurrentProgram() { return 0; }
+double ZendraSynthAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool ZendraSynthAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool ZendraSynthAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool ZendraSynthAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+bool ZendraSynthAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int ZendraSynthAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int ZendraSynthAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void ZendraSynthAudioProcessor::setCurrentProgram(int) {}
 // VST3 hosts and validators treat an unnamed program as an error.
-const juce::String ZendraSynthAudioProcessor::getProgramName(int) { return "Default"; }
+const juce::String ZendraSynthAudioProcessor::getProgramName(int)
+{
+    return "Default";
+}
 void ZendraSynthAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 bool ZendraSynthAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -85,12 +111,9 @@ bool ZendraSynthAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout
         layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.getMainOutputChannelSet();
     const bool outputMonoOrStereo = output == mono || output == stereo;
 
-    if (input.isDisabled())
-        return outputMonoOrStereo;
-    if (input == mono)
-        return outputMonoOrStereo;
-    if (input == stereo)
-        return output == stereo;
+    if (input.isDisabled()) return outputMonoOrStereo;
+    if (input == mono) return outputMonoOrStereo;
+    if (input == stereo) return output == stereo;
     return false;
 }
 
@@ -105,8 +128,7 @@ void ZendraSynthAudioProcessor::COMMAND_RING_Main_POST_Routine_ENGINE(bool dropW
     {
         editor_to_engine_ring.drain(*batch);
         apply_overflow_rule(*batch, *parking);
-        if (engine != nullptr)
-            engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
+        if (engine != nullptr) engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
         delete_all_command_posts(*batch);
         // Posts a closing editor gathered but never received: an editor opened since takes them
         // ahead of everything newer, otherwise they go unexecuted.
@@ -118,12 +140,13 @@ void ZendraSynthAudioProcessor::COMMAND_RING_Main_POST_Routine_ENGINE(bool dropW
 
 void ZendraSynthAudioProcessor::COMMAND_get_ENGINE_POST_To_GUI(std::vector<COMMAND_POST*>* out, bool dropWithoutEditor)
 {
-    if (out == nullptr)
-        return;
+    if (out == nullptr) return;
     fill_all_posts(out);
-    if (engine != nullptr)
-        engine->poster.fill_all_posts(out);
+    if (engine != nullptr) engine->poster.fill_all_posts(out);
     if (dropWithoutEditor && !out->empty() && !editor_is_open()) delete_all_command_posts(*out);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ZendraSynthAudioProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZendraSynthAudioProcessor();
+}

@@ -6,9 +6,11 @@
 #include "engine/options_table.h"
 #include "engine/preset_listing.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 // The host's state is the byte image of a preset file with its browser indices, followed by 10
 // zero bytes. Both directions work in memory: the callback lock is held only while the engine is
@@ -55,24 +57,50 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     destData.fillWith(0);
     if (engine == nullptr) return;
 
-    bool backup = false;
-    char presets[kPathSize] = {};
+    size_t size = 0;
     {
         const juce::ScopedLock lock(getCallbackLock());
-        const size_t size = engine->State_Image_Size();
-        destData.setSize(size + kStateTailBytes);
-        destData.fillWith(0);
-        if (!engine->Encode_State_Image(static_cast<uint8_t*>(destData.getData()), size))
+        size = engine->State_Image_Size();
+    }
+    // The block is sized off the lock; should a block change the frame count meanwhile, it is
+    // sized again. Under the lock only the sound (187 KB) is written; the frames (4 KB each, up to
+    // 33 MB) are copied after it, while the engine lends them (no load rewrites them).
+    bool backup = false;
+    char presets[kPathSize] = {};
+    const float* frames = nullptr;
+    size_t frame_bytes = 0;
+    bool encoded = false;
+    for (int attempt = 0; attempt < 4 && !encoded; ++attempt)
+    {
+        destData.setSize(size + kStateTailBytes, false);
+        const juce::ScopedLock lock(getCallbackLock());
+        const size_t wanted = engine->Encode_State_Image_Lending_Frames(static_cast<uint8_t*>(destData.getData()), size,
+                                                                        frames, frame_bytes);
+        if (wanted == 0) break;
+        if (wanted != size)
         {
-            destData.setSize(4);
-            destData.fillWith(0);
-            return;
+            size = wanted;
+            continue;
         }
+        encoded = true;
         backup = engine->options[kOptBackupPresets].on;
         std::memcpy(presets, engine->presets_folder_path, sizeof presets);
     }
+    if (!encoded)
+    {
+        destData.setSize(4);
+        destData.fillWith(0);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(destData.getData());
+    if (frames != nullptr)
+    {
+        std::memcpy(out + kPresetV16BodySize, frames, frame_bytes);
+        engine->frame_buffer_lent.fetch_sub(1, std::memory_order_release);
+    }
+    std::memset(out + size, 0, kStateTailBytes);
     // The backup is the same image without the tail, written after the lock is released.
-    if (backup) write_backup_file(presets, destData.getData(), destData.getSize() - kStateTailBytes);
+    if (backup) write_backup_file(presets, out, size);
 }
 
 void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -83,10 +111,12 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
 
     char presets[kPathSize] = {};
     int current_folder = -1;
+    int frame_capacity = 0;
     {
         const juce::ScopedLock lock(getCallbackLock());
         std::memcpy(presets, engine->presets_folder_path, sizeof presets);
         current_folder = engine->preset_folder_index;
+        frame_capacity = engine->frame_capacity;
     }
 
     // The name an image without a valid browser position keeps: the state file's name, with N
@@ -105,13 +135,39 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
         folder = indices.folder_index >= -1 && indices.folder_index < kMaxPresetFolders ? indices.folder_index : -1;
     list_preset_browser(presets, folder, *listing);
 
-    const juce::ScopedLock lock(getCallbackLock());
-    // The folders may have changed meanwhile (a rescan, a folder choice): such a listing is not
-    // used, and the loader lists them itself.
-    const bool same_folder = std::strncmp(presets, engine->presets_folder_path, sizeof presets) == 0 &&
-                             (indices.present || current_folder == engine->preset_folder_index);
-    // An index that selects no preset; an image that carries its indices replaces it.
-    engine->preset_index = -2;
-    engine->Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, nullptr);
-    engine->HOST_PARAM_update_value_after_preset_load();
+    // A larger or a large frame set gets its buffers (and its frames) here too, so the lock is not
+    // held while they are made.
+    const Preset_Layout layout = size >= 8 ? identify_preset_layout(bytes, 8, size, true) : Preset_Layout();
+    const Frames_Made_Ahead made = make_frames_ahead(bytes, size, layout, frame_capacity);
+    Gyrex_FX_ZS2::Prepared_Frames prepared;
+    prepared.frames = made.frames;
+    prepared.work = made.work;
+    prepared.capacity = made.capacity;
+    prepared.filled = made.filled;
+
+    // While a save or another state call still copies the frames, the load waits off the lock.
+    for (bool loaded = false; !loaded;)
+    {
+        {
+            const juce::ScopedLock lock(getCallbackLock());
+            if (!engine->Frame_Buffer_Lent())
+            {
+                // The folders may have changed meanwhile (a rescan, a folder choice): such a
+                // listing is not used, and the loader lists them itself.
+                const bool same_folder = std::strncmp(presets, engine->presets_folder_path, sizeof presets) == 0 &&
+                                         (indices.present || current_folder == engine->preset_folder_index);
+                // An index that selects no preset; an image that carries its indices replaces it.
+                engine->preset_index = -2;
+                engine->Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, &prepared);
+                engine->HOST_PARAM_update_value_after_preset_load();
+                loaded = true;
+            }
+        }
+        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Buffers the load replaced or did not take.
+    delete[] prepared.frames;
+    delete[] prepared.work;
+    delete[] prepared.retired_frames;
+    delete[] prepared.retired_work;
 }

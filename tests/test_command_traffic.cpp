@@ -1,14 +1,19 @@
 // Command traffic through the real processor with an editor open: the worst an editor asks for
 // in one block is answered without a dropped post, and the audio thread neither allocates nor
 // frees; the blink tables of a destination drag come from the engine's pool and go back to it.
+// Loads, rescans, saves and host state, with an editor and without, are handed off the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/file_worker.h"
+#include "engine/options_table.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -95,6 +100,52 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
 
     delete_all_command_posts(*e.poster.posts);
     EXPECT_TRUE(pool.all_free());
+}
+
+// The option list of 556 equals the table byte for byte, also when its entry last carried more
+// labels than the option has now; deleting the record gives the list back.
+TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
+{
+    zendra_test::sandbox_home();
+    std::vector<VARN_HOST_PARAM*> params;
+    auto e = std::make_unique<Gyrex_FX_ZS2>(&params);
+    delete_all_command_posts(*e->poster.posts);
+    OptionListPool& pool = e->option_lists;
+    auto table = std::make_unique<Option_type[]>(kListedOptionCount);
+    std::copy(e->options, e->options + kListedOptionCount, table.get());
+    int choice = 0;
+    while (choice < kListedOptionCount && table[choice].label_count < 3)
+        ++choice;
+    ASSERT_LT(choice, kListedOptionCount);
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+        {
+            // Fewer labels now: the list given back is the one that held them all.
+            std::memset(table[choice].labels[1], 0, (table[choice].label_count - 1) * size_t{kOptionLabelSize});
+            table[choice].label_count = 1;
+        }
+        OptionList* list = pool.take();
+        ASSERT_NE(list, nullptr);
+        fill_option_list(*list, table.get());
+        EXPECT_EQ(std::memcmp(list->options, table.get(), sizeof list->options), 0) << round;
+        pool.give(list);
+    }
+
+    e->Update_all_options_to_GUI();
+    ASSERT_EQ(e->poster.posts->size(), 1u);
+    const COMMAND_POST* post = e->poster.posts->front();
+    EXPECT_EQ(post->code, 556);
+    const auto* list = static_cast<const OptionList*>(post->object);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->pool, &pool);
+    EXPECT_EQ(std::memcmp(list->options, e->options, sizeof list->options), 0);
+    EXPECT_FALSE(pool.all_free());
+    delete_all_command_posts(*e->poster.posts);
+    EXPECT_TRUE(pool.all_free());
+    e.reset();
+    for (VARN_HOST_PARAM* p : params)
+        delete_unregistered_host_param(p);
 }
 
 // A host playing 4,096-sample blocks at 44,100 Hz (93 ms, about 18 editor ticks per block) while
@@ -189,8 +240,131 @@ protected:
     bool every_pool_full()
     {
         return processor().engine_post_pool.all_free() && processor().editor_post_pool.all_free() &&
-               engine().blink_tables.all_free();
+               engine().blink_tables.all_free() && engine().option_lists.all_free();
     }
+
+    // A command from the editor: through its root poster when one is open, else pushed into the
+    // ring from this thread as the editor's pass would (the ring has no other producer then).
+    void send(ZendraSynthAudioProcessorEditor* ed, int code, int i1 = 0, const std::string& text = {})
+    {
+        POST_COMMAND own;
+        own.set_pool(&processor().editor_post_pool);
+        POST_COMMAND& poster = ed != nullptr ? *ed->root() : own;
+        char* copy = text.empty() ? nullptr : poster.new_post_text(text.c_str(), text.size(), text.size() + 1);
+        poster.___POST(true, code, 0, 0, 0, 0, 0, 0, 0, i1, 0, 0, nullptr, copy, nullptr);
+        if (ed != nullptr) return;
+        std::vector<COMMAND_POST*> posts;
+        own.fill_all_posts(&posts);
+        processor().editor_to_engine_ring.push(posts);
+    }
+
+    // Every hand-off of the audio thread, each followed by the blocks that apply its answer: an
+    // editor opening, a knob drag with host changes and notes, a preset load of a larger frame set
+    // with another analog-defect level, a folder rescan, a save, a state restore and the editor
+    // closing. Only the blocks are counted; the editor's passes and the host's calls run between.
+    void hand_offs(bool withEditor)
+    {
+        Gyrex_FX_ZS2& e = engine();
+        // More frames than the buffers hold, and enough to be copied in by the file thread.
+        const int frames = std::max(e.frame_capacity + 8, kFramesFilledAhead + 1);
+        const int defect = e.options[kOptOsc2AnalogDefectLevel].int_value + 50;
+        const std::string next = zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f, defect, frames).string();
+        const std::string saved = (std::filesystem::path(e.presets_folder_path) / "saved.zdr").string();
+        ZendraSynthAudioProcessorEditor* ed = nullptr;
+        int64_t allocations = 0, frees = 0;
+        auto block = [&]
+        {
+            if (ed != nullptr) ed->COMMAND_RING_Main_POST_Routine_GUI();
+            audio_block(kSmallBlock, allocations, frees);
+        };
+        // Blocks until the file thread has nothing left and its answers are applied.
+        auto settle = [&]
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                zendra_test::wait_for_file_thread(e);
+                block();
+            }
+        };
+        harness->run_blocks(kSmallBlock, 4);
+
+        if (withEditor)
+        {
+            ed = &open_editor();
+            for (int tick = 0; tick < 3; ++tick)
+            {
+                ed->timerCallback();
+                block();
+            }
+            ASSERT_TRUE(ed->engine_state_sent());
+        }
+        for (int step = 0; step < 24; ++step)
+        {
+            const float value = 0.2f + 0.025f * static_cast<float>(step);
+            if (ed != nullptr)
+            {
+                host_parameter(e.knob_to_host[40]).setValueNotifyingHost(value);
+                post(*ed->root(), 569, 40, value, 40);
+            }
+            host_parameter(step % kHostParamCount).setValue(value);
+            harness->note_on(48 + step % 12, 100);
+            block();
+        }
+
+        send(ed, kCodeLoad, -1, next);
+        block();
+        for (int i = 0; i < 50 && e.pending_load; ++i)
+        {
+            zendra_test::wait_for_file_thread(e);
+            block(); // the applying block
+        }
+        ASSERT_FALSE(e.pending_load);
+        EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+        EXPECT_EQ(e.frame_count, frames);
+        const size_t last = static_cast<size_t>(frames - 1) * kFrameSize + 7;
+        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
+        EXPECT_EQ(e.options[kOptOsc2AnalogDefectLevel].int_value, defect);
+        settle(); // the analog tables swapped in, the replaced frames freed
+
+        send(ed, kCodeRescan);
+        block();
+        settle();
+        send(ed, kCodeSave, 0, saved);
+        block();
+        settle();
+        EXPECT_TRUE(std::filesystem::exists(saved));
+
+        juce::MemoryBlock state;
+        processor().getStateInformation(state);
+        harness->set_knob(58, 0.9f);
+        e.frame_buffer[last] = 0.5f;
+        processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
+        settle();
+
+        if (withEditor)
+        {
+            close_editor();
+            ed = nullptr;
+            settle();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(frees, 0);
+        EXPECT_EQ(processor().engine_post_pool.dropped(), 0u);
+        EXPECT_EQ(e.option_lists.dropped(), 0u);
+        EXPECT_EQ(e.saves_dropped, 0u);
+        // Without an editor the preset lists of the rescan, the save and the restore died
+        // unexecuted on the audio thread and went to the file thread to be freed.
+        if (!withEditor) EXPECT_GE(e.file_worker->disposals.handed_over(), 3u);
+        free_leftovers();
+        EXPECT_TRUE(every_pool_full());
+    }
+
+    static constexpr int kSmallBlock = 256;
+    static constexpr int kCodeLoad = 633;
+    static constexpr int kCodeRescan = 635;
+    static constexpr int kCodeSave = 636;
 
     juce::ScopedJuceInitialiser_GUI juce_runtime;
     std::unique_ptr<zendra_test::ProcessorHarness> harness;
@@ -279,5 +453,14 @@ TEST_F(CommandTraffic, WhileTheEditorIsHeldUpADryPoolDropsAndCountsInsteadOfAllo
     harness->run(256);
     free_leftovers();
     EXPECT_TRUE(every_pool_full());
+}
+TEST_F(CommandTraffic, HandOffsWithAnEditorOpenNeitherAllocateNorFreeOnTheAudioThread)
+{
+    hand_offs(true);
+}
+
+TEST_F(CommandTraffic, HandOffsWithoutAnEditorNeitherAllocateNorFreeOnTheAudioThread)
+{
+    hand_offs(false);
 }
 } // namespace

@@ -40,30 +40,6 @@ std::vector<uint8_t> file_bytes(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A preset file of the engine's current sound with one knob and the OSC 2 analog level changed,
-// and, when `frames` is above 0, that many frames whose sample i of frame f is f / 1000.
-fs::path write_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect, int frames = 0)
-{
-    auto image = std::make_unique<Preset_Image>();
-    const int32_t defect = e.options[kOptOsc2AnalogDefectLevel].int_value;
-    e.options[kOptOsc2AnalogDefectLevel].int_value = osc2_defect;
-    e.Fill_Preset_Image(*image, true);
-    e.options[kOptOsc2AnalogDefectLevel].int_value = defect;
-    image->knob[knob] = value;
-    if (frames > 0)
-    {
-        image->frame_count = frames;
-        image->frames.assign(static_cast<size_t>(frames) * kFrameSize, 0.0f);
-        for (int f = 0; f < frames; ++f)
-            std::fill_n(image->frames.begin() + f * kFrameSize, kFrameSize, static_cast<float>(f) / 1000.0f);
-    }
-    const fs::path path = fs::path(zendra_test::sandbox_home()) / name;
-    const std::vector<uint8_t> bytes = encode_preset_image(*image);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 float peak(const juce::AudioBuffer<float>& b, int n)
 {
     float level = 0.0f;
@@ -144,7 +120,8 @@ TEST_F(FileThread, ADeferredLoadStaysSilentUntilItsFileIsReadThenPlaysTheNewSoun
     zendra_test::ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     h.make_playable();
-    const fs::path next = write_variant(e, "next.zdr", 58, 0.42f, e.options[kOptOsc2AnalogDefectLevel].int_value);
+    const fs::path next =
+        zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f, e.options[kOptOsc2AnalogDefectLevel].int_value);
     h.note_on(60, 100);
     h.run(512);
     ASSERT_GT(peak(h.buffer(), 512), 0.01f);
@@ -184,7 +161,7 @@ TEST_F(FileThread, AChangedAnalogDefectIsBuiltOffTheAudioThreadAndSwappedIn)
 {
     zendra_test::ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
-    const fs::path next = write_variant(e, "analog.zdr", 58, 0.5f, 60);
+    const fs::path next = zendra_test::write_preset_variant(e, "analog.zdr", 58, 0.5f, 60);
     rspl::MipMapFlt* const before = e.resampler_mipmap[0][3][1];
 
     e.Request_Deferred_Preset_Load(next.string().c_str(), false);
@@ -210,8 +187,8 @@ TEST_F(FileThread, ALoadOfMoreFramesTakesBuffersMadeOffTheAudioThread)
     zendra_test::ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     const int frames = e.frame_capacity + 40;
-    const fs::path next =
-        write_variant(e, "many frames.zdr", 58, 0.5f, e.options[kOptOsc2AnalogDefectLevel].int_value, frames);
+    const fs::path next = zendra_test::write_preset_variant(e, "many frames.zdr", 58, 0.5f,
+                                                            e.options[kOptOsc2AnalogDefectLevel].int_value, frames);
     e.Request_Deferred_Preset_Load(next.string().c_str(), false);
     h.run_blocks(128, 2);
     zendra_test::wait_for_file_thread(e);

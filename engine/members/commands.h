@@ -142,6 +142,19 @@ static const uint8_t oc_is_target[kControlCount];
 template <std::size_t N> using Blink_Table = BlinkTable<N>;
 using Light_Blink_Table = LightBlinkTable;
 BlinkTablePool blink_tables{kBlinkTableSets};
+// Option lists posted with 556 (engine/option_lists.h). A refresh that finds none free waits for
+// a later block; only the newest state is sent.
+OptionListPool option_lists{kOptionListSets};
+bool options_refresh_pending = false;
+
+// The processor's count of open editors, read on any engine thread; null (no processor) counts
+// as open. Without an editor, refreshes that only feed the editor are not built: a new editor
+// receives the whole state when it starts.
+const std::atomic<int>* open_editor_count = nullptr;
+bool Editor_Listening() const
+{
+    return open_editor_count == nullptr || open_editor_count->load(std::memory_order_acquire) > 0;
+}
 
 // --- refresh messages ------------------------------------------------------------------------
 

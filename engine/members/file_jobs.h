@@ -30,10 +30,25 @@ void Request_Browser_Listing(bool wholeBrowser);
 // Hands the wanted listing over when the mailbox is free.
 void Submit_Browser_Listing();
 
-// Preset save to a file: one save in the mailbox and one waiting.
-bool save_waiting = false;
-char save_waiting_path[kPathSize] = {};
+// Preset save to a file: one save in the mailbox; saves asked for meanwhile wait in order (the
+// same path once). A request that finds every waiting place taken is dropped and counted: the
+// audio thread never writes a file itself.
+static constexpr int kWaitingSaves = 8;
+char save_waiting_paths[kWaitingSaves][kPathSize] = {};
+int save_waiting_count = 0;
+uint64_t saves_dropped = 0;
 void Request_Preset_Save(const char* path);
+
+// Readers of the frame buffer on other threads (a save's snapshot on the file thread, a host
+// state's image on the host's thread). While any is reading, no load rewrites or replaces the
+// frames: a deferred load waits (silent, after its fade), a state restore waits before it
+// loads. Raised on the engine's thread (or under the callback lock), lowered by the reader when
+// its copy is done.
+std::atomic<int> frame_buffer_lent{0};
+bool Frame_Buffer_Lent() const
+{
+    return frame_buffer_lent.load(std::memory_order_acquire) > 0;
+}
 
 // Data-folder rescan.
 bool rescan_wanted = false;

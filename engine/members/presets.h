@@ -113,6 +113,10 @@ struct Prepared_Frames
     int capacity = 0;
     float* retired_frames = nullptr;
     float* retired_work = nullptr;
+    // `frames` already holds the image's frames: the load takes the buffers instead of copying.
+    bool filled = false;
+    // False on the audio thread: without buffers made ahead, a larger set is cut to the buffers.
+    bool may_allocate = true;
 };
 
 // The loader on a preset image in memory: what ____RV_Load_Preset_EXEC does once it has read the
@@ -125,6 +129,11 @@ bool Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, 
 // itself written into `out`. Neither scans a folder.
 size_t State_Image_Size();
 bool Encode_State_Image(uint8_t* out, size_t capacity);
+// The image's size; when it equals `capacity`, writes the image into `out` except for its frames
+// and lends the frame buffer: the caller copies `frame_bytes` bytes from `frames` to
+// out + kPresetV16BodySize (off the callback lock), then lowers frame_buffer_lent. Without a
+// buffer the whole image is written and `frames` is null. Returns 0 when nothing could be written.
+size_t Encode_State_Image_Lending_Frames(uint8_t* out, size_t capacity, const float*& frames, size_t& frame_bytes);
 
 // Copies a listing into the browser's slots; posts a 546 object with the engine's indices.
 void Apply_Preset_Listing(const Preset_Listing& listing);

@@ -3,11 +3,17 @@
 #include "tests/support/InitialSound.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <new>
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/file_worker.h"
+#include "engine/options_table.h"
+#include "engine/preset_image.h"
+#include "tests/support/Sandbox.h"
 
 #include <chrono>
 #include <thread>
@@ -135,6 +141,29 @@ void ProcessorHarness::set_knob(int knob, float value)
     e.knob_value[knob] = e.knob_previous[knob] = value;
     const int p = e.knob_to_host[knob];
     if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+}
+
+std::filesystem::path write_preset_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect,
+                                           int frames)
+{
+    auto image = std::make_unique<Preset_Image>();
+    const int32_t defect = e.options[kOptOsc2AnalogDefectLevel].int_value;
+    e.options[kOptOsc2AnalogDefectLevel].int_value = osc2_defect;
+    e.Fill_Preset_Image(*image, true);
+    e.options[kOptOsc2AnalogDefectLevel].int_value = defect;
+    image->knob[knob] = value;
+    if (frames > 0)
+    {
+        image->frame_count = frames;
+        image->frames.assign(static_cast<size_t>(frames) * kFrameSize, 0.0f);
+        for (int f = 0; f < frames; ++f)
+            std::fill_n(image->frames.begin() + f * kFrameSize, kFrameSize, static_cast<float>(f) / 1000.0f);
+    }
+    const std::filesystem::path path = std::filesystem::path(sandbox_home()) / name;
+    const std::vector<uint8_t> bytes = encode_preset_image(*image);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 void wait_for_file_thread(Gyrex_FX_ZS2& engine)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,12 @@ private:
     juce::MidiBuffer midi_;
     int output_channels_;
 };
+
+// Writes "<sandbox home>/<name>", a preset file of the engine's current sound with one knob and
+// the OSC 2 analog-defect level changed and, when `frames` is above 0, that many frames whose
+// sample i of frame f is f / 1000.
+std::filesystem::path write_preset_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect,
+                                           int frames = 0);
 
 // Waits (at most 10 s) until the engine's file thread has answered every job handed to it; the
 // answers take effect in the engine's next chunk.
