@@ -89,13 +89,15 @@ TEST(RobustInstances, ManyCreatedAndDestroyedInTurnRenderAlike)
 TEST(RobustInstances, TwoThreadsRenderIndependently)
 {
     const Phrase low{36, 40}, high{60, 40};
-    const std::vector<float> lowAlone = play_alone(low, deterministic_patch);
-    const std::vector<float> highAlone = play_alone(high, deterministic_patch);
-
     for (bool firstStart : {false, true})
     {
         SCOPED_TRACE(firstStart ? "first start in a fresh home" : "installed data folder");
         if (firstStart) zendra_test::fresh_home();
+        // The references are rendered in the same home: the global options an earlier instance
+        // left in the data folder (tuning among them) belong to the sound.
+        const std::vector<float> lowAlone = play_alone(low, deterministic_patch);
+        const std::vector<float> highAlone = play_alone(high, deterministic_patch);
+        if (firstStart) zendra_test::fresh_home(); // the two threads install it again, together
         std::vector<float> lowTogether, highTogether;
         std::thread a([&] { lowTogether = play_alone(low, deterministic_patch); });
         std::thread b([&] { highTogether = play_alone(high, deterministic_patch); });
