@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/param_reads.h"
 
 #include "dsp/FilterInt.h"
 
@@ -10,6 +11,8 @@
 
 namespace
 {
+using namespace param_reads;
+
 constexpr int kOptionMaxPolyphony = 28;
 constexpr int kOptionPortamentoRelative = 37;
 constexpr int kOptionMinimumTimeA = 38; // B = 39, C = 40
@@ -25,10 +28,6 @@ constexpr int kControlMono = 54;
 constexpr int kControlLegato = 55;
 constexpr int kAmpDestination = 73;
 
-// Controls of each oscillator: fine control, fine record code, coarse knob.
-constexpr int kFineControl[3] = {25, 34, 38};
-constexpr int kFineCode[3] = {24, 37, 42};
-constexpr int kCoarseKnob[3] = {26, 32, 35};
 constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
 
 // The five records behind a unit's pitch; the first keeps the running phase.
@@ -102,7 +101,7 @@ void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
 float Gyrex_FX_ZS2::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
 {
     Voice& v = voices[voice];
-    Internal_Parameter& fine = destination_record[kFineCode[osc]];
+    Internal_Parameter& fine = destination_record[kFineRecord[osc]];
     const float f = control_value[kFineControl[osc]];
     fine.value = f;
     const float bend = Bend_Value();

@@ -1,5 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "engine/param_reads.h"
 
 #include "dsp/FilterInt.h"
 #include "dsp/rspl/ResamplerFlt.h"
@@ -11,6 +12,8 @@
 
 namespace
 {
+using namespace param_reads;
+
 // Panel switches (other controls, 0 or 1).
 constexpr int kOsc1Switch = 24;
 constexpr int kOsc2Switch = 33;
@@ -18,9 +21,7 @@ constexpr int kOsc3Switch = 37;
 constexpr int kSyncSwitch = 36;
 constexpr int kFilterSwitch = 40;
 constexpr int kFilterTypeControl = 50;
-constexpr int kFineControl[3] = {25, 34, 38};
-// Engine-level records: the oscillators' fine tune, the pitch bend, draw size, filter type.
-constexpr int kFineRecord[3] = {24, 37, 42};
+// Engine-level records: the pitch bend, draw size, filter type.
 constexpr int kBendRecord = 89;
 constexpr int kDrawSizeRecord = 31;
 constexpr int kFilterTypeRecord = 77;
@@ -32,35 +33,6 @@ constexpr int kDrawSizeKnob = 30;
 constexpr double kPitchPerLog = 94548.4622;
 constexpr float kMinMultiplier = 0.01f;
 constexpr float kMaxMultiplier = 1023.0f;
-
-inline bool moves(const Internal_Parameter& p)
-{
-    return (p.modulated && p.stride != 0) || p.step != 0.0f || p.smoothed != p.value;
-}
-
-inline bool per_sample(const Internal_Parameter& p)
-{
-    return p.modulated && p.stride != 0;
-}
-
-inline float mod_at(const Internal_Parameter& p, long t)
-{
-    return p.mod[t * p.stride];
-}
-
-inline void pan_gains(float p, float& left, float& right)
-{
-    if (p <= 0.5f)
-    {
-        left = 1.0f;
-        right = 2.0f * (p > 0.0f ? p : 0.0f);
-    }
-    else
-    {
-        left = 2.0f * (1.0f - (p < 1.0f ? p : 1.0f));
-        right = 1.0f;
-    }
-}
 
 // OSC 2 and OSC 3 weights of the OSC 2/3 mix: both 1 at the centre, each fading out toward the
 // other side.
@@ -373,24 +345,18 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                 {
                     float w2, w3;
                     mix_weights(v.osc23_mix.smoothed + mod_at(v.osc23_mix, t), w2, w3);
-                    if (heard2)
+                    // One oscillator's sample at t, levelled, weighted and panned into the voice.
+                    auto add = [&](const Generator_Unit& u, float g, float w, const float* out)
                     {
                         float l, r;
-                        pan_gains(u2.pan.value + 2.0f * mod_at(u2.pan, t), l, r);
-                        const float L = std::max(0.0f, (u2.level.smoothed + mod_at(u2.level, t)) * gate[1]);
-                        const float s = L * w2 * osc2_out[t];
+                        pan_gains(u.pan.value + 2.0f * mod_at(u.pan, t), l, r);
+                        const float L = std::max(0.0f, (u.level.smoothed + mod_at(u.level, t)) * g);
+                        const float s = L * w * out[t];
                         voice_left[t] += l * s;
                         voice_right[t] += r * s;
-                    }
-                    if (heard3)
-                    {
-                        float l, r;
-                        pan_gains(u3.pan.value + 2.0f * mod_at(u3.pan, t), l, r);
-                        const float L = std::max(0.0f, (u3.level.smoothed + mod_at(u3.level, t)) * gate[2]);
-                        const float s = L * w3 * osc3_out[t];
-                        voice_left[t] += l * s;
-                        voice_right[t] += r * s;
-                    }
+                    };
+                    if (heard2) add(u2, gate[1], w2, osc2_out);
+                    if (heard3) add(u3, gate[2], w3, osc3_out);
                     Interpolate_Once(3);
                     Interpolate_Once(4);
                 }

@@ -88,6 +88,12 @@ void MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long offset);
 void MIDI_Controller(int id, int channel, int value, bool isControlChange, long offset);
 void MIDI_Random_Binding(int id, int channel);
 void MIDI_Release_Held_Notes(long offset);
+// Note-off with the sequencer on: every voice stops and the five sequencers restart from their
+// first step, at the event's offset in the block.
+void MIDI_Stop_Sequenced(long offset);
+// The five sequencers' position, step and pending note offsets back to their start at `position`
+// (negative: that many samples into the block before the first step).
+void MIDI_Restart_Sequencers(int64_t position);
 void MIDI_Apply_Learned(int hostIndex, float value, long offset);
 
 // --- chunk renderer -----------------------------------------------------------------------------
