@@ -225,7 +225,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     Voice& v = voices[voice];
     const size_t bytes = sizeof(float) * static_cast<size_t>(count);
 
-    // 1. Start of the voice inside the chunk.
+    // Start of the voice inside the chunk.
     int64_t d = v.start_offset;
     if (d > count)
     {
@@ -253,7 +253,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     }
     v.start_offset = d;
 
-    // 2. Which oscillators run and which are heard.
+    // Which oscillators run and which are heard.
     const bool on[3] = {control_value[kOsc1Switch] == 1.0f, control_value[kOsc2Switch] == 1.0f,
                         control_value[kOsc3Switch] == 1.0f};
     // Compared before the conversion, so that a value outside 0..1 (or not a number) from a file
@@ -276,7 +276,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         return;
     }
 
-    // 3. Pitch for the chunk: glide, bend, tuning, coarse and fine.
+    // Pitch for the chunk: glide, bend, tuning, coarse and fine.
     const double g = static_cast<double>(count) * v.glide_step;
     if (g > 0.0)
         v.glide_offset = v.glide_offset < 0.0 ? v.glide_offset + g : 0.0;
@@ -307,14 +307,14 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         List_Pitch_Ramp(R, 2 + i);
     }
 
-    // 4. OSC 1 writes the voice buffers from s0 on.
+    // OSC 1 writes the voice buffers from s0 on.
     if (computed[0])
         Process_OSC1_Frames(voice, count, s0, gate[0], shown);
     else
         for (long t = s0; t < count; ++t)
             voice_left[t] = voice_right[t] = 0.0f;
 
-    // 5. OSC 2, then OSC 3 (which OSC 2 can modulate).
+    // OSC 2, then OSC 3 (which OSC 2 can modulate).
     if (computed[1]) Render_Osc23(voice, 2, count, s0, sync && model == 2 ? osc1_out : nullptr);
     if (computed[2])
     {
@@ -325,7 +325,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     }
     v.age -= count;
 
-    // 6. OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 are stepped on
+    // OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 are stepped on
     // the per-sample path only. It is taken whenever anything in them moves, a pitch ratio on its
     // way to this chunk's ramp included (also for an oscillator that is computed but not heard), so
     // on the constant path there is nothing to step.
@@ -397,7 +397,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 7. Amplitude and ring products of the sync model, unpanned.
+    // Amplitude and ring products of the sync model, unpanned.
     if (sync && model >= 3)
     {
         Internal_Parameter& amount = v.sync_mix;
@@ -437,7 +437,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 8. Voice filter.
+    // Voice filter.
     if (control_value[kFilterSwitch] == 1.0f && v.filter_left != nullptr && v.filter_right != nullptr)
     {
         Internal_Parameter& cutoff = v.cutoff;
@@ -509,7 +509,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 9. Amplitude: the amplifier record's table carries the amplitude envelope.
+    // Amplitude: the amplifier record's table carries the amplitude envelope.
     const Internal_Parameter& amp = v.amplitude;
     if (amp.stride == 0)
     {
@@ -527,7 +527,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             voice_right[t] *= amp.mod[t];
         }
 
-    // 10. Bookkeeping: engine-level records (frame-drawing voice), draw size, send records.
+    // Bookkeeping: engine-level records (frame-drawing voice), draw size, send records.
     if (voice == last_allocated_voice)
     {
         if (group_has_members(ramp_groups[7]))
