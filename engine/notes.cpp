@@ -30,6 +30,19 @@ constexpr int kAmpDestination = 73;
 
 constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
 
+// The three oscillators' pitch records carry their start ratio on the second ramp, at once.
+void start_pitch_ratios(Gyrex_FX_ZS2& e, int voice, bool withRanges)
+{
+    for (int osc = 0; osc < 3; ++osc)
+    {
+        Internal_Parameter& pitch = e.voice_record(voice, kPitchRole[osc]);
+        pitch.ramp2_active = true;
+        const float ratio = e.Start_Pitch_Ratio(voice, osc, withRanges);
+        pitch.ramp2_value = ratio;
+        pitch.ramp2_output = ratio;
+    }
+}
+
 // The five records behind a unit's pitch; the first keeps the running phase.
 std::array<Internal_Parameter*, 5> five_unit_records(Generator_Unit& unit)
 {
@@ -249,14 +262,7 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
             glide_from_note = note;
             for (Envelope_Unit& e : voice.envelopes)
                 e.gate = true;
-            for (int osc = 0; osc < 3; ++osc)
-            {
-                Internal_Parameter& pitch = voice_record(v, kPitchRole[osc]);
-                pitch.ramp2_active = true;
-                const float ratio = Start_Pitch_Ratio(v, osc, true);
-                pitch.ramp2_value = ratio;
-                pitch.ramp2_output = ratio;
-            }
+            start_pitch_ratios(*this, v, true);
         }
     }
     last_allocated_voice = c;
@@ -317,14 +323,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     Apply_Glide_Rule(v, from, note, glideAllowed && from != note);
     glide_from_note = note;
 
-    for (int osc = 0; osc < 3; ++osc)
-    {
-        Internal_Parameter& pitch = voice_record(voice, kPitchRole[osc]);
-        pitch.ramp2_active = true;
-        const float ratio = Start_Pitch_Ratio(voice, osc, false);
-        pitch.ramp2_value = ratio;
-        pitch.ramp2_output = ratio;
-    }
+    start_pitch_ratios(*this, voice, false);
     v.restart_pending = true;
     Reset_Voice_Filters(voice);
 
