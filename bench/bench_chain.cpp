@@ -1,48 +1,20 @@
 // Cost of the engine's master chain and output meters per 128-sample stereo chunk: every section
 // on (the worst case of each chunk), and every section off (the mix alone).
 
+#include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr long chunk = kChunkSize;
-
-// The engine writes its data folder under HOME; the benchmark keeps it in a temporary folder.
-class Bench_Home
-{
-public:
-    Bench_Home()
-    {
-        char pattern[] = "/tmp/zendra-bench-home-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            path = dir;
-            std::filesystem::create_directories(std::filesystem::path(path) / "Music");
-            setenv("HOME", dir, 1);
-            unsetenv("XDG_MUSIC_DIR");
-        }
-    }
-    ~Bench_Home()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-
-private:
-    std::string path;
-};
 
 struct Chain_Bench
 {
@@ -88,7 +60,7 @@ struct Chain_Bench
         delete_all_command_posts(*engine->poster.posts);
     }
 
-    Bench_Home home;
+    zendra_bench::Bench_Home home;
     std::vector<VARN_HOST_PARAM*> params;
     std::unique_ptr<Gyrex_FX_ZS2> engine;
     std::vector<float> source = std::vector<float>(44100);

@@ -2,46 +2,24 @@
 // all three oscillators with the filter, OSC 1 with a frame effect and moving parameters, and the
 // couplings (FM chain with per-sample pitch modulation, ring modulation).
 
+#include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace
 {
-double heap_bytes()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd);
-#else
-    return 0.0;
-#endif
-}
+using zendra_bench::heap_bytes;
 
-// The engine keeps its data folder under HOME; the benchmark gives it a scratch one.
+// The engine keeps its data folder under HOME; the benchmark gives it a scratch one for the run.
 void scratch_home()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char dir[] = "/tmp/zendra-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
-    setenv("HOME", dir, 1);
-    unsetenv("XDG_MUSIC_DIR");
-    const std::string music = std::string(dir) + "/Music";
-    mkdir(music.c_str(), 0700);
+    static zendra_bench::Bench_Home home;
 }
 
 enum Scenario

@@ -1,6 +1,7 @@
 // Resampler block calls at several pitches and call lengths, the FM sub-block pattern (pitch change
 // before every call), phase resets, and the mip-map build that a preset load runs 64 times.
 
+#include "bench/bench_home.h"
 #include "dsp/rspl/InterpPack.h"
 #include "dsp/rspl/MipMapFlt.h"
 #include "dsp/rspl/ResamplerFlt.h"
@@ -10,10 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace
 {
@@ -28,16 +25,7 @@ std::vector<float> falling_saw()
     return c;
 }
 
-// Bytes the heap grew by (glibc); reported as a counter so that an allocation in the block path shows.
-double heap_bytes()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd);
-#else
-    return 0.0;
-#endif
-}
+using zendra_bench::heap_bytes;
 
 struct Player
 {

@@ -11,36 +11,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_home.h"
 #include "plugin/PluginProcessor.h"
 
 namespace zendra_bench
 {
-// The engine writes its data folder under HOME; the benchmarks keep it in a temporary folder.
-class Bench_Home
-{
-public:
-    Bench_Home()
-    {
-        char pattern[] = "/tmp/zendra-bench-home-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            path = dir;
-            std::filesystem::create_directories(std::filesystem::path(path) / "Music");
-            setenv("HOME", dir, 1);
-            unsetenv("XDG_MUSIC_DIR");
-        }
-    }
-    ~Bench_Home()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    Bench_Home(const Bench_Home&) = delete;
-    Bench_Home& operator=(const Bench_Home&) = delete;
-
-    std::string path;
-};
-
 // A stereo processor at `rate` that renders blocks of `block` samples with the queued MIDI.
 struct Bench_Processor
 {

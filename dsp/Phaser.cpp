@@ -15,8 +15,6 @@ bool valid_rate(float r)
 {
     return r > 0.0f && std::isfinite(r);
 }
-
-const float no_modulation = 0.0f;
 } // namespace
 
 float multi_effect_level_step(float hostRate)
@@ -85,21 +83,9 @@ void Phaser::filter(float* buf, float position, const float* positionMod, long p
                     const float* feedbackMod, long feedbackStep, float levelValue, const float* levelMod,
                     long levelStep, long count)
 {
-    if (positionMod == nullptr)
-    {
-        positionMod = &no_modulation;
-        positionStep = 0;
-    }
-    if (feedbackMod == nullptr)
-    {
-        feedbackMod = &no_modulation;
-        feedbackStep = 0;
-    }
-    if (levelMod == nullptr)
-    {
-        levelMod = &no_modulation;
-        levelStep = 0;
-    }
+    multi_effect_default_modulation(positionMod, positionStep);
+    multi_effect_default_modulation(feedbackMod, feedbackStep);
+    multi_effect_default_modulation(levelMod, levelStep);
     if (rate != reference_rate)
     {
         filter_at_host_rate(buf, position, positionMod, positionStep, feedbackValue, feedbackMod, feedbackStep,

@@ -85,5 +85,17 @@ inline float multi_effect_smooth_level(float current, float target, float step =
     return current;
 }
 
+// A missing modulation buffer (nullptr) reads as 0 at every sample: it points at one shared zero
+// with stride 0.
+inline void multi_effect_default_modulation(const float*& mod, long& step)
+{
+    static const float no_modulation = 0.0f;
+    if (mod == nullptr)
+    {
+        mod = &no_modulation;
+        step = 0;
+    }
+}
+
 // The 0.0001-per-sample level slew of the multi-effect at a host rate.
 float multi_effect_level_step(float hostRate);

@@ -8,8 +8,6 @@
 
 namespace
 {
-const float no_modulation = 0.0f;
-
 inline float clamp_value(float v, float lo, float hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -60,21 +58,9 @@ void flanger::filter(float* buf, float position, const float* positionMod, long 
                      const float* feedbackMod, long feedbackStep, float levelValue, const float* levelMod,
                      long levelStep, float depth, float polarity, long count)
 {
-    if (positionMod == nullptr)
-    {
-        positionMod = &no_modulation;
-        positionStep = 0;
-    }
-    if (feedbackMod == nullptr)
-    {
-        feedbackMod = &no_modulation;
-        feedbackStep = 0;
-    }
-    if (levelMod == nullptr)
-    {
-        levelMod = &no_modulation;
-        levelStep = 0;
-    }
+    multi_effect_default_modulation(positionMod, positionStep);
+    multi_effect_default_modulation(feedbackMod, feedbackStep);
+    multi_effect_default_modulation(levelMod, levelStep);
 
     float* line = ring.data();
     const long mask = ring_mask;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-// Handlers and services that other concerns of the engine fill in. Each handler is reached by the
-// dispatch already, so no command is lost; until its concern lands it leaves the engine as it is.
+// Commands the engine accepts and ignores: the dispatch reaches each handler, and the handler
+// leaves the engine as it is. Below them, services of the command core: the option switch read,
+// the shown-LFO switch, and the LFO light, MIDI menu and MIDI screen refreshes, which send nothing.
 
 // LFO selection, storage and recording.
 void Gyrex_FX_ZS2::Command_571_Show_LFO(COMMAND_POST*) {}
@@ -39,8 +40,6 @@ void Gyrex_FX_ZS2::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
 // Options.
 void Gyrex_FX_ZS2::Command_650_Set_Option(COMMAND_POST*) {}
 
-// Presets.
-
 // Randomizer.
 void Gyrex_FX_ZS2::Command_634_Randomize(COMMAND_POST*) {}
 
@@ -54,7 +53,6 @@ bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
     if (slot < 0 || slot >= kOptionSlotCount) return false;
     return options[slot].on;
 }
-
 
 void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
 {

@@ -19,6 +19,15 @@ float curve_at(const float* table, float x)
     const float t = y - static_cast<float>(j);
     return (1.0f - t) * table[j] + t * table[j + 1];
 }
+
+// A slow decay or release draws its curve over the `count` samples it wrote as a straight line
+// from c0 (first sample) to c1 (last sample).
+void fill_line(float* cur, long count, float c0, float c1)
+{
+    const float slope = count > 1 ? (c1 - c0) / static_cast<float>(count - 1) : 0.0f;
+    for (long j = 0; j < count; ++j)
+        cur[j] = c0 + slope * static_cast<float>(j);
+}
 } // namespace
 
 float Gyrex_FX_ZS2::Sustain_Curve(float x) const
@@ -267,14 +276,7 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
                     env.stage = 5;
                 }
                 if (straight && i > first)
-                {
-                    const float c0 = Decay_Curve(first_level) * w;
-                    const float c1 = Decay_Curve(last_level) * w;
-                    const long written = i - first;
-                    const float slope = written > 1 ? (c1 - c0) / static_cast<float>(written - 1) : 0.0f;
-                    for (long j = 0; j < written; ++j)
-                        cur[first + j] = c0 + slope * static_cast<float>(j);
-                }
+                    fill_line(cur + first, i - first, Decay_Curve(first_level) * w, Decay_Curve(last_level) * w);
                 break;
             }
             case 5: // sustain
@@ -323,14 +325,7 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
                     ++i;
                 }
                 if (straight && i > first)
-                {
-                    const float c0 = Decay_Curve(first_level) * w;
-                    const float c1 = Decay_Curve(last_level) * w;
-                    const long written = i - first;
-                    const float slope = written > 1 ? (c1 - c0) / static_cast<float>(written - 1) : 0.0f;
-                    for (long j = 0; j < written; ++j)
-                        cur[first + j] = c0 + slope * static_cast<float>(j);
-                }
+                    fill_line(cur + first, i - first, Decay_Curve(first_level) * w, Decay_Curve(last_level) * w);
                 if (level < 0.0f || !(release > 0.0f))
                 {
                     level = 0.0f;

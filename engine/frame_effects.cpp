@@ -67,7 +67,7 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float amou
         return m * a + (1.0f - m) * (bent < 0.999f ? bent : 0.999f);
     }
 
-    // 1. Window width.
+    // Window width.
     float c = b * 1024.0f;
     if (c >= 1024.0f) c = 0.0f;
     const int ci = static_cast<int>(c);
@@ -82,7 +82,7 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float amou
     else
         d = (1.0f - f) * window_table_fold[i] + f * window_table_fold[i1];
 
-    // 2. New window.
+    // New window.
     float lo = d < 0.0f ? d : 0.0f;
     float hi = d > 0.0f ? d : 0.0f;
     if (hi - lo < kMinimumWindow)
@@ -95,7 +95,7 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float amou
         }
     }
 
-    // 3. Window change at the lower edge only.
+    // Window change at the lower edge only.
     if (lo != window_low[slot] || hi != window_high[slot])
     {
         const float aw = a - lo > 0.5f ? a - 1.0f : a;
@@ -109,7 +109,7 @@ float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float amou
     }
     previous_phase[slot] = a;
 
-    // 4. Fold into the window in force.
+    // Fold into the window in force.
     const float L = window_low[slot];
     const float H = window_high[slot];
     const float W = H - L;

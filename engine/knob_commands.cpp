@@ -365,137 +365,154 @@ void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
 
 // --- destination drags ---------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Command_582_LFO_Destination_Drag(COMMAND_POST* post)
+namespace
 {
-    blink_phase = 0.0f;
-    if (post->i2 == 1)
+// The engine fields of one kind of destination drag: an LFO's send (box slots 0..2, records 526)
+// or an envelope's send (box slots 3..5, records 527).
+struct Drag_Kind
+{
+    bool lfo;
+    uint8_t& active;
+    int& source;            // the LFO 0..4 or envelope 0..2 whose send is dragged
+    int& slot;              // the send 0..2
+    int& knob;              // the send's amount knob
+    int& start_destination; // restored when the drag leaves the target it bound
+    float& start_value;     // the amount knob at the start of the drag
+    int32_t (*sends)[3];    // [source][slot]: the send's destination
+    const int& shown;       // the LFO or envelope the editor shows
+    int last_source;        // highest source: 4 (five LFOs) or 2 (three envelopes)
+    int box_offset;         // first box slot of the kind
+    int first_knob;         // amount knob of source 0, send 0
+    int code;               // record telling the editor that a drag runs or ended
+};
+
+Drag_Kind lfo_drag(Gyrex_FX_ZS2& e)
+{
+    return {true,
+            e.lfo_destination_drag,
+            e.drag_lfo,
+            e.drag_lfo_slot,
+            e.drag_lfo_knob,
+            e.drag_lfo_start_destination,
+            e.drag_lfo_start_value,
+            e.lfo_send_destination,
+            e.shown_lfo,
+            4,
+            0,
+            0,
+            526};
+}
+
+Drag_Kind envelope_drag(Gyrex_FX_ZS2& e)
+{
+    return {false,
+            e.envelope_destination_drag,
+            e.drag_envelope,
+            e.drag_envelope_slot,
+            e.drag_envelope_knob,
+            e.drag_envelope_start_destination,
+            e.drag_envelope_start_value,
+            e.envelope_send_destination,
+            e.shown_envelope,
+            2,
+            3,
+            15,
+            527};
+}
+
+// A press (down) on box slot `boxSlot` starts dragging the shown source's send; a release ends
+// any drag of the kind.
+void destination_drag(Gyrex_FX_ZS2& e, const Drag_Kind& k, bool down, int boxSlot)
+{
+    e.blink_phase = 0.0f;
+    if (down)
     {
-        const int slot = post->i1;
-        if (slot < 0 || slot > 2 || shown_lfo < 0 || shown_lfo > 4) return;
-        lfo_destination_drag = 1;
-        drag_lfo = shown_lfo;
-        drag_lfo_slot = slot;
-        drag_lfo_knob = 3 * shown_lfo + slot;
-        drag_lfo_start_destination = lfo_send_destination[shown_lfo][slot];
-        drag_lfo_start_value = knob_value[drag_lfo_knob];
-        blink_changed = 1;
-        ___POST(true, 526, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
-        generate_all_message_for_blinking(true);
+        const int slot = boxSlot - k.box_offset;
+        if (slot < 0 || slot > 2 || k.shown < 0 || k.shown > k.last_source) return;
+        k.active = 1;
+        k.source = k.shown;
+        k.slot = slot;
+        k.knob = k.first_knob + 3 * k.shown + slot;
+        k.start_destination = k.sends[k.shown][slot];
+        k.start_value = e.knob_value[k.knob];
+        e.blink_changed = 1;
+        e.___POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
+        e.generate_all_message_for_blinking(true);
     }
     else
     {
-        lfo_destination_drag = 0;
-        ___POST(true, 526, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-        generate_all_message_for_blinking(false);
-        blink_changed = 1;
+        k.active = 0;
+        e.___POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e.generate_all_message_for_blinking(false);
+        e.blink_changed = 1;
     }
+}
+
+// Binds (enter) or unbinds (leave) the dragged send of one kind to the destination that drives
+// `element`, through the given destination table. `allow(lfo)` says whether the kind may bind.
+template <typename Allow>
+void hover_bind_kind(Gyrex_FX_ZS2& e, const Drag_Kind& k, bool enter, const int32_t* table, int element, Allow allow)
+{
+    if (!k.active || k.source < 0 || k.source > k.last_source || k.slot < 0 || k.slot > 2) return;
+    int& send = k.sends[k.source][k.slot];
+    if (enter)
+    {
+        if (allow(k.lfo))
+            for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
+                if (table[d] == element)
+                {
+                    send = d;
+                    if (k.source == k.shown) e.Post_Destination_Box(k.slot + k.box_offset, d, k.knob);
+                    // An LFO's binding also refreshes the blinking and echoes its amount knob.
+                    if (k.lfo) e.blink_changed = 1;
+                    // A neutral send is turned fully up so the new binding is heard at once.
+                    if (k.start_value == 0.5f)
+                    {
+                        e.set_knob(true, k.knob, 1.0f);
+                        if (k.lfo)
+                            e.___POST(true, 503, k.knob, 0, 0, 0, e.knob_value[k.knob], 0, 0, k.knob, 0, 0, nullptr,
+                                      nullptr, nullptr);
+                    }
+                }
+    }
+    else
+    {
+        int first = -1;
+        for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount && first < 0; ++d)
+            if (table[d] == element) first = d;
+        if (send == first)
+        {
+            send = k.start_destination;
+            if (k.source == k.shown) e.Post_Destination_Box(k.slot + k.box_offset, send, k.knob);
+            e.set_knob(true, k.knob, k.start_value);
+        }
+    }
+}
+
+// Shared body of the hover commands: the LFO drag, then the envelope drag.
+template <typename Allow>
+void hover_bind(Gyrex_FX_ZS2& e, bool enter, bool accepts, const int32_t* table, int element, Allow allow)
+{
+    if (!accepts) return;
+    hover_bind_kind(e, lfo_drag(e), enter, table, element, allow);
+    hover_bind_kind(e, envelope_drag(e), enter, table, element, allow);
+}
+} // namespace
+
+void Gyrex_FX_ZS2::Command_582_LFO_Destination_Drag(COMMAND_POST* post)
+{
+    destination_drag(*this, lfo_drag(*this), post->i2 == 1, post->i1);
 }
 
 void Gyrex_FX_ZS2::Command_583_Envelope_Destination_Drag(COMMAND_POST* post)
 {
-    blink_phase = 0.0f;
-    if (post->i2 == 1)
-    {
-        const int slot = post->i1 - 3;
-        if (slot < 0 || slot > 2 || shown_envelope < 0 || shown_envelope > 2) return;
-        envelope_destination_drag = 1;
-        drag_envelope = shown_envelope;
-        drag_envelope_slot = slot;
-        drag_envelope_knob = 15 + 3 * shown_envelope + slot;
-        drag_envelope_start_destination = envelope_send_destination[shown_envelope][slot];
-        drag_envelope_start_value = knob_value[drag_envelope_knob];
-        blink_changed = 1;
-        ___POST(true, 527, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
-        generate_all_message_for_blinking(true);
-    }
-    else
-    {
-        envelope_destination_drag = 0;
-        ___POST(true, 527, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-        generate_all_message_for_blinking(false);
-        blink_changed = 1;
-    }
+    destination_drag(*this, envelope_drag(*this), post->i2 == 1, post->i1);
 }
 
 void Gyrex_FX_ZS2::Command_584_Blink_Tables(COMMAND_POST*)
 {
     generate_all_message_for_blinking(true);
 }
-
-namespace
-{
-// Shared body of the hover commands: binds (enter) or unbinds (leave) the dragged send to the
-// destination that drives `element`, through the given destination table.
-template <typename Allow>
-void hover_bind(Gyrex_FX_ZS2& e, bool enter, bool accepts, const int32_t* table, int element, Allow allow)
-{
-    if (!accepts) return;
-    if (e.lfo_destination_drag && e.drag_lfo >= 0 && e.drag_lfo <= 4 && e.drag_lfo_slot >= 0 && e.drag_lfo_slot <= 2)
-    {
-        int& send = e.lfo_send_destination[e.drag_lfo][e.drag_lfo_slot];
-        if (enter)
-        {
-            if (allow(true))
-                for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
-                    if (table[d] == element)
-                    {
-                        send = d;
-                        if (e.drag_lfo == e.shown_lfo) e.Post_Destination_Box(e.drag_lfo_slot, d, e.drag_lfo_knob);
-                        e.blink_changed = 1;
-                        // A neutral send is turned fully up so the new binding is heard at once.
-                        if (e.drag_lfo_start_value == 0.5f)
-                        {
-                            e.set_knob(true, e.drag_lfo_knob, 1.0f);
-                            e.___POST(true, 503, e.drag_lfo_knob, 0, 0, 0, e.knob_value[e.drag_lfo_knob], 0, 0,
-                                      e.drag_lfo_knob, 0, 0, nullptr, nullptr, nullptr);
-                        }
-                    }
-        }
-        else
-        {
-            int first = -1;
-            for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount && first < 0; ++d)
-                if (table[d] == element) first = d;
-            if (send == first)
-            {
-                send = e.drag_lfo_start_destination;
-                if (e.drag_lfo == e.shown_lfo) e.Post_Destination_Box(e.drag_lfo_slot, send, e.drag_lfo_knob);
-                e.set_knob(true, e.drag_lfo_knob, e.drag_lfo_start_value);
-            }
-        }
-    }
-    if (e.envelope_destination_drag && e.drag_envelope >= 0 && e.drag_envelope <= 2 && e.drag_envelope_slot >= 0 &&
-        e.drag_envelope_slot <= 2)
-    {
-        int& send = e.envelope_send_destination[e.drag_envelope][e.drag_envelope_slot];
-        if (enter)
-        {
-            if (allow(false))
-                for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
-                    if (table[d] == element)
-                    {
-                        send = d;
-                        if (e.drag_envelope == e.shown_envelope)
-                            e.Post_Destination_Box(e.drag_envelope_slot + 3, d, e.drag_envelope_knob);
-                        if (e.drag_envelope_start_value == 0.5f) e.set_knob(true, e.drag_envelope_knob, 1.0f);
-                    }
-        }
-        else
-        {
-            int first = -1;
-            for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount && first < 0; ++d)
-                if (table[d] == element) first = d;
-            if (send == first)
-            {
-                send = e.drag_envelope_start_destination;
-                if (e.drag_envelope == e.shown_envelope)
-                    e.Post_Destination_Box(e.drag_envelope_slot + 3, send, e.drag_envelope_knob);
-                e.set_knob(true, e.drag_envelope_knob, e.drag_envelope_start_value);
-            }
-        }
-    }
-}
-} // namespace
 
 void Gyrex_FX_ZS2::Command_585_Enter_Knob(COMMAND_POST* post)
 {

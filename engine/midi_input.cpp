@@ -141,27 +141,29 @@ void Gyrex_FX_ZS2::MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long 
         held_note = note;
         last_received_note = note;
         if (note != 0) sequence_key[std::clamp(shown_lfo, 0, 4)] = note;
-        for (int k = 0; k < 5; ++k)
-        {
-            seq_position[k] = -(static_cast<int64_t>(offset) + 1);
-            seq_step[k] = 0;
-            seq_on_offset[k] = 0;
-            seq_off_offset[k] = 0;
-        }
+        MIDI_Restart_Sequencers(-(static_cast<int64_t>(offset) + 1));
     }
     else if (sequencer_flag)
-    {
-        held_note = -1;
-        Nice_Force_Stop_All_Voice();
-        for (int k = 0; k < 5; ++k)
-        {
-            seq_position[k] = -static_cast<int64_t>(offset);
-            seq_step[k] = 0;
-            seq_on_offset[k] = 0;
-            seq_off_offset[k] = 0;
-        }
-    }
+        MIDI_Stop_Sequenced(offset);
     if (!sequencer_flag) processMIDI_Notes(note, noteOn ? 144 : 128, velocity, offset, -1);
+}
+
+void Gyrex_FX_ZS2::MIDI_Restart_Sequencers(int64_t position)
+{
+    for (int k = 0; k < 5; ++k)
+    {
+        seq_position[k] = position;
+        seq_step[k] = 0;
+        seq_on_offset[k] = 0;
+        seq_off_offset[k] = 0;
+    }
+}
+
+void Gyrex_FX_ZS2::MIDI_Stop_Sequenced(long offset)
+{
+    held_note = -1;
+    Nice_Force_Stop_All_Voice();
+    MIDI_Restart_Sequencers(-static_cast<int64_t>(offset));
 }
 
 void Gyrex_FX_ZS2::MIDI_Release_Held_Notes(long offset)
@@ -170,17 +172,7 @@ void Gyrex_FX_ZS2::MIDI_Release_Held_Notes(long offset)
         if (held_mark[note] == 1)
         {
             if (sequencer_flag)
-            {
-                held_note = -1;
-                Nice_Force_Stop_All_Voice();
-                for (int k = 0; k < 5; ++k)
-                {
-                    seq_position[k] = -static_cast<int64_t>(offset);
-                    seq_step[k] = 0;
-                    seq_on_offset[k] = 0;
-                    seq_off_offset[k] = 0;
-                }
-            }
+                MIDI_Stop_Sequenced(offset);
             else
                 processMIDI_Notes(note, 128, 0, offset, -1);
         }

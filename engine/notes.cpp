@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/param_reads.h"
 
 #include "dsp/FilterInt.h"
 
@@ -10,6 +11,8 @@
 
 namespace
 {
+using namespace param_reads;
+
 constexpr int kOptionMaxPolyphony = 28;
 constexpr int kOptionPortamentoRelative = 37;
 constexpr int kOptionMinimumTimeA = 38; // B = 39, C = 40
@@ -25,11 +28,20 @@ constexpr int kControlMono = 54;
 constexpr int kControlLegato = 55;
 constexpr int kAmpDestination = 73;
 
-// Controls of each oscillator: fine control, fine record code, coarse knob.
-constexpr int kFineControl[3] = {25, 34, 38};
-constexpr int kFineCode[3] = {24, 37, 42};
-constexpr int kCoarseKnob[3] = {26, 32, 35};
 constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
+
+// The three oscillators' pitch records carry their start ratio on the second ramp, at once.
+void start_pitch_ratios(Gyrex_FX_ZS2& e, int voice, bool withRanges)
+{
+    for (int osc = 0; osc < 3; ++osc)
+    {
+        Internal_Parameter& pitch = e.voice_record(voice, kPitchRole[osc]);
+        pitch.ramp2_active = true;
+        const float ratio = e.Start_Pitch_Ratio(voice, osc, withRanges);
+        pitch.ramp2_value = ratio;
+        pitch.ramp2_output = ratio;
+    }
+}
 
 // The five records behind a unit's pitch; the first keeps the running phase.
 std::array<Internal_Parameter*, 5> five_unit_records(Generator_Unit& unit)
@@ -102,7 +114,7 @@ void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
 float Gyrex_FX_ZS2::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
 {
     Voice& v = voices[voice];
-    Internal_Parameter& fine = destination_record[kFineCode[osc]];
+    Internal_Parameter& fine = destination_record[kFineRecord[osc]];
     const float f = control_value[kFineControl[osc]];
     fine.value = f;
     const float bend = Bend_Value();
@@ -250,14 +262,7 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
             glide_from_note = note;
             for (Envelope_Unit& e : voice.envelopes)
                 e.gate = true;
-            for (int osc = 0; osc < 3; ++osc)
-            {
-                Internal_Parameter& pitch = voice_record(v, kPitchRole[osc]);
-                pitch.ramp2_active = true;
-                const float ratio = Start_Pitch_Ratio(v, osc, true);
-                pitch.ramp2_value = ratio;
-                pitch.ramp2_output = ratio;
-            }
+            start_pitch_ratios(*this, v, true);
         }
     }
     last_allocated_voice = c;
@@ -318,14 +323,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     Apply_Glide_Rule(v, from, note, glideAllowed && from != note);
     glide_from_note = note;
 
-    for (int osc = 0; osc < 3; ++osc)
-    {
-        Internal_Parameter& pitch = voice_record(voice, kPitchRole[osc]);
-        pitch.ramp2_active = true;
-        const float ratio = Start_Pitch_Ratio(voice, osc, false);
-        pitch.ramp2_value = ratio;
-        pitch.ramp2_output = ratio;
-    }
+    start_pitch_ratios(*this, voice, false);
     v.restart_pending = true;
     Reset_Voice_Filters(voice);
 

@@ -1,35 +1,12 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "engine/param_reads.h"
 
 #include <cmath>
 
 namespace
 {
-// A record "moves" in a chunk when it is modulated per sample, ramps, or is still slewing.
-inline bool moves(const Internal_Parameter& p)
-{
-    return (p.modulated && p.stride != 0) || p.step != 0.0f || p.smoothed != p.value;
-}
-
-inline float mod_at(const Internal_Parameter& p, long t)
-{
-    return p.mod[t * p.stride];
-}
-
-// Left and right gains of a pan value: centre 0.5 gives 1 on both sides.
-inline void pan_gains(float p, float& left, float& right)
-{
-    if (p <= 0.5f)
-    {
-        left = 1.0f;
-        right = 2.0f * (p > 0.0f ? p : 0.0f);
-    }
-    else
-    {
-        left = 2.0f * (1.0f - (p < 1.0f ? p : 1.0f));
-        right = 1.0f;
-    }
-}
+using namespace param_reads;
 
 // Frame position 0..1 (wrapped) to frame index and fraction over n frames.
 inline void frame_coordinate(float u, int n, float& c, int& i, float& ff)

@@ -1,5 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
+#include "engine/param_reads.h"
 
 #include "dsp/FilterInt.h"
 #include "dsp/rspl/ResamplerFlt.h"
@@ -11,6 +12,8 @@
 
 namespace
 {
+using namespace param_reads;
+
 // Panel switches (other controls, 0 or 1).
 constexpr int kOsc1Switch = 24;
 constexpr int kOsc2Switch = 33;
@@ -18,9 +21,7 @@ constexpr int kOsc3Switch = 37;
 constexpr int kSyncSwitch = 36;
 constexpr int kFilterSwitch = 40;
 constexpr int kFilterTypeControl = 50;
-constexpr int kFineControl[3] = {25, 34, 38};
-// Engine-level records: the oscillators' fine tune, the pitch bend, draw size, filter type.
-constexpr int kFineRecord[3] = {24, 37, 42};
+// Engine-level records: the pitch bend, draw size, filter type.
 constexpr int kBendRecord = 89;
 constexpr int kDrawSizeRecord = 31;
 constexpr int kFilterTypeRecord = 77;
@@ -32,35 +33,6 @@ constexpr int kDrawSizeKnob = 30;
 constexpr double kPitchPerLog = 94548.4622;
 constexpr float kMinMultiplier = 0.01f;
 constexpr float kMaxMultiplier = 1023.0f;
-
-inline bool moves(const Internal_Parameter& p)
-{
-    return (p.modulated && p.stride != 0) || p.step != 0.0f || p.smoothed != p.value;
-}
-
-inline bool per_sample(const Internal_Parameter& p)
-{
-    return p.modulated && p.stride != 0;
-}
-
-inline float mod_at(const Internal_Parameter& p, long t)
-{
-    return p.mod[t * p.stride];
-}
-
-inline void pan_gains(float p, float& left, float& right)
-{
-    if (p <= 0.5f)
-    {
-        left = 1.0f;
-        right = 2.0f * (p > 0.0f ? p : 0.0f);
-    }
-    else
-    {
-        left = 2.0f * (1.0f - (p < 1.0f ? p : 1.0f));
-        right = 1.0f;
-    }
-}
 
 // OSC 2 and OSC 3 weights of the OSC 2/3 mix: both 1 at the centre, each fading out toward the
 // other side.
@@ -253,7 +225,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     Voice& v = voices[voice];
     const size_t bytes = sizeof(float) * static_cast<size_t>(count);
 
-    // 1. Start of the voice inside the chunk.
+    // Start of the voice inside the chunk.
     int64_t d = v.start_offset;
     if (d > count)
     {
@@ -281,7 +253,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     }
     v.start_offset = d;
 
-    // 2. Which oscillators run and which are heard.
+    // Which oscillators run and which are heard.
     const bool on[3] = {control_value[kOsc1Switch] == 1.0f, control_value[kOsc2Switch] == 1.0f,
                         control_value[kOsc3Switch] == 1.0f};
     // Compared before the conversion, so that a value outside 0..1 (or not a number) from a file
@@ -304,7 +276,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         return;
     }
 
-    // 3. Pitch for the chunk: glide, bend, tuning, coarse and fine.
+    // Pitch for the chunk: glide, bend, tuning, coarse and fine.
     const double g = static_cast<double>(count) * v.glide_step;
     if (g > 0.0)
         v.glide_offset = v.glide_offset < 0.0 ? v.glide_offset + g : 0.0;
@@ -335,14 +307,14 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         List_Pitch_Ramp(R, 2 + i);
     }
 
-    // 4. OSC 1 writes the voice buffers from s0 on.
+    // OSC 1 writes the voice buffers from s0 on.
     if (computed[0])
         Process_OSC1_Frames(voice, count, s0, gate[0], shown);
     else
         for (long t = s0; t < count; ++t)
             voice_left[t] = voice_right[t] = 0.0f;
 
-    // 5. OSC 2, then OSC 3 (which OSC 2 can modulate).
+    // OSC 2, then OSC 3 (which OSC 2 can modulate).
     if (computed[1]) Render_Osc23(voice, 2, count, s0, sync && model == 2 ? osc1_out : nullptr);
     if (computed[2])
     {
@@ -353,7 +325,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     }
     v.age -= count;
 
-    // 6. OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 are stepped on
+    // OSC 2 and OSC 3, levelled, panned and weighted by the mix. Groups 3 and 4 are stepped on
     // the per-sample path only. It is taken whenever anything in them moves, a pitch ratio on its
     // way to this chunk's ramp included (also for an oscillator that is computed but not heard), so
     // on the constant path there is nothing to step.
@@ -373,24 +345,18 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                 {
                     float w2, w3;
                     mix_weights(v.osc23_mix.smoothed + mod_at(v.osc23_mix, t), w2, w3);
-                    if (heard2)
+                    // One oscillator's sample at t, levelled, weighted and panned into the voice.
+                    auto add = [&](const Generator_Unit& u, float g, float w, const float* out)
                     {
                         float l, r;
-                        pan_gains(u2.pan.value + 2.0f * mod_at(u2.pan, t), l, r);
-                        const float L = std::max(0.0f, (u2.level.smoothed + mod_at(u2.level, t)) * gate[1]);
-                        const float s = L * w2 * osc2_out[t];
+                        pan_gains(u.pan.value + 2.0f * mod_at(u.pan, t), l, r);
+                        const float L = std::max(0.0f, (u.level.smoothed + mod_at(u.level, t)) * g);
+                        const float s = L * w * out[t];
                         voice_left[t] += l * s;
                         voice_right[t] += r * s;
-                    }
-                    if (heard3)
-                    {
-                        float l, r;
-                        pan_gains(u3.pan.value + 2.0f * mod_at(u3.pan, t), l, r);
-                        const float L = std::max(0.0f, (u3.level.smoothed + mod_at(u3.level, t)) * gate[2]);
-                        const float s = L * w3 * osc3_out[t];
-                        voice_left[t] += l * s;
-                        voice_right[t] += r * s;
-                    }
+                    };
+                    if (heard2) add(u2, gate[1], w2, osc2_out);
+                    if (heard3) add(u3, gate[2], w3, osc3_out);
                     Interpolate_Once(3);
                     Interpolate_Once(4);
                 }
@@ -431,7 +397,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 7. Amplitude and ring products of the sync model, unpanned.
+    // Amplitude and ring products of the sync model, unpanned.
     if (sync && model >= 3)
     {
         Internal_Parameter& amount = v.sync_mix;
@@ -471,7 +437,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 8. Voice filter.
+    // Voice filter.
     if (control_value[kFilterSwitch] == 1.0f && v.filter_left != nullptr && v.filter_right != nullptr)
     {
         Internal_Parameter& cutoff = v.cutoff;
@@ -543,7 +509,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         }
     }
 
-    // 9. Amplitude: the amplifier record's table carries the amplitude envelope.
+    // Amplitude: the amplifier record's table carries the amplitude envelope.
     const Internal_Parameter& amp = v.amplitude;
     if (amp.stride == 0)
     {
@@ -561,7 +527,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
             voice_right[t] *= amp.mod[t];
         }
 
-    // 10. Bookkeeping: engine-level records (frame-drawing voice), draw size, send records.
+    // Bookkeeping: engine-level records (frame-drawing voice), draw size, send records.
     if (voice == last_allocated_voice)
     {
         if (group_has_members(ramp_groups[7]))

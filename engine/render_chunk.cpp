@@ -25,7 +25,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     // Answers of the file thread (tables, lists, paths) take effect between chunks.
     File_Jobs_Chunk_Boundary();
 
-    // 1. Sub-blocks, bend ranges and tuning.
+    // Sub-blocks, bend ranges and tuning.
     filter_sub_block = 4;
     fm_sub_block = options[kOptionSyncFmInterp].on ? 4 : 16;
     frame_publish_flag = true;
@@ -34,7 +34,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     global_tuning = static_cast<float>(options[kOptionGlobalCoarse].int_value) +
                     static_cast<float>(options[kOptionGlobalFine].int_value) * 0.01f;
 
-    // 2. Learned-controller changes scheduled inside the block.
+    // Learned-controller changes scheduled inside the block.
     const int64_t queued = std::clamp<int64_t>(scheduled_change_count, 0, kMaxScheduledChanges);
     for (int64_t i = 0; i < queued; ++i)
     {
@@ -45,7 +45,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
             my_setParameter_from_HOST(static_cast<int>(change.index), change.value);
     }
 
-    // 3. Ramps over this chunk.
+    // Ramps over this chunk.
     const float inverseN = 1.0f / static_cast<float>(n);
     for (int i = 0; i < kKnobCount; ++i)
         knob_increment[i] = knob_value[i] == knob_previous[i] ? 0.0f : (knob_value[i] - knob_previous[i]) * inverseN;
@@ -53,7 +53,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         control_increment[i] =
             control_value[i] == control_previous[i] ? 0.0f : (control_value[i] - control_previous[i]) * inverseN;
 
-    // 4.-6. Play position, selector lights, blink phase.
+    // Play position, selector lights, blink phase.
     play_position_previous = play_position;
     const float lightDrop = kLightDecayPerSample * static_cast<float>(n) * rateFactor;
     for (int i = 0; i < kSelectorLightCount; ++i)
@@ -65,18 +65,19 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
     blink_phase += kBlinkPerSample * static_cast<float>(n) * rateFactor;
     if (blink_phase >= 1.0f) blink_phase -= 1.0f;
 
-    // 7. Envelope page zoom.
+    // Envelope page zoom.
     if (current_page == 1) Chunk_Envelope_Zoom(n);
 
-    // 8.-9.
+    // The chunk's output starts silent; the voices add into it.
     std::memset(out[0] + offset, 0, sizeof(float) * static_cast<size_t>(n));
     std::memset(out[1] + offset, 0, sizeof(float) * static_cast<size_t>(n));
     rendered_voice_count = 0;
 
-    // 10. Note sequencer; its notes begin inside this chunk.
+    // Note sequencer; its notes begin inside this chunk.
     Note_Sequencer_Step(n);
 
-    // 11.
+    // Per-chunk flags: no voice rendered yet, the oscillator view and the frame pen untouched by
+    // modulation; with no voice starting in this chunk, no frame position is modulated.
     first_voice_pending = true;
     oscillator_view_dirty = false;
     mod_pen_active = false;
@@ -85,7 +86,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (v.active && v.start_offset < 129) ++starting;
     if (starting == 0) frame_position_modulation = -1.0f;
 
-    // 12. Voices.
+    // Voices.
     for (int v = 0; v < kVoiceCount; ++v)
     {
         Voice& voice = voices[v];
@@ -113,17 +114,17 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         first_voice_pending = false;
     }
 
-    // 13. Stereo spread on the right channel.
+    // Stereo spread on the right channel.
     Chunk_Stereo_Spread(out[1] + offset, n);
 
-    // 14.
+    // A send to OSC 1's frame-effect amount in this chunk redraws the oscillator view once.
     if (oscillator_view_dirty)
     {
         shown_frame = -1;
         redraw_oscillator(false);
     }
 
-    // 15. Silence and sound activity.
+    // Silence and sound activity.
     if (rendered_voice_count == 0)
     {
         if (!silence_latch)
@@ -156,16 +157,16 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         }
     }
 
-    // 16. Master stage.
+    // Master stage.
     frame_effect_amount = knob_value[29];
     Note_Sequencer_Clock_Advance(n);
     Master_Chain(out, offset, n);
 
-    // 17. The next chunk ramps from here.
+    // The next chunk ramps from here.
     std::memcpy(knob_previous, knob_value, sizeof(knob_value));
     std::memcpy(control_previous, control_value, sizeof(control_value));
 
-    // 18.-20.
+    // Output meters, the frame pen, and a deferred preset load with its fade.
     Output_Peak_Meters(out, offset, n);
     Chunk_Pen(n);
     Deferred_Load_Chunk(out, offset, n);

@@ -10,8 +10,7 @@ void Zendra_Synth_GUI::COMMAND_execute_GUI_POST(std::vector<COMMAND_POST*>* batc
     if (batch == nullptr || batch->empty()) return;
     for (COMMAND_POST* post : *batch)
     {
-        if (post == nullptr || !post->valid || post->code < kFirstEditorCode || post->code > kLastEditorCode) continue;
-        executed_codes.push_back(post->code);
+        if (post != nullptr && post->valid) executed_codes.add(post->code);
     }
 }
 

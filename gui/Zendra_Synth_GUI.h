@@ -2,13 +2,55 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
 #include "engine/VARN_HOST_PARAM.h"
 
-// The root GUI component: 850 x 558, owner of every panel and control. Until the panels exist it
-// is an empty surface that still takes part in the command exchange, so the pump runs end to end.
+// A bounded record of the editor codes an editor executed since it opened or since clear(): how
+// often each code arrived, how many arrived in all, and the order of the first kOrderKept. Its
+// size is fixed, however long the editor stays open.
+class Executed_Codes
+{
+public:
+    static constexpr int kOrderKept = 1024;
+
+    void add(int32_t code)
+    {
+        if (code < kFirstEditorCode || code > kLastEditorCode) return;
+        if (arrived_ < kOrderKept) order_[static_cast<size_t>(arrived_)] = code;
+        ++arrived_;
+        ++counts_[static_cast<size_t>(code - kFirstEditorCode)];
+    }
+    void clear()
+    {
+        arrived_ = 0;
+        counts_.fill(0);
+    }
+
+    int64_t arrived() const { return arrived_; }
+    bool empty() const { return arrived_ == 0; }
+    // The code that arrived i-th (0 = first); 0 for an index at or past kOrderKept or arrived().
+    int32_t in_order(int64_t i) const
+    {
+        return i >= 0 && i < arrived_ && i < kOrderKept ? order_[static_cast<size_t>(i)] : 0;
+    }
+    int64_t count(int32_t code) const
+    {
+        if (code < kFirstEditorCode || code > kLastEditorCode) return 0;
+        return counts_[static_cast<size_t>(code - kFirstEditorCode)];
+    }
+
+private:
+    int64_t arrived_ = 0;
+    std::array<int32_t, kOrderKept> order_{};
+    std::array<int64_t, kLastEditorCode - kFirstEditorCode + 1> counts_{};
+};
+
+// The root GUI component: 850 x 558, owner of every panel and control. It draws the product's
+// name on an empty surface and takes part in the command exchange, recording what it executes.
 class Zendra_Synth_GUI : public juce::Component, public POST_COMMAND
 {
 public:
@@ -38,6 +80,6 @@ public:
     POST_COMMAND* preset_chooser_poster = nullptr;
 
     std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
-    // Codes executed so far, in order (inspected by the exchange tests).
-    std::vector<int> executed_codes;
+    // The codes executed (inspected by the exchange tests).
+    Executed_Codes executed_codes;
 };

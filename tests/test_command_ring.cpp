@@ -233,9 +233,10 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
         EXPECT_EQ(e->getHeight(), 558);
         ASSERT_NE(e->root(), nullptr);
         // The leftovers arrive first, then the engine's state for the new editor.
-        const std::vector<int>& codes = e->root()->executed_codes;
-        ASSERT_GE(codes.size(), 3u);
-        EXPECT_EQ((std::vector<int>{codes[0], codes[1], codes[2]}), (std::vector<int>{509, 503, 542}));
+        const Executed_Codes& codes = e->root()->executed_codes;
+        ASSERT_GE(codes.arrived(), 3);
+        EXPECT_EQ((std::vector<int>{codes.in_order(0), codes.in_order(1), codes.in_order(2)}),
+                  (std::vector<int>{509, 503, 542}));
 
         // An editor-side pass forwards the editor's own posts to the engine.
         e->___POST(true, 643, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

@@ -401,8 +401,8 @@ TEST_F(CommandTraffic, TheWorstEditorTrafficDropsNothingAndTheAudioThreadNeither
     EXPECT_EQ(engine().blink_tables.dropped(), 0u);
 
     // The traffic was what it claims: every tick's tables, every host echo and the notes arrived.
-    const std::vector<int>& codes = ed.root()->executed_codes;
-    auto count = [&](int code) { return std::count(codes.begin(), codes.end(), code); };
+    const Executed_Codes& codes = ed.root()->executed_codes;
+    auto count = [&](int code) { return codes.count(code); };
     EXPECT_GE(count(530), (kWarmUp + kMeasured) * kTicksPerBlock);
     EXPECT_GE(count(540), (kWarmUp + kMeasured) * kTicksPerBlock);
     EXPECT_GE(count(501), (kWarmUp + kMeasured) * kTicksPerBlock * kDragEventsPerTick);

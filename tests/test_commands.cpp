@@ -382,13 +382,13 @@ TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
     std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
     auto* e = dynamic_cast<ZendraSynthAudioProcessorEditor*>(editor.get());
     ASSERT_NE(e, nullptr);
-    std::vector<int>& executed = e->root()->executed_codes;
+    Executed_Codes& executed = e->root()->executed_codes;
     // The new editor received the engine's whole state, ending with every knob and control value
     // (the refresh of the initial preset load, posted during construction, comes first).
     ASSERT_FALSE(executed.empty());
-    EXPECT_EQ(std::count(executed.begin(), executed.end(), 503) % kKnobCount, 0);
-    EXPECT_GE(std::count(executed.begin(), executed.end(), 503), kKnobCount);
-    EXPECT_EQ(std::count(executed.begin(), executed.end(), 509), kSelectorLightCount);
+    EXPECT_EQ(executed.count(503) % kKnobCount, 0);
+    EXPECT_GE(executed.count(503), kKnobCount);
+    EXPECT_EQ(executed.count(509), kSelectorLightCount);
     executed.clear();
 
     // The knob posts a press and a drag; the editor's pass sends them to the engine.
@@ -410,6 +410,6 @@ TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
     p.engine_to_editor_ring.push(answers);
 
     ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
-    EXPECT_EQ(std::count(executed.begin(), executed.end(), 501), 2);
+    EXPECT_EQ(executed.count(501), 2);
 }
 } // namespace

@@ -11,24 +11,14 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/data_location.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct Engine
-{
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
-    ~Engine()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
-    Gyrex_FX_ZS2* operator->() { return engine.get(); }
-};
+using Engine = zendra_test::OwnedEngine;
 
 void write_text(const fs::path& path, const std::string& text)
 {

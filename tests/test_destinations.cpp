@@ -7,6 +7,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
@@ -286,13 +287,8 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct DestinationSound : ::testing::Test
+struct DestinationSound : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-
-    void set_control(int c, float v) { h.set_control(c, v); }
-    void set_knob(int k, float v) { h.set_knob(k, v); }
     // One sine voice (OSC 2) without filter or effects, sustained; LFO A a bipolar square of a
     // quarter bar (22,050 samples) sending `amount` to `code`.
     std::vector<float> play(int code, float amount)

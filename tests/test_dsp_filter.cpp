@@ -43,6 +43,21 @@ void run(FilterInt& filt, Mode mode, std::vector<float>& buf)
     }
 }
 
+// True when two buffers hold the same samples to the bit.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Runs two filters over copies of one input; true when they answer alike to the bit.
+bool answer_alike(FilterInt& x, FilterInt& y, Mode mode, const std::vector<float>& input)
+{
+    std::vector<float> a = input, b = input;
+    run(x, mode, a);
+    run(y, mode, b);
+    return same_bits(a, b);
+}
+
 // Amplitude of the component at hz in x[from..], Hann-windowed.
 double amplitude_at(const std::vector<float>& x, size_t from, double hz, double rate)
 {
@@ -186,7 +201,7 @@ TEST(DspFilter, InputBeyondFullScaleIsClippedFirst)
         }
         run(a, mode, loud);
         run(b, mode, full);
-        EXPECT_EQ(0, std::memcmp(loud.data(), full.data(), loud.size() * sizeof(float))) << mode_name(mode);
+        EXPECT_TRUE(same_bits(loud, full)) << mode_name(mode);
     }
 }
 
@@ -210,13 +225,10 @@ TEST(DspFilter, AllGainsZeroLeavesSignalAndStateUntouched)
     const std::vector<float> untouched = middle;
     const float zero = 0.0f;
     paused.filter(middle.data(), 0.0f, &zero, 0, 0.0f, &zero, 0, 0.0f, &zero, 0, static_cast<long>(middle.size()));
-    EXPECT_EQ(0, std::memcmp(middle.data(), untouched.data(), middle.size() * sizeof(float)));
+    EXPECT_TRUE(same_bits(middle, untouched));
 
     // The paused filter continues exactly where it stopped.
-    std::vector<float> a3 = last, b3 = last;
-    run(paused, Mode::band_pass, a3);
-    run(straight, Mode::band_pass, b3);
-    EXPECT_EQ(0, std::memcmp(a3.data(), b3.data(), a3.size() * sizeof(float)));
+    EXPECT_TRUE(answer_alike(paused, straight, Mode::band_pass, last));
 }
 
 TEST(DspFilter, NoteStartResetSoundsLikeANewFilter)
@@ -238,10 +250,7 @@ TEST(DspFilter, NoteStartResetSoundsLikeANewFilter)
     FilterInt fresh;
     fresh.Set(0.3f, 0.9f, 44100.0f, 2, false);
 
-    std::vector<float> a = probe, b = probe;
-    run(used, Mode::low_pass, a);
-    run(fresh, Mode::low_pass, b);
-    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    EXPECT_TRUE(answer_alike(used, fresh, Mode::low_pass, probe));
 }
 
 TEST(DspFilter, SilenceAfterSoundLeavesNoDenormals)

@@ -45,8 +45,7 @@ ZendraSynthAudioProcessorEditor* open_editor(ZendraSynthAudioProcessor& p)
 
 long count_code(const ZendraSynthAudioProcessorEditor& e, int code)
 {
-    const std::vector<int>& executed = e.root()->executed_codes;
-    return std::count(executed.begin(), executed.end(), code);
+    return static_cast<long>(e.root()->executed_codes.count(code));
 }
 
 // Holds the callback lock on its own thread, as a long block would, until released.
@@ -241,10 +240,10 @@ TEST_F(EditorDuringPlayback, LeftoversOfAClosedEditorLeadTheNextOnesRecords)
     for (int tick = 0; tick < 2; ++tick)
         second->timerCallback();
     ASSERT_TRUE(second->engine_state_sent());
-    const std::vector<int>& executed = second->root()->executed_codes;
+    const Executed_Codes& executed = second->root()->executed_codes;
     ASSERT_FALSE(executed.empty());
-    EXPECT_EQ(executed.front(), kLeftover);
-    EXPECT_EQ(std::count(executed.begin(), executed.end(), kLeftover), 1);
+    EXPECT_EQ(executed.in_order(0), kLeftover);
+    EXPECT_EQ(executed.count(kLeftover), 1);
     EXPECT_EQ(count_code(*second, kStateOpeningCode), 1);
     watchdog.retire(lane);
 }

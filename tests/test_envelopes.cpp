@@ -7,6 +7,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
@@ -278,13 +279,8 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct EnvelopeSound : ::testing::Test
+struct EnvelopeSound : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-
-    void set_control(int c, float v) { h.set_control(c, v); }
-    void set_knob(int k, float v) { h.set_knob(k, v); }
     void SetUp() override
     {
         h.make_playable();

@@ -8,6 +8,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
@@ -302,14 +303,9 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct Vibrato : ::testing::Test
+struct Vibrato : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
     int voice = -1;
-
-    void set_control(int c, float v) { h.set_control(c, v); }
-    void set_knob(int k, float v) { h.set_knob(k, v); }
 
     // LFO A: a bipolar sine on "OSC1 COARSE" at `depth` semitones, rate bucket `rate`.
     void SetUp() override

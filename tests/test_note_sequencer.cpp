@@ -4,6 +4,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
@@ -219,12 +220,8 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct SequencerSound : ::testing::Test
+struct SequencerSound : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-
-    void set_control(int c, float v) { h.set_control(c, v); }
     void SetUp() override
     {
         h.make_playable();

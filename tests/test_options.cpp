@@ -12,24 +12,14 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/option_file_format.h"
 #include "engine/options_table.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct Engine
-{
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
-    ~Engine()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
-    Gyrex_FX_ZS2* operator->() { return engine.get(); }
-};
+using Engine = zendra_test::OwnedEngine;
 
 std::vector<unsigned char> read_bytes(const fs::path& path)
 {

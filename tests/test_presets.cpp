@@ -17,37 +17,14 @@
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct Engine
-{
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
-    ~Engine()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
-    Gyrex_FX_ZS2* operator->() { return engine.get(); }
-    Gyrex_FX_ZS2& operator*() { return *engine; }
-    // The records posted so far, taken out of the poster (the caller deletes them).
-    std::vector<COMMAND_POST*> drain()
-    {
-        std::vector<COMMAND_POST*> out;
-        engine->poster.fill_all_posts(&out);
-        return out;
-    }
-    void discard_posts()
-    {
-        std::vector<COMMAND_POST*> out = drain();
-        delete_all_command_posts(out);
-    }
-};
+using Engine = zendra_test::OwnedEngine;
 
 std::vector<uint8_t> read_bytes(const fs::path& path)
 {

@@ -14,6 +14,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/bounded_text.h"
 #include "engine/send_folder_and_preset_list.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +36,7 @@ protected:
         fs::create_directories(root);
         use_root(root);
     }
-    void TearDown() override
-    {
-        delete_posts();
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
+    void TearDown() override { delete_posts(); }
     void use_root(const fs::path& folder)
     {
         copy_text_bounded(engine->presets_folder_path, kPathSize, (folder.string() + "/").c_str());
@@ -55,22 +50,12 @@ protected:
         return std::vector<std::string>(engine->preset_folder_names,
                                         engine->preset_folder_names + engine->preset_folder_count);
     }
-    std::vector<COMMAND_POST*> drain()
-    {
-        std::vector<COMMAND_POST*> out;
-        engine->poster.fill_all_posts(&out);
-        return out;
-    }
-    void delete_posts()
-    {
-        std::vector<COMMAND_POST*> out = drain();
-        delete_all_command_posts(out);
-    }
+    std::vector<COMMAND_POST*> drain() { return engine.drain(); }
+    void delete_posts() { engine.discard_posts(); }
 
     static inline int counter = 0;
     fs::path root;
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+    zendra_test::OwnedEngine engine;
 };
 
 TEST_F(PresetLists, CategoriesAndPresetsAreSortedWithoutCaseAndHiddenEntriesStayAway)

@@ -7,6 +7,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
@@ -14,10 +15,8 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct Chunk : ::testing::Test
+struct Chunk : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
     float left[128] = {};
     float right[128] = {};
     float* out[2] = {left, right};
@@ -33,6 +32,13 @@ struct Chunk : ::testing::Test
         for (int i = 0; i < kVoiceCount; ++i)
             if (e.voices[i].active) return i;
         return -1;
+    }
+    // Middle C at velocity 100 for `samples` samples; the voice that sounds it (-1: none).
+    int play_middle_c(int samples)
+    {
+        h.note_on(60, 100);
+        h.run(samples);
+        return sounding_voice();
     }
 };
 
@@ -105,9 +111,7 @@ TEST_F(Chunk, InterpolateOnceRampsClampsAndSlews)
 
 TEST_F(Chunk, ReadIndexAdvancesForModulatedVoiceRecordsOnly)
 {
-    h.note_on(60, 100);
-    h.run(128);
-    const int v = sounding_voice();
+    const int v = play_middle_c(128);
     ASSERT_GE(v, 0);
     e.Empty_Ramp_Groups();
     Internal_Parameter& voiceRecord = e.voice_record(v, Gyrex_FX_ZS2::kCutoff);
@@ -141,9 +145,7 @@ TEST_F(Chunk, ReadIndexAdvancesForModulatedVoiceRecordsOnly)
 
 TEST_F(Chunk, KnobFeedListsEachRecordInItsGroupWithItsSlew)
 {
-    h.note_on(60, 100);
-    h.run(256); // past the note start: records settled on their knobs
-    const int v = sounding_voice();
+    const int v = play_middle_c(256); // past the note start: records settled on their knobs
     ASSERT_GE(v, 0);
     struct Row
     {
@@ -204,9 +206,7 @@ TEST_F(Chunk, KnobFeedListsEachRecordInItsGroupWithItsSlew)
 
 TEST_F(Chunk, CoarseKnobsDriveTheSecondRampAndSnapWithinTheirThreshold)
 {
-    h.note_on(60, 100);
-    h.run(256);
-    const int v = sounding_voice();
+    const int v = play_middle_c(256);
     ASSERT_GE(v, 0);
     Internal_Parameter& pitch = e.voice_record(v, Gyrex_FX_ZS2::kOsc2Pitch);
     const float mainValue = pitch.value;
@@ -268,9 +268,7 @@ TEST_F(Chunk, ANoteStartMakesEveryFedRecordJumpToItsKnob)
 {
     e.knob_value[58] = e.knob_previous[58] = 0.9f;
     e.knob_value[32] = e.knob_previous[32] = 0.75f;
-    h.note_on(60, 100);
-    h.run(128);
-    const int v = sounding_voice();
+    const int v = play_middle_c(128);
     ASSERT_GE(v, 0);
     EXPECT_EQ(e.voice_record(v, Gyrex_FX_ZS2::kCutoff).value, 0.9f);
     EXPECT_EQ(e.voice_record(v, Gyrex_FX_ZS2::kCutoff).smoothed, 0.9f);
@@ -280,9 +278,7 @@ TEST_F(Chunk, ANoteStartMakesEveryFedRecordJumpToItsKnob)
 
 TEST_F(Chunk, GroupOneStepsTheFrameStartBackwardsOverTheChunk)
 {
-    h.note_on(60, 100);
-    h.run(128);
-    const int v = sounding_voice();
+    const int v = play_middle_c(128);
     ASSERT_GE(v, 0);
     Internal_Parameter& start = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FrameStart);
     Internal_Parameter& position = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FramePosition);
@@ -301,9 +297,7 @@ TEST_F(Chunk, GroupOneStepsTheFrameStartBackwardsOverTheChunk)
 
 TEST_F(Chunk, FramePositionWrapsHugeAndNonFiniteSumsAtOnce)
 {
-    h.note_on(60, 100);
-    h.run(128);
-    const int v = sounding_voice();
+    const int v = play_middle_c(128);
     ASSERT_GE(v, 0);
     Internal_Parameter& start = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FrameStart);
     Internal_Parameter& position = e.voice_record(v, Gyrex_FX_ZS2::kOsc1FramePosition);

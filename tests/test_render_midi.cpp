@@ -2,6 +2,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
@@ -9,10 +10,8 @@ namespace
 {
 using zendra_test::ProcessorHarness;
 
-struct Midi : ::testing::Test
+struct Midi : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
     void SetUp() override { h.make_playable(); }
 
     // Learns controller `id` on channel 0 for host index `index` with the given range.

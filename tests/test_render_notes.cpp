@@ -9,6 +9,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
 
@@ -39,10 +40,8 @@ bool gates_closed(const Voice& v)
     return true;
 }
 
-struct Playable : ::testing::Test
+struct Playable : zendra_test::HarnessTest
 {
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
     void SetUp() override { h.make_playable(); }
 
     // Hands one message to the MIDI parser as the block does before its chunks, so that what the

@@ -34,8 +34,9 @@ void Command_603_Frame_View(COMMAND_POST* post);
 void Command_651_Hold(COMMAND_POST* post);
 void Command_655_Level_Meters(COMMAND_POST* post);
 
-// Handlers filled by the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option,
-// preset, randomizer and import concerns (engine/command_handlers_pending.cpp until then).
+// Handlers of the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option, preset,
+// randomizer and import commands. Those defined in engine/command_handlers_pending.cpp accept
+// their record and ignore it.
 void Command_571_Show_LFO(COMMAND_POST* post);
 void Command_591_592_Reset_Light_Drag(COMMAND_POST* post);
 void Command_593_596_Light_Drag(COMMAND_POST* post);
@@ -289,7 +290,7 @@ struct Command_State_Init
 };
 Command_State_Init command_state_init{*this};
 
-// --- services of other concerns (minimal stubs in engine/command_handlers_pending.cpp) ---------
+// --- services the commands call: option switches, LFO and MIDI-menu refreshes, voice stops -----
 
 // Value of a switch option (slot 0..511).
 bool Get_Option_Switch(int slot) const;

@@ -88,6 +88,12 @@ void MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long offset);
 void MIDI_Controller(int id, int channel, int value, bool isControlChange, long offset);
 void MIDI_Random_Binding(int id, int channel);
 void MIDI_Release_Held_Notes(long offset);
+// Note-off with the sequencer on: every voice stops and the five sequencers restart from their
+// first step, at the event's offset in the block.
+void MIDI_Stop_Sequenced(long offset);
+// The five sequencers' position, step and pending note offsets back to their start at `position`
+// (negative: that many samples into the block before the first step).
+void MIDI_Restart_Sequencers(int64_t position);
 void MIDI_Apply_Learned(int hostIndex, float value, long offset);
 
 // --- chunk renderer -----------------------------------------------------------------------------
@@ -266,7 +272,7 @@ void Silence_Rest_Every_Chunk();
 // once (after a load, and at creation), so the first note never starts from a stale record.
 void Snap_Engine_Records_To_Knobs();
 
-// --- later concerns, called by name (engine/render_pending.cpp until they exist) ----------------
+// --- steps the block, the chunk renderer and the note handler call by name ---------------------
 void Process_OSCs(int voice, long count, bool isShownVoice);
 // Note start, sync types below 3: the oscillators' coupling buffer starts from 0.
 void Set_New_Voice_Sync_Reset(int voice, int syncType);
@@ -279,7 +285,7 @@ void Note_Sequencer_Clock_Advance(long count);
 void Deferred_Load_Chunk(float** out, long offset, long count);
 void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
 
-// --- fields and operations of neighbouring concerns, declared here until their owners land ------
+// --- play state of the note sequencers and the held key, shared with MIDI input and preset load --
 int32_t sequence_key[5] = {};
 int64_t seq_position[5] = {};
 int32_t seq_step[5] = {};

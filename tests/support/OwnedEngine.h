@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Gyrex_FX_ZS2.h"
+
+namespace zendra_test
+{
+// An engine used on its own, without a processor: its parameter records are freed with their
+// unregistered framework parameters when it goes. What it posts stays in its poster until a test
+// drains it.
+struct OwnedEngine
+{
+    std::vector<VARN_HOST_PARAM*> params;
+    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+
+    OwnedEngine() = default;
+    OwnedEngine(const OwnedEngine&) = delete;
+    OwnedEngine& operator=(const OwnedEngine&) = delete;
+    ~OwnedEngine()
+    {
+        engine.reset();
+        for (VARN_HOST_PARAM* p : params)
+            delete_unregistered_host_param(p);
+    }
+
+    Gyrex_FX_ZS2* operator->() { return engine.get(); }
+    const Gyrex_FX_ZS2* operator->() const { return engine.get(); }
+    Gyrex_FX_ZS2& operator*() { return *engine; }
+
+    // The records posted so far, taken out of the poster (the caller deletes them).
+    std::vector<COMMAND_POST*> drain()
+    {
+        std::vector<COMMAND_POST*> out;
+        engine->poster.fill_all_posts(&out);
+        return out;
+    }
+    void discard_posts()
+    {
+        std::vector<COMMAND_POST*> out = drain();
+        delete_all_command_posts(out);
+    }
+};
+} // namespace zendra_test
