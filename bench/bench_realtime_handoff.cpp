@@ -221,7 +221,7 @@ void post_to_engine(ZendraSynthAudioProcessor& processor, int code, int i1, cons
     POST_COMMAND poster;
     poster.set_pool(&processor.editor_post_pool);
     char* copy = text.empty() ? nullptr : poster.new_post_text(text.c_str(), text.size(), text.size() + 1);
-    poster.___POST(false, code, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, i1, 0, 0, nullptr, copy, nullptr);
+    poster.POST(false, code, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, i1, 0, 0, nullptr, copy, nullptr);
     std::vector<COMMAND_POST*> posts;
     poster.fill_all_posts(&posts);
     processor.editor_to_engine_ring.push(posts);

@@ -51,7 +51,7 @@ Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
     delete[] retire_work;
     retire_frames = retire_work = nullptr;
     // Closing an instance always saves the global options, changed or not.
-    ____RV_Save_Global_Options();
+    RV_Save_Global_Options();
     Free_All_Data();
     // Records posted after the last pump pass are never executed; free them with their buffers.
     delete_all_command_posts(*poster.posts);

@@ -96,7 +96,7 @@ char* copy_letters(const char* text)
 }
 } // namespace
 
-bool Gyrex_FX_ZS2::____RV_Allow_LFO_Bind_Knob(int k)
+bool Gyrex_FX_ZS2::RV_Allow_LFO_Bind_Knob(int k)
 {
     const int L = lfo_destination_drag ? drag_lfo : shown_lfo;
     const int E = envelope_destination_drag ? drag_envelope : shown_envelope;
@@ -110,7 +110,7 @@ bool Gyrex_FX_ZS2::____RV_Allow_LFO_Bind_Knob(int k)
     return true;
 }
 
-bool Gyrex_FX_ZS2::____RV_Allow_ADSR_Bind_Knob(int k)
+bool Gyrex_FX_ZS2::RV_Allow_ADSR_Bind_Knob(int k)
 {
     const int L = lfo_destination_drag ? drag_lfo : shown_lfo;
     const int E = envelope_destination_drag ? drag_envelope : shown_envelope;

@@ -59,10 +59,10 @@ void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
     if (lfo < 0 || lfo > 4) return;
     shown_lfo = lfo;
     send_new_lfo_frame_to_gui(lfo);
-    ___POST(true, 508, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 508, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 }
 
-void Gyrex_FX_ZS2::____RV_Update_LFO_Light_State_STRAIGHT() {}
+void Gyrex_FX_ZS2::RV_Update_LFO_Light_State_STRAIGHT() {}
 void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
 void Gyrex_FX_ZS2::send_midi_screen_info() {}

@@ -63,7 +63,7 @@ void install_data_folder(const juce::String& base)
                       static_cast<size_t>(ZendraArchiveData::ZendraSynth_Arvend_Data_zipSize));
         }
     }
-    const juce::File target(_get_ZS_Directory());
+    const juce::File target(get_ZS_Directory());
     if (zip.existsAsFile() && target.exists()) extract_data_archive(zip, target);
     zip.deleteFile();
     const juce::File presets(base + "/" + kDataFolderName + "/Presets");
@@ -83,7 +83,7 @@ bool data_folder_paths_fit(const juce::String& base)
     return longest_derived_path(base).getNumBytesAsUTF8() < static_cast<size_t>(kPathSize);
 }
 
-juce::String _get_ZS_Directory()
+juce::String get_ZS_Directory()
 {
     const juce::File music = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
     const juce::File location = music.getChildFile(kDataFolderName).getChildFile(kDataLocationFileName);
@@ -133,7 +133,7 @@ int extract_data_archive(const juce::File& zip, const juce::File& base)
 void resolve_data_folder(Data_Folder_Paths& out)
 {
     out = Data_Folder_Paths();
-    const juce::String base = _get_ZS_Directory();
+    const juce::String base = get_ZS_Directory();
     const juce::String data = base + "/" + kDataFolderName + "/";
     {
         // Instances that start together install the folder once: the first one extracts, the
@@ -151,7 +151,7 @@ void resolve_data_folder(Data_Folder_Paths& out)
     }
 
     // All or nothing: a base too long for the buffers (only a very long Music folder can be,
-    // _get_ZS_Directory refuses other long bases) leaves every path empty.
+    // get_ZS_Directory refuses other long bases) leaves every path empty.
     const bool fits = store_path(out.data_folder, data) && store_path(out.option_file, data + kOptionFileName) &&
                       store_path(out.presets, data + "Presets" + kEnginePathSeparator) &&
                       store_path(out.effect_presets, data + "Effect Presets" + kEnginePathSeparator) &&

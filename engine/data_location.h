@@ -22,7 +22,7 @@ constexpr const char kEnginePathSeparator[] = "/";
 // "Data Location.txt" (in the Music folder's data folder) names when it exists, is absolute, is
 // short enough for every derived 256-byte path, and passes the "temp.sys" write probe; otherwise
 // the user's Music folder. Safe to call from any thread; it never waits.
-juce::String _get_ZS_Directory();
+juce::String get_ZS_Directory();
 
 // The engine's five data-folder paths, each a zero-terminated 256-byte text.
 struct Data_Folder_Paths

@@ -43,7 +43,7 @@ void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
 {
     if (file_worker == nullptr)
     {
-        ____RV_Load_Preset_EXEC(path, withBrowserIndices);
+        RV_Load_Preset_EXEC(path, withBrowserIndices);
         return;
     }
     Preset_Read_Job& job = file_worker->read;
@@ -108,7 +108,7 @@ void Gyrex_FX_ZS2::Request_Preset_Save(const char* path)
 {
     if (file_worker == nullptr)
     {
-        ____RV_NEW_Save_Preset_This_File(path, false);
+        RV_NEW_Save_Preset_This_File(path, false);
         return;
     }
     Save_Job& job = file_worker->save;

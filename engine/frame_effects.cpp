@@ -51,7 +51,7 @@ void Gyrex_FX_ZS2::Init_Frame_Effect_Tables()
 // Types 1, 2: the phase bent toward the end or the start of the cycle. Types 3, 4: the phase
 // mirrored inside a window [0, W]; type 5: wrapped inside it. A new window is taken over only as
 // the phase crosses its lower edge, so an amount change never cuts a cycle.
-float Gyrex_FX_ZS2::____RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot)
+float Gyrex_FX_ZS2::RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot)
 {
     const int type = osc1_frame_effect_selector;
     if (type < 1 || type > 5 || slot < 0 || slot >= kEffectSlotCount) return phase;

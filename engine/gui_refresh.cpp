@@ -47,7 +47,7 @@ void Gyrex_FX_ZS2::Post_Path_Texts()
         char* text = poster.new_post_text(p.path, strnlen(p.path, kPathSize - 1), 512);
         if (text == nullptr) continue;
         const bool presets = p.code == 545;
-        ___POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_folder_index : 0, presets ? preset_index : 0, 0,
+        POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_folder_index : 0, presets ? preset_index : 0, 0,
                 nullptr, text, nullptr);
     }
 }
@@ -61,10 +61,10 @@ void Gyrex_FX_ZS2::Update_Black_Zone(int zone)
     if (control < 0) return;
     const int state = zone_on[zone] ? 1 : 0;
     control_value[control] = state ? 1.0f : 0.0f;
-    ___POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
+    POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
     if (zone >= 9)
     {
-        ___POST(true, 523, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+        POST(true, 523, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
         if (state == 0)
         {
             if (zone == 9)
@@ -86,7 +86,7 @@ void Gyrex_FX_ZS2::Update_All_Black_Zone()
     Update_Black_Zone(11);
 }
 
-void Gyrex_FX_ZS2::____RV_Refresh_Zones()
+void Gyrex_FX_ZS2::RV_Refresh_Zones()
 {
     for (uint8_t& on : zone_on)
         on = 1;
@@ -105,7 +105,7 @@ void Gyrex_FX_ZS2::lfo_screen_repaint()
     const int shape = std::min(static_cast<int>(control_value[10 + shown_lfo] * 18.0f), 17);
     const int rate = std::min(static_cast<int>(clamp01(control_value[15 + shown_lfo]) * 44.0f), 43);
     const int cursor = shape == 17 ? (sound_active ? 1 : 0) : 1;
-    ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr, nullptr,
+    POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr, nullptr,
             nullptr);
 }
 
@@ -143,7 +143,7 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
 
     if (e != shown_frame)
     {
-        ___POST(true, 505, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, 505, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr, nullptr);
         const int effect = static_cast<int>((control_value[28] + Get_Frame_Effect_Modulation()) / 0.11111111f);
         const float amount = effect >= 1 ? clamp01(frame_effect_amount) : 1.0f;
         const float* s = shown_frame_pointer;
@@ -156,7 +156,7 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
                 y[i] = (1.0f - s[index]) * 70.4762f + 3.0f;
                 continue;
             }
-            float p = ____RV_Process_Effect_Phase_no_verif(i * 0.0033557047f, amount, 16);
+            float p = RV_Process_Effect_Phase_no_verif(i * 0.0033557047f, amount, 16);
             p = std::max(p, 0.0f);
             const float g = p > 1.0f ? 0.0f : s[std::min(static_cast<int>(p * 1024.0f), kFrameSize - 1)];
             float m = -g;
@@ -180,11 +180,11 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
         }
         // Without a buffer (the pool is empty) the drop is counted and the view waits for the next.
         if (y != nullptr)
-            ___POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
+            POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
                     frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
     }
     else if (frame_view_hover || frame_view_hover_before)
-        ___POST(true, 541, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0, frame_view_hover ? 1 : 0,
+        POST(true, 541, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0, frame_view_hover ? 1 : 0,
                 0, nullptr, nullptr, nullptr);
     shown_frame = e;
     frame_view_hover_before = frame_view_hover;
@@ -205,7 +205,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
     auto post_table = [this](int code, auto* table, bool complete)
     {
         if (complete)
-            ___POST(true, code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, table, nullptr, nullptr);
+            POST(true, code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, table, nullptr, nullptr);
         else
         {
             blink_tables.give(table);
@@ -219,7 +219,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
         for (int k = 0; k < kKnobCount; ++k)
         {
             const bool rule =
-                envelope_drag ? ____RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && ____RV_Allow_LFO_Bind_Knob(k));
+                envelope_drag ? RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && RV_Allow_LFO_Bind_Knob(k));
             const bool modulated = any_drag && rule && Knob_Modulated_By(lfo_rules, k);
             knobs->level[k] = blink_phase;
             knobs->position[k] = knob_trace_position[k];
@@ -299,7 +299,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
         lights->modulated[i] = modulated ? 1 : 0;
         lights->kind[i] = kind;
     }
-    ___POST(true, 534, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lights, nullptr, nullptr);
+    POST(true, 534, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lights, nullptr, nullptr);
 }
 
 // --- options and values --------------------------------------------------------------------------
@@ -317,7 +317,7 @@ void Gyrex_FX_ZS2::Update_all_options_to_GUI()
         return;
     }
     fill_option_list(*list, options);
-    ___POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
+    POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::update_OC_to_GUI(int c)
@@ -328,26 +328,26 @@ void Gyrex_FX_ZS2::update_OC_to_GUI(int c)
         if (c >= 10 && c <= 14)
         {
             lfo_screen_repaint();
-            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
         }
         else if (c == 29)
         {
             const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
-            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
             redraw_oscillator(true);
         }
         else
-            ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
         return;
     }
     if (c >= 27 && c <= 29) redraw_oscillator(true);
-    if (c >= 5 && c <= 9) ___POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+    if (c >= 5 && c <= 9) POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::update_ALL_knob_and_OC_to_GUI()
 {
     for (int k = 0; k < kKnobCount; ++k)
-        ___POST(true, 503, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, 503, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
     for (int c = 0; c < kControlCount; ++c)
         update_OC_to_GUI(c);
 }
@@ -359,11 +359,11 @@ void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
     Post_Path_Texts();
 
     update_preset_manager_names_to_gui();
-    ___POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
 
-    ____RV_Refresh_Zones();
+    RV_Refresh_Zones();
     Update_all_options_to_GUI();
-    ___POST(true, 551, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 551, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
 
     generate_all_message_for_blinking(false);
 
@@ -381,14 +381,14 @@ void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 
     shown_lfo = -1;
     switch_to_lfo(0);
-    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
 
     Update_All_Black_Zone();
     shown_frame = -1;
-    ____RV_Update_LFO_Light_State_STRAIGHT();
+    RV_Update_LFO_Light_State_STRAIGHT();
     for (int light = 0; light < kSelectorLightCount; ++light)
     {
-        ___POST(true, 509, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, 509, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr, nullptr);
         light_changed[light] = 0;
     }
 

@@ -89,12 +89,12 @@ void Gyrex_FX_ZS2::Frame_View_Refresh()
 
 void Gyrex_FX_ZS2::Post_Value_Text(int param, float value, int zone)
 {
-    ____RV_Get_Sentence_To_Print(param, value, 0, false);
-    ____RV_Function_Auto_On_Zone(zone);
+    RV_Get_Sentence_To_Print(param, value, 0, false);
+    RV_Function_Auto_On_Zone(zone);
     // A control without a host parameter has no value line to show.
     if (param < 0 || param >= kHostParamCount) return;
     if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
-        ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+        POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
 }
 
 void Gyrex_FX_ZS2::MIDI_Learn_Select(int param)
@@ -206,7 +206,7 @@ float Gyrex_FX_ZS2::Snap_Knob_Value(int knob, float value)
     return clamp01(v);
 }
 
-void Gyrex_FX_ZS2::____RV_Function_Auto_On_Zone(int zone)
+void Gyrex_FX_ZS2::RV_Function_Auto_On_Zone(int zone)
 {
     if (zone < 0 || zone >= kZoneCount) return;
     if (!Get_Option_Switch(kOptionAutoLightUpPanels) || zone_on[zone] == 1) return;
@@ -214,14 +214,14 @@ void Gyrex_FX_ZS2::____RV_Function_Auto_On_Zone(int zone)
     const int control = Zone_Switch_Control(zone);
     if (control < 0 || control_value[control] != 0.0f) return;
     control_value[control] = 1.0f;
-    ___POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
-    if (zone >= 9 && zone <= 11) ___POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
+    POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
+    if (zone >= 9 && zone <= 11) POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Post_Destination_Box(int slot, int destination, int send_knob)
 {
     const int lit = destination != 0 && is_knob(send_knob) && knob_value[send_knob] != 0.5f ? 1 : 0;
-    ___POST(true, 506, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
+    POST(true, 506, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
 }
 
 // --- knobs ---------------------------------------------------------------------------------------
@@ -236,7 +236,7 @@ void Gyrex_FX_ZS2::Command_565_Knob_Press(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        ___POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
+        POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
                 nullptr);
         Frame_View_Refresh();
     }
@@ -254,7 +254,7 @@ void Gyrex_FX_ZS2::Command_569_Knob_Drag(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        ___POST(true, 505, 27, 0, 0, 0, v, static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, 505, 27, 0, 0, 0, v, static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
         shown_frame = -1;
         oscillator_redraw_pending = 1;
         redraw_oscillator(true);
@@ -281,10 +281,10 @@ void Gyrex_FX_ZS2::Command_570_Zone_Switch(COMMAND_POST* post)
     {
         const int state = zone_on[z];
         control_value[control] = state ? 1.0f : 0.0f;
-        ___POST(true, 523, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
+        POST(true, 523, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
         if (z >= 9 && z <= 11)
         {
-            ___POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+            POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
             if (state == 0)
             {
                 if (z == 9)
@@ -305,9 +305,9 @@ void Gyrex_FX_ZS2::Command_572_Show_Envelope(COMMAND_POST* post)
     if (e != shown_envelope)
     {
         shown_envelope = e;
-        ____RV_Update_LFO_Light_State_STRAIGHT();
+        RV_Update_LFO_Light_State_STRAIGHT();
     }
-    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 }
 
@@ -321,8 +321,8 @@ void Gyrex_FX_ZS2::Command_576_Legato_Light(COMMAND_POST*)
     }
     else
         control_value[55] = 0.0f;
-    ____RV_Update_LFO_Light_State_STRAIGHT();
-    ___POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    RV_Update_LFO_Light_State_STRAIGHT();
+    POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     Mark_Preset_Modified();
 }
 
@@ -335,8 +335,8 @@ void Gyrex_FX_ZS2::Command_577_Mono_Light(COMMAND_POST*)
     }
     else
         control_value[54] = 1.0f;
-    ____RV_Update_LFO_Light_State_STRAIGHT();
-    ___POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    RV_Update_LFO_Light_State_STRAIGHT();
+    POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     Mark_Preset_Modified();
 }
 
@@ -350,15 +350,15 @@ void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
         Nice_Force_Stop_All_Voice();
     control_value[c] = v;
     const int p = oc_param[c];
-    ____RV_Get_Sentence_To_Print(p, v, 0, false);
-    ____RV_Function_Auto_On_Zone(oc_zone[c]);
+    RV_Get_Sentence_To_Print(p, v, 0, false);
+    RV_Function_Auto_On_Zone(oc_zone[c]);
     const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
-    ___POST(true, 505, c, 0, 0, 0, v, 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+    POST(true, 505, c, 0, 0, 0, v, 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
     if (c >= 10 && c <= 14) send_new_lfo_frame_to_gui(c - 10);
     if (p >= 0 && p < kHostParamCount)
     {
         if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
-            ___POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+            POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
     }
     Mark_Preset_Modified();
 }
@@ -436,13 +436,13 @@ void destination_drag(Gyrex_FX_ZS2& e, const Drag_Kind& k, bool down, int boxSlo
         k.start_destination = k.sends[k.shown][slot];
         k.start_value = e.knob_value[k.knob];
         e.blink_changed = 1;
-        e.___POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
+        e.POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
         e.generate_all_message_for_blinking(true);
     }
     else
     {
         k.active = 0;
-        e.___POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e.POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
         e.generate_all_message_for_blinking(false);
         e.blink_changed = 1;
     }
@@ -470,7 +470,7 @@ void hover_bind_kind(Gyrex_FX_ZS2& e, const Drag_Kind& k, bool enter, const int3
                     {
                         e.set_knob(true, k.knob, 1.0f);
                         if (k.lfo)
-                            e.___POST(true, 503, k.knob, 0, 0, 0, e.knob_value[k.knob], 0, 0, k.knob, 0, 0, nullptr,
+                            e.POST(true, 503, k.knob, 0, 0, 0, e.knob_value[k.knob], 0, 0, k.knob, 0, 0, nullptr,
                                       nullptr, nullptr);
                     }
                 }
@@ -519,7 +519,7 @@ void Gyrex_FX_ZS2::Command_585_Enter_Knob(COMMAND_POST* post)
     const int k = post->i1;
     if (!is_knob(k)) return;
     hover_bind(*this, true, knob_is_destination[k] != 0, destination_knob, k,
-               [&](bool lfo) { return lfo ? ____RV_Allow_LFO_Bind_Knob(k) : ____RV_Allow_ADSR_Bind_Knob(k); });
+               [&](bool lfo) { return lfo ? RV_Allow_LFO_Bind_Knob(k) : RV_Allow_ADSR_Bind_Knob(k); });
 }
 
 void Gyrex_FX_ZS2::Command_586_Leave_Knob(COMMAND_POST* post)
@@ -569,7 +569,7 @@ void Gyrex_FX_ZS2::Command_589_Choose_Destination(COMMAND_POST* post)
         set_knob(true, knob, 1.0f);
     else
         return;
-    ___POST(true, 503, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 503, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Command_590_Light_Drag_Blink(COMMAND_POST*)
@@ -577,17 +577,17 @@ void Gyrex_FX_ZS2::Command_590_Light_Drag_Blink(COMMAND_POST*)
     if (current_page == 3) return;
     if (lfo_drag_source != -1)
         for (int light = 0; light < 5; ++light)
-            ___POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
+            POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
     if (envelope_drag_source != -1)
         for (int light = 5; light < 8; ++light)
-            ___POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
+            POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
 }
 
 // --- periodic requests ---------------------------------------------------------------------------
 
 void Gyrex_FX_ZS2::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
 {
-    ____RV_Update_LFO_Light_State_STRAIGHT();
+    RV_Update_LFO_Light_State_STRAIGHT();
     const int t = std::min(4, std::max(0, shown_lfo));
     const int shape = std::min(static_cast<int>(control_value[10 + t] * 18.0f), 17);
     const int plain_rate = std::min(static_cast<int>(clamp01(control_value[15 + t]) * 44.0f), 43);
@@ -621,16 +621,16 @@ void Gyrex_FX_ZS2::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
     if (live)
     {
         if (shape == 4 || shape == 6) send_new_lfo_frame_to_gui(t);
-        ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr, nullptr,
+        POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr, nullptr,
                 nullptr);
         lfo_display_active = 1;
         return;
     }
     if (lfo_display_active)
     {
-        ___POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr, nullptr,
+        POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr, nullptr,
                 nullptr);
-        ___POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
+        POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
                 nullptr);
         lfo_display_active = 0;
     }
@@ -650,5 +650,5 @@ void Gyrex_FX_ZS2::Command_603_Frame_View(COMMAND_POST*)
 
 void Gyrex_FX_ZS2::Command_655_Level_Meters(COMMAND_POST*)
 {
-    ___POST(true, 559, 0, 0, 0, 0, output_meter_left, output_meter_right, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 559, 0, 0, 0, 0, output_meter_left, output_meter_right, 0, 0, 0, 0, nullptr, nullptr, nullptr);
 }

@@ -102,13 +102,13 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
     if (tube_meter_request)
     {
         tube_meter_request = false;
-        ___POST(true, 549, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, zone_on[kTubeZone], 0, 0, nullptr, nullptr,
+        POST(true, 549, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, zone_on[kTubeZone], 0, 0, nullptr, nullptr,
                 nullptr);
     }
     if (frame_view_refresh_request)
     {
         frame_view_refresh_request = false;
-        ___POST(true, 550, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, 550, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     }
 
     if (control_value[kMultiEffectSwitch] == 1.0f)

@@ -202,12 +202,12 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
         {
             hold_on = false;
             MIDI_Release_Held_Notes(offset);
-            ___POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
         else if (value >= 64 && !hold_on)
         {
             hold_on = true;
-            ___POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 

@@ -21,15 +21,15 @@ void Gyrex_FX_ZS2::Show_Option_File_Failure()
         });
 }
 
-void Gyrex_FX_ZS2::____RV_Save_Global_Options(const char* path)
+void Gyrex_FX_ZS2::RV_Save_Global_Options(const char* path)
 {
     std::lock_guard<std::mutex> guard(shared_data_file_lock());
     write_option_file(options, path);
 }
 
-void Gyrex_FX_ZS2::____RV_Save_Global_Options()
+void Gyrex_FX_ZS2::RV_Save_Global_Options()
 {
-    ____RV_Save_Global_Options(option_file_path);
+    RV_Save_Global_Options(option_file_path);
 }
 
 void Gyrex_FX_ZS2::Zendra_Init_Preset_Option(int first_position)

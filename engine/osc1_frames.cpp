@@ -119,7 +119,7 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
             {
                 if (type >= 1 && type <= 5)
                 {
-                    played = ____RV_Process_Effect_Phase_no_verif(played, e, voice);
+                    played = RV_Process_Effect_Phase_no_verif(played, e, voice);
                     if (!(played >= 0.0f)) played = 0.0f;
                     if (played > 1.0f) played = 0.0f;
                 }

@@ -45,7 +45,7 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     lfo_screen_repaint();
     refresh_all_destination();
     redraw_oscillator(false);
-    ____RV_Refresh_Zones();
+    RV_Refresh_Zones();
     Update_all_options_to_GUI();
     update_ALL_knob_and_OC_to_GUI();
 
@@ -73,5 +73,5 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     else if (c != -1)
         source = from_host_name;
     if (char* name = poster.new_post_text(source, bounded_text_length(source, kPathSize), kPathSize))
-        ___POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
+        POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
 }

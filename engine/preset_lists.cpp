@@ -50,7 +50,7 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
         dispose_post_object(poster.pool, 546, list); // no text free: the drop is counted
         return;
     }
-    ___POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
+    POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
 }
 
 void Gyrex_FX_ZS2::Get_Preset_Sub_Folders()
@@ -76,7 +76,7 @@ void Gyrex_FX_ZS2::update_preset_manager_names_to_gui()
                                                      preset_folder_index, preset_names, preset_count));
 }
 
-void Gyrex_FX_ZS2::____RV_Get_File_Name_From_Full_Path(char* path, bool)
+void Gyrex_FX_ZS2::RV_Get_File_Name_From_Full_Path(char* path, bool)
 {
     if (path == nullptr) return;
     // In place: a load on the audio thread names its sound here.

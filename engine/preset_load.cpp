@@ -38,7 +38,7 @@ float snap_to_step(float value, int n)
 
 // --- the loader --------------------------------------------------------------------------------
 
-bool Gyrex_FX_ZS2::____RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices)
+bool Gyrex_FX_ZS2::RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices)
 {
     // The caller's buffer may be the current preset name, which the load rewrites.
     char local_path[kPathSize];
@@ -81,7 +81,7 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     Zendra_Init_Preset_Option(0);
 
     copy_text_bounded(current_preset_name, sizeof current_preset_name, path);
-    ____RV_Get_File_Name_From_Full_Path(current_preset_name, false);
+    RV_Get_File_Name_From_Full_Path(current_preset_name, false);
 
     Fast_Init();
     for (auto& row : lfo_send_destination)
@@ -326,7 +326,7 @@ void Gyrex_FX_ZS2::Settle_Loaded_Values(bool version16)
         param_range_high[106] = 1.0f;
     }
     Release_Held_Key_After_Load();
-    if (version16) ____RV_Refresh_Zones();
+    if (version16) RV_Refresh_Zones();
     frame_set_changed[0] = false;
     for (float& level : selector_light_remembered)
         level = -1.0f;
@@ -345,11 +345,11 @@ void Gyrex_FX_ZS2::Load_Initial_Preset()
     else
     {
         const juce::String sep(kEnginePathSeparator);
-        path = _get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
+        path = get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
                "Cubic Bass.zdr";
     }
     copy_text_bounded(current_preset_name, sizeof current_preset_name, path.toRawUTF8());
-    ____RV_Load_Preset_EXEC(current_preset_name, false);
+    RV_Load_Preset_EXEC(current_preset_name, false);
     if (current_preset_name[0] == 0) copy_text_bounded(current_preset_name, sizeof current_preset_name, "Untitled");
 }
 
@@ -414,9 +414,9 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
     if (shown_envelope != 0)
     {
         shown_envelope = 0;
-        ____RV_Update_LFO_Light_State_STRAIGHT();
+        RV_Update_LFO_Light_State_STRAIGHT();
     }
-    ___POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 
     // A host-state image's file was deleted by the file thread once read.

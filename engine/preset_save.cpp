@@ -64,7 +64,7 @@ bool write_preset_file(const char* path, const Preset_Image& image, const float*
     return true;
 }
 
-bool Gyrex_FX_ZS2::____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
+bool Gyrex_FX_ZS2::RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
 {
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);

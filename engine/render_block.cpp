@@ -22,7 +22,7 @@ void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
     if (preset_modified_changed)
     {
         preset_modified_changed = 0;
-        ___POST(false, 502, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr, nullptr,
+        POST(false, 502, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr, nullptr,
                 nullptr);
     }
     const float d = static_cast<float>(n) * kLightDecayPerSample * static_cast<float>(inverse_sample_rate_ratio);
@@ -46,7 +46,7 @@ void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
     {
         if (!light_changed[i]) continue;
         light_changed[i] = 0;
-        ___POST(false, 509, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr, nullptr);
+        POST(false, 509, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr, nullptr);
     }
 }
 

@@ -144,7 +144,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (sound_active)
         {
             sound_active = false;
-            ___POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
     }
     else
@@ -153,7 +153,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (!sound_active)
         {
             sound_active = true;
-            ___POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 
@@ -218,7 +218,7 @@ void Gyrex_FX_ZS2::Chunk_Envelope_Zoom(long n)
     delta = std::clamp(delta, -16.5f, 16.5f);
     env_zoom_smoothed += delta * 0.02f;
     if (std::fabs(zoom - env_zoom_smoothed) < 0.001f) env_zoom_smoothed = zoom;
-    ___POST(false, 552, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(false, 552, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Chunk_Stereo_Spread(float* right, long n)
@@ -282,7 +282,7 @@ void Gyrex_FX_ZS2::Chunk_Pen(long /*n*/)
                 const int last = static_cast<int>(std::floor(play_position + delta));
                 for (int f = first; f <= last; ++f)
                 {
-                    ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(x, y, size, 0.0f, f);
+                    RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(x, y, size, 0.0f, f);
                     x += stepX;
                     y += stepY;
                 }
@@ -291,7 +291,7 @@ void Gyrex_FX_ZS2::Chunk_Pen(long /*n*/)
             {
                 const int frames = std::max(1, frame_count);
                 const int f = static_cast<int>(static_cast<float>(frames) * knob_value[28]) % frames;
-                ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(pen_previous_x, pen_previous_y, size, 0.0f, f);
+                RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(pen_previous_x, pen_previous_y, size, 0.0f, f);
             }
             pen_previous_x = pen_x;
             pen_previous_y = pen_y;

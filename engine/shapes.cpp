@@ -272,5 +272,5 @@ void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
     float* copy = poster.new_post_data(kFrameSize);
     if (copy == nullptr) return; // no buffer free: the drop is counted, the next refresh sends it
     std::memcpy(copy, lfo_shape_bank[lfo][slot], sizeof(Frame));
-    ___POST(true, 525, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
+    POST(true, 525, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
 }

@@ -248,7 +248,7 @@ const char* Gyrex_FX_ZS2::Display_Name(int param)
     return param >= 0 && param < kHostParamCount ? kDisplayNames[param] : "";
 }
 
-char* Gyrex_FX_ZS2::____RV_itoa(int value, char* out)
+char* Gyrex_FX_ZS2::RV_itoa(int value, char* out)
 {
     // At most eight digits: larger magnitudes are held at 99,999,999.
     long long v = value;
@@ -270,24 +270,24 @@ char* Gyrex_FX_ZS2::____RV_itoa(int value, char* out)
     return out;
 }
 
-char* Gyrex_FX_ZS2::____RV_itoa_plus(int value, char* out)
+char* Gyrex_FX_ZS2::RV_itoa_plus(int value, char* out)
 {
     if (value > 0)
     {
         out[0] = '+';
-        ____RV_itoa(value, out + 1);
+        RV_itoa(value, out + 1);
         return out;
     }
-    return ____RV_itoa(value, out);
+    return RV_itoa(value, out);
 }
 
-char* Gyrex_FX_ZS2::____RV_ecvt(char* out, double value)
+char* Gyrex_FX_ZS2::RV_ecvt(char* out, double value)
 {
     const bool negative = value < 0.0;
     double scaled = std::fabs(value) * 100.0;
     if (!(scaled == scaled) || scaled > 99999999.0) scaled = 99999999.0;
     char digits[12];
-    ____RV_itoa(static_cast<int>(scaled), digits);
+    RV_itoa(static_cast<int>(scaled), digits);
     char padded[16] = {};
     const size_t length = std::strlen(digits);
     size_t k = 0;
@@ -341,30 +341,30 @@ void Gyrex_FX_ZS2::Append_Tempo_Count(char* out, size_t size, float seconds)
     const int c = (w - whole > 0.99) ? trunc_to_int(whole) + 1 : trunc_to_int(w);
     const int r = trunc_to_int((t - c * unit) * 1000.0);
     char number[16];
-    append(out, size, ____RV_itoa(c, number));
+    append(out, size, RV_itoa(c, number));
     if (r < 1)
         append(out, size, c >= 2 ? " 16ths" : " 16th");
     else
     {
         append(out, size, c >= 2 ? " 16ths and " : " 16th and ");
-        append(out, size, ____RV_itoa(r, number));
+        append(out, size, RV_itoa(r, number));
         append(out, size, " ms");
     }
     append(out, size, " (");
     if (t < 1.0)
     {
-        append(out, size, ____RV_itoa(trunc_to_int(t * 1000.0), number));
+        append(out, size, RV_itoa(trunc_to_int(t * 1000.0), number));
         append(out, size, " ms");
     }
     else
     {
-        append(out, size, ____RV_ecvt(number, t));
+        append(out, size, RV_ecvt(number, t));
         append(out, size, " sec");
     }
     append(out, size, ")");
 }
 
-void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly)
+void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly)
 {
     if (slot < 0 || slot >= 4) return;
     char* out = value_text[slot];
@@ -393,12 +393,12 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
     {
     case 1:
         begin(" : ");
-        append(out, size, ____RV_ecvt(number, value * 100.0));
+        append(out, size, RV_ecvt(number, value * 100.0));
         append(out, size, " %");
         break;
     case 2:
         begin(" : ");
-        append(out, size, ____RV_ecvt(number, value * 200.0 - 100.0));
+        append(out, size, RV_ecvt(number, value * 200.0 - 100.0));
         append(out, size, " %");
         break;
     case 3:
@@ -406,7 +406,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
         if (value > 0.0f)
         {
             const double v = param == 107 ? value * 2.0 : value;
-            append(out, size, ____RV_ecvt(number, 20.0 * std::log10(v)));
+            append(out, size, RV_ecvt(number, 20.0 * std::log10(v)));
             append(out, size, " dB");
         }
         else
@@ -417,7 +417,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
         const double x = (value - 0.5) * 72.0;
         const int n = trunc_to_int(x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
         begin(" : ");
-        append(out, size, ____RV_itoa_plus(n, number));
+        append(out, size, RV_itoa_plus(n, number));
         append(out, size, std::abs(n) >= 2 ? " Semitones" : " Semitone");
         break;
     }
@@ -429,7 +429,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
             if (oc_param[c] == param) v = control_value[c];
         const int n = std::min(trunc_to_int(v * 101.0), 100) - 50;
         begin(" : ");
-        append(out, size, ____RV_itoa_plus(n, number));
+        append(out, size, RV_itoa_plus(n, number));
         break;
     }
     case 6:
@@ -440,12 +440,12 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
             append(out, size, "--- CENTER ---");
         else if (value < 0.5f)
         {
-            append(out, size, ____RV_itoa(h, number));
+            append(out, size, RV_itoa(h, number));
             append(out, size, " % Left");
         }
         else
         {
-            append(out, size, ____RV_itoa(-h, number));
+            append(out, size, RV_itoa(-h, number));
             append(out, size, " % Right");
         }
         break;
@@ -468,12 +468,12 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
         if (t < 1.0)
         {
             const int n = trunc_to_int(t * 1000.0);
-            append(out, size, ____RV_itoa(n, number));
+            append(out, size, RV_itoa(n, number));
             append(out, size, n < 2 ? " millisecond" : " milliseconds");
         }
         else
         {
-            append(out, size, ____RV_ecvt(number, t));
+            append(out, size, RV_ecvt(number, t));
             append(out, size, " seconds");
         }
         break;
@@ -498,14 +498,14 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
                 k = n;
                 break;
             }
-        append(out, size, ____RV_itoa(trunc_to_int(f), number));
+        append(out, size, RV_itoa(trunc_to_int(f), number));
         append(out, size, " Hz (");
         append(out, size, kNoteLetters[k % 12]);
-        append(out, size, ____RV_itoa(k / 12 - 2, number));
+        append(out, size, RV_itoa(k / 12 - 2, number));
         const int d = trunc_to_int(f - kNotes.frequency[k]);
         if (d != 0)
         {
-            append(out, size, ____RV_itoa_plus(d, number));
+            append(out, size, RV_itoa_plus(d, number));
             append(out, size, " Hz");
         }
         append(out, size, ")");
@@ -583,7 +583,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
     }
     case 11:
         begin(" : ");
-        append(out, size, ____RV_ecvt(number, (static_cast<double>(value) * value * value * 32.0 + 1.0) * 100.0));
+        append(out, size, RV_ecvt(number, (static_cast<double>(value) * value * value * 32.0 + 1.0) * 100.0));
         append(out, size, " %");
         break;
     case 12:
@@ -593,7 +593,7 @@ void Gyrex_FX_ZS2::____RV_Get_Sentence_To_Print(int param, float value, int slot
         const double x = r * 2.0 * (value - 0.5);
         const int n = trunc_to_int(up ? x + 0.5 : x - 0.5);
         begin(" : ");
-        append(out, size, ____RV_itoa_plus(n, number));
+        append(out, size, RV_itoa_plus(n, number));
         append(out, size, std::abs(n) >= 2 ? " Semitones" : " Semitone");
         break;
     }

@@ -95,8 +95,8 @@ TEST_F(BindingRules, WhichSourceMayBindWhichKnob)
         e.drag_lfo = c.lfo_drag;
         e.envelope_destination_drag = c.envelope_drag >= 0;
         e.drag_envelope = c.envelope_drag;
-        EXPECT_EQ(e.____RV_Allow_LFO_Bind_Knob(c.knob), c.lfo_allowed) << "knob " << c.knob;
-        EXPECT_EQ(e.____RV_Allow_ADSR_Bind_Knob(c.knob), c.adsr_allowed) << "knob " << c.knob;
+        EXPECT_EQ(e.RV_Allow_LFO_Bind_Knob(c.knob), c.lfo_allowed) << "knob " << c.knob;
+        EXPECT_EQ(e.RV_Allow_ADSR_Bind_Knob(c.knob), c.adsr_allowed) << "knob " << c.knob;
     }
 }
 

@@ -45,10 +45,10 @@ TEST(Poster, PostAndFillKeepOrderAndMoveOnlyPumpCodes)
 
     destination.push_back(make_post(540, 99));
     int object = 7;
-    poster.___POST(true, 503, 1, 1.5, 2.5, 3.5, 0.1f, 0.2f, 0.3f, 4, 5, 6, &object, nullptr, nullptr);
-    poster.___POST(true, 507, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    poster.___POST(true, 503, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    poster.___POST(true, 700, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);  // outside 501..655
+    poster.POST(true, 503, 1, 1.5, 2.5, 3.5, 0.1f, 0.2f, 0.3f, 4, 5, 6, &object, nullptr, nullptr);
+    poster.POST(true, 507, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, 503, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, 700, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);  // outside 501..655
 
     COMMAND_POST* first = (*poster.posts)[0];
     EXPECT_TRUE(first->flag && first->valid);
@@ -185,8 +185,8 @@ protected:
 TEST_F(PumpTest, WithoutAnEditorTheEnginesPostsAreDeletedAtTheNextBlock)
 {
     ZendraSynthAudioProcessor p;
-    p.engine->___POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, nullptr, new char[4](), new float[8]());
-    p.___POST(true, 547, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[256](), nullptr);
+    p.engine->POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, nullptr, new char[4](), new float[8]());
+    p.POST(true, 547, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[256](), nullptr);
     p.COMMAND_RING_Main_POST_Routine_ENGINE(true, false);
     EXPECT_EQ(p.engine_to_editor_ring.size(), 0u);
     EXPECT_TRUE(p.engine->poster.posts->empty());
@@ -203,8 +203,8 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
     p.editor_to_engine_ring.push(from_editor);
     EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);  // the null entry is not pushed
     // Without dropping, what the engine posts is pushed at once behind what the processor posted.
-    p.___POST(true, 550, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    p.engine->___POST(true, 503, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.POST(true, 550, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.engine->POST(true, 503, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     p.COMMAND_RING_Main_POST_Routine_ENGINE(false, false);
     EXPECT_EQ(p.editor_to_engine_ring.size(), 0u);
     EXPECT_TRUE(p.batch->empty());
@@ -224,7 +224,7 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
     delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
     // Left over from a closing editor: pushed ahead of the state posts of the new one.
     p.outgoing->push_back(make_post(509, 11));
-    p.engine->___POST(true, 503, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.engine->POST(true, 503, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
         auto* e = dynamic_cast<ZendraSynthAudioProcessorEditor*>(editor.get());
@@ -239,13 +239,13 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
                   (std::vector<int>{509, 503, 542}));
 
         // An editor-side pass forwards the editor's own posts to the engine.
-        e->___POST(true, 643, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e->POST(true, 643, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
         EXPECT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
         EXPECT_EQ(p.editor_to_engine_ring.size(), 1u);
 
         // Suspended: the pass does nothing.
         p.suspendProcessing(true);
-        e->___POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e->POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
         EXPECT_FALSE(e->COMMAND_RING_Main_POST_Routine_GUI());
         EXPECT_EQ(p.editor_to_engine_ring.size(), 1u);
         p.suspendProcessing(false);
@@ -265,7 +265,7 @@ TEST_F(PumpTest, DestroyingTheProcessorFreesEveryQueuedRecord)
     p->outgoing->push_back(make_post(540));
     p->batch->push_back(make_post(565));
     p->parking->push_back(make_post(565));
-    p->___POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[3](), new float[3]());
+    p->POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[3](), new float[3]());
     p.reset();
     SUCCEED();
 }

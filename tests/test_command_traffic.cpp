@@ -183,7 +183,7 @@ protected:
 
     static void post(POST_COMMAND& poster, int code, int index = 0, float f1 = 0.0f, int i1 = 0, int i2 = 0)
     {
-        poster.___POST(true, code, index, 0, 0, 0, f1, 0, 0, i1, i2, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, code, index, 0, 0, 0, f1, 0, 0, i1, i2, 0, nullptr, nullptr, nullptr);
     }
     juce::AudioProcessorParameter& host_parameter(int index)
     {
@@ -251,7 +251,7 @@ protected:
         own.set_pool(&processor().editor_post_pool);
         POST_COMMAND& poster = ed != nullptr ? *ed->root() : own;
         char* copy = text.empty() ? nullptr : poster.new_post_text(text.c_str(), text.size(), text.size() + 1);
-        poster.___POST(true, code, 0, 0, 0, 0, 0, 0, 0, i1, 0, 0, nullptr, copy, nullptr);
+        poster.POST(true, code, 0, 0, 0, 0, 0, 0, 0, i1, 0, 0, nullptr, copy, nullptr);
         if (ed != nullptr) return;
         std::vector<COMMAND_POST*> posts;
         own.fill_all_posts(&posts);

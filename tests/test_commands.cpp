@@ -316,7 +316,7 @@ TEST_F(Commands, ChoosingNaMakesTheSendNeutral)
 TEST_F(Commands, RefreshZonesWithEverySwitchOff)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.____RV_Refresh_Zones();
+    e.RV_Refresh_Zones();
     run({});
     std::vector<std::pair<int, int>> zones;
     for (COMMAND_POST* p : answers)
@@ -393,8 +393,8 @@ TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
 
     // The knob posts a press and a drag; the editor's pass sends them to the engine.
     p.engine->knob_value[62] = 0.0f;
-    e->___POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
-    e->___POST(true, 569, 0, 0, 0, 0, 0.5f, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    e->POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    e->POST(true, 569, 0, 0, 0, 0, 0.5f, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
     ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
     EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);
 

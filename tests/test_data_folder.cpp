@@ -57,7 +57,7 @@ TEST(DataFolder, FirstStartInstallsTheFactoryFolderAndSetsThePaths)
     Engine engine;
     expect_installed(music);
     const std::string data = music.string() + "/ZendraSynth Arvend Data/";
-    EXPECT_EQ(juce::String(_get_ZS_Directory()).toStdString(), music.string());
+    EXPECT_EQ(juce::String(get_ZS_Directory()).toStdString(), music.string());
     EXPECT_EQ(std::string(engine->data_folder_path), data);
     EXPECT_EQ(std::string(engine->option_file_path), data + "option.sys");
     EXPECT_EQ(std::string(engine->presets_folder_path), data + "Presets/");
@@ -122,7 +122,7 @@ TEST(DataFolder, DataLocationChoosesTheBaseOnlyWhenItNamesAUsableFolder)
         write_text(music / "ZendraSynth Arvend Data" / "Data Location.txt", content);
 
         const fs::path expected_base = c.uses_other ? other : music;
-        EXPECT_EQ(_get_ZS_Directory().toStdString(), expected_base.string());
+        EXPECT_EQ(get_ZS_Directory().toStdString(), expected_base.string());
         Engine engine;
         EXPECT_EQ(std::string(engine->data_folder_path), expected_base.string() + "/ZendraSynth Arvend Data/");
         EXPECT_FALSE(fs::exists(other / "temp.sys"));
@@ -146,13 +146,13 @@ TEST(DataFolder, ConcurrentCallersAllFindTheStoredBaseAndLeaveNoProbe)
             [&]
             {
                 for (int i = 0; i < 50; ++i)
-                    if (_get_ZS_Directory().toStdString() != other.string()) ++wrong;
+                    if (get_ZS_Directory().toStdString() != other.string()) ++wrong;
             });
     threads.emplace_back(
         [&]
         {
             for (int i = 0; i < 20; ++i)
-                engine->____RV_Save_Global_Options();
+                engine->RV_Save_Global_Options();
         });
     for (std::thread& thread : threads)
         thread.join();

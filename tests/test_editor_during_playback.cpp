@@ -189,7 +189,7 @@ TEST_F(EditorDuringPlayback, ClosingDuringABusyBlockLeavesThePostsToTheNextBlock
     ASSERT_TRUE(editor->engine_state_sent());
     editor->timerCallback();
     const uint64_t inRing = p->engine_to_editor_ring.size();
-    p->engine->___POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 7, 0, 0, nullptr, new char[4](), new float[4]());
+    p->engine->POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 7, 0, 0, nullptr, new char[4](), new float[4]());
     {
         BusyBlock block(p->getCallbackLock());
         editor.reset();
@@ -225,7 +225,7 @@ TEST_F(EditorDuringPlayback, LeftoversOfAClosedEditorLeadTheNextOnesRecords)
 
     std::unique_ptr<ZendraSynthAudioProcessorEditor> first(open_editor(*p));
     first->timerCallback();
-    p->engine->___POST(true, kLeftover, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p->engine->POST(true, kLeftover, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     first.reset(); // gathers the record into the processor's outgoing vector
     ASSERT_EQ(p->outgoing->size(), 1u);
 

@@ -21,7 +21,7 @@ TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
     const double ratio = engine->sample_rate_ratio;
     engine->Set_Sample_Rate(44100.0);
     EXPECT_EQ(engine->sample_rate_ratio, ratio);
-    engine->___POST(true, 503, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
+    engine->POST(true, 503, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
     engine.reset();
     for (VARN_HOST_PARAM* p : params)
         delete_unregistered_host_param(p);

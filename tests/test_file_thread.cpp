@@ -67,7 +67,7 @@ TEST_F(FileThread, TheStateImageIsTheFileThePresetWriterWritesByteForByte)
     const std::vector<uint8_t> image = state_of(p);
 
     const fs::path written = fs::path(e.presets_folder_path) / "written.zdr";
-    ASSERT_TRUE(e.____RV_NEW_Save_Preset_This_File(written.string().c_str(), true));
+    ASSERT_TRUE(e.RV_NEW_Save_Preset_This_File(written.string().c_str(), true));
     std::vector<uint8_t> expected = file_bytes(written);
     fs::remove(written);
     expected.insert(expected.end(), 10, 0);

@@ -144,7 +144,7 @@ fs::path write_factory_file(const fs::path& folder, const Factory_Preset& preset
 void load_preset(ZendraSynthAudioProcessor& p, const fs::path& file)
 {
     p.engine->file_jobs_synchronous = true;
-    p.engine->____RV_Load_Preset_EXEC(file.string().c_str(), false);
+    p.engine->RV_Load_Preset_EXEC(file.string().c_str(), false);
     p.engine->HOST_PARAM_update_value_after_preset_load();
 }
 

@@ -422,7 +422,7 @@ TEST_F(HostParams, CleanUpDropsIdleDestinationsAndNeutralisesUnroutedSends)
     engine->Send_Destination(17) = 40;
     clear_posts();
 
-    engine->____RV_Function_Clean_Up_Sends();
+    engine->RV_Function_Clean_Up_Sends();
     EXPECT_EQ(engine->Send_Destination(0), 0);
     EXPECT_EQ(engine->Send_Destination(1), 13);
     EXPECT_EQ(engine->knob_value[2], 0.5f);

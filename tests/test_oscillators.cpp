@@ -402,7 +402,7 @@ TEST(FramePhaseEffects, ResultStaysInTheCycle)
                 for (int i = 0; i < 1000; ++i)
                 {
                     const float phase = static_cast<float>(i) / 1000.0f;
-                    const float r = e.____RV_Process_Effect_Phase_no_verif(phase, amount, 16);
+                    const float r = e.RV_Process_Effect_Phase_no_verif(phase, amount, 16);
                     // Within the cycle up to rounding; the oscillator clamps the rest.
                     ASSERT_TRUE(r >= -1e-6f && r <= 1.0f + 1e-6f)
                         << "type " << type << " amount " << amount << " phase " << phase << " gives " << r;
@@ -420,17 +420,17 @@ TEST(FramePhaseEffects, BendsAndWindows)
     {
         e.osc1_frame_effect_selector = type;
         e.previous_phase[3] = 0.123f;
-        EXPECT_EQ(e.____RV_Process_Effect_Phase_no_verif(0.7f, 0.3f, 3), 0.7f);
+        EXPECT_EQ(e.RV_Process_Effect_Phase_no_verif(0.7f, 0.3f, 3), 0.7f);
         EXPECT_EQ(e.previous_phase[3], 0.123f);
     }
 
     // Bends: amount 0.001 is almost a^16; amount 1 stops at 0.999, never the identity.
     e.osc1_frame_effect_selector = 1;
-    EXPECT_NEAR(e.____RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f,
+    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f,
                 1e-6);
-    EXPECT_NE(e.____RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
+    EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
     e.osc1_frame_effect_selector = 2;
-    EXPECT_NE(e.____RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
+    EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
 
     // Amount 1.0 of the mirror reads the fold table's entry 0: a window of 1/102.
     e.osc1_frame_effect_selector = 3;
@@ -438,7 +438,7 @@ TEST(FramePhaseEffects, BendsAndWindows)
     for (int cycle = 0; cycle < 2; ++cycle)
         for (int i = 0; i < 1000; ++i)
         {
-            const float r = e.____RV_Process_Effect_Phase_no_verif(i / 1000.0f, 1.0f, 5);
+            const float r = e.RV_Process_Effect_Phase_no_verif(i / 1000.0f, 1.0f, 5);
             if (cycle == 1) highest = std::max(highest, r);
         }
     EXPECT_NEAR(highest, 1.0f / 102.0f, 1e-6);
@@ -446,15 +446,15 @@ TEST(FramePhaseEffects, BendsAndWindows)
     // A new width waits for the phase to cross the window's lower edge.
     e.osc1_frame_effect_selector = 4;
     const int s = 6;
-    EXPECT_FLOAT_EQ(e.____RV_Process_Effect_Phase_no_verif(0.3f, 0.5f, s), 0.3f);    // window [0, 0.5]
-    EXPECT_NEAR(e.____RV_Process_Effect_Phase_no_verif(0.6f, 0.25f, s), 0.4f, 1e-6); // still mirrored at 0.5
-    EXPECT_FLOAT_EQ(e.____RV_Process_Effect_Phase_no_verif(0.05f, 0.25f, s), 0.05f); // crossed: [0, 0.25]
-    EXPECT_NEAR(e.____RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.5f, s), 0.3f);    // window [0, 0.5]
+    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.6f, 0.25f, s), 0.4f, 1e-6); // still mirrored at 0.5
+    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.05f, 0.25f, s), 0.05f); // crossed: [0, 0.25]
+    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.2f, 1e-6);
     // The wrap repeats the window instead of mirroring it.
     e.osc1_frame_effect_selector = 5;
-    EXPECT_NEAR(e.____RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.05f, 1e-6);
+    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.05f, 1e-6);
     // A phase on the upper edge is returned as it is.
-    EXPECT_FLOAT_EQ(e.____RV_Process_Effect_Phase_no_verif(0.25f, 0.25f, s), 0.25f);
+    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.25f, 0.25f, s), 0.25f);
 }
 
 // --- voice start, mixing, filter, amplitude ------------------------------------------------------

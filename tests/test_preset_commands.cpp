@@ -101,7 +101,7 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
     zendra_test::wait_for_file_thread(engine());
     ASSERT_TRUE(saved.existsAsFile());
     engine().knob_value[75] = 0.9f;
-    ASSERT_TRUE(engine().____RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
+    ASSERT_TRUE(engine().RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
     EXPECT_EQ(engine().knob_value[75], 0.3125f);
 
     const int folders = engine().preset_folder_count;

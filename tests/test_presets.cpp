@@ -294,23 +294,23 @@ TEST_F(Presets, EverythingSavedLoadsBackIdenticalInEitherByteOrder)
     set_last_loaded(*rich, "rich"); // the loader names the sound after its file
     const fs::path rich_path = work_folder() / "rich.zdr";
     write_bytes(rich_path, fixture_file(*rich, 16));
-    ASSERT_TRUE(a->____RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
+    ASSERT_TRUE(a->RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
     expect_same_sound(*rich, snapshot(*a));
     EXPECT_STREQ(a->current_preset_name, "rich");
 
     // The engine's own file has the layout's exact size and loads back into a second engine.
-    ASSERT_TRUE(a->____RV_NEW_Save_Preset_This_File(rich_path.string().c_str(), false));
+    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(rich_path.string().c_str(), false));
     const std::vector<uint8_t> saved = read_bytes(rich_path);
     EXPECT_EQ(saved.size(), 187281u + 3u * 4096u);
     EXPECT_EQ(saved, fixture_file(*rich, 16));
-    ASSERT_TRUE(b->____RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
+    ASSERT_TRUE(b->RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
     expect_same_sound(*rich, snapshot(*b));
 
     // Written on a machine of the other byte order: every 4-byte value reversed, bytes as they are.
     const fs::path swapped = work_folder() / "rich swapped.zdr";
     write_bytes(swapped, fixture_file(*rich, 16, {true}));
     Engine c;
-    ASSERT_TRUE(c->____RV_Load_Preset_EXEC(swapped.string().c_str(), false));
+    ASSERT_TRUE(c->RV_Load_Preset_EXEC(swapped.string().c_str(), false));
     set_last_loaded(*rich, "rich swapped");
     expect_same_sound(*rich, snapshot(*c));
 
@@ -326,9 +326,9 @@ TEST_F(Presets, SizesWithAndWithoutBrowserIndices)
 {
     const fs::path plain = work_folder() / "plain.zdr";
     const fs::path indexed = work_folder() / "indexed.zdr";
-    ASSERT_TRUE(a->____RV_NEW_Save_Preset_This_File(plain.string().c_str(), false));
+    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(plain.string().c_str(), false));
     a->preset_index = 5;
-    ASSERT_TRUE(a->____RV_NEW_Save_Preset_This_File(indexed.string().c_str(), true));
+    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(indexed.string().c_str(), true));
     EXPECT_EQ(fs::file_size(plain), 191377u);
     ASSERT_EQ(fs::file_size(indexed), 191385u);
     const std::vector<uint8_t> bytes = read_bytes(indexed);
@@ -344,7 +344,7 @@ TEST_F(Presets, OffOptionsAreMinusOneAndGlobalOptionsAreNeverStored)
 {
     const fs::path path = work_folder() / "options.zdr";
     a->options[kOptFilterSnapsHarmonics].on = false;
-    ASSERT_TRUE(a->____RV_NEW_Save_Preset_This_File(path.string().c_str(), false));
+    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(path.string().c_str(), false));
     const std::vector<uint8_t> bytes = read_bytes(path);
     auto record = [&](int k)
     {
@@ -362,19 +362,19 @@ TEST_F(Presets, OffOptionsAreMinusOneAndGlobalOptionsAreNeverStored)
 TEST_F(Presets, SavingNeverLeavesAHalfFileAndReportsFailure)
 {
     const fs::path existing = work_folder() / "keep.zdr";
-    ASSERT_TRUE(a->____RV_NEW_Save_Preset_This_File(existing.string().c_str(), false));
+    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(existing.string().c_str(), false));
     const std::vector<uint8_t> before = read_bytes(existing);
-    EXPECT_FALSE(a->____RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
     EXPECT_FALSE(fs::exists(work_folder() / "missing"));
     fs::create_directories(work_folder() / "a folder.zdr");
-    EXPECT_FALSE(a->____RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
     EXPECT_TRUE(fs::is_directory(work_folder() / "a folder.zdr"));
     EXPECT_EQ(read_bytes(existing), before);
 
     // Without a frame buffer the one frame is silence.
     float* frames = a->frame_buffer;
     a->frame_buffer = nullptr;
-    const bool saved = a->____RV_NEW_Save_Preset_This_File(existing.string().c_str(), false);
+    const bool saved = a->RV_NEW_Save_Preset_This_File(existing.string().c_str(), false);
     a->frame_buffer = frames;
     ASSERT_TRUE(saved);
     const std::vector<uint8_t> silent = read_bytes(existing);
@@ -392,7 +392,7 @@ TEST_F(Presets, TheShorterFactoryLayoutIsReadWithItsOwnTables)
     const std::vector<uint8_t> bytes = fixture_file(*s, 16, {false, 108});
     ASSERT_EQ(bytes.size(), 187249u + 2u * 4096u);
     write_bytes(path, bytes);
-    ASSERT_TRUE(b->____RV_Load_Preset_EXEC(path.string().c_str(), false));
+    ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), false));
     for (int p = 0; p < 108; ++p)
         ASSERT_EQ(b->param_controller[p], s->param_controller[p]) << p;
     for (int p : {108, 109})
@@ -421,7 +421,7 @@ protected:
         const fs::path path = work_folder() / ("v" + std::to_string(version) + ".zdr");
         o.indices = o.indices || withIndices;
         write_bytes(path, fixture_file(s, version, o));
-        ASSERT_TRUE(b->____RV_Load_Preset_EXEC(path.string().c_str(), withIndices));
+        ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), withIndices));
     }
     std::unique_ptr<Preset_Image> base()
     {
@@ -625,7 +625,7 @@ TEST_F(Presets, DamagedFilesNeverCrashAndLeaveNoValueOutOfRange)
         write_bytes(path, c.bytes);
         const Preset_Image before = snapshot(*e);
         const std::string name_before = e->current_preset_name;
-        const bool loaded = e->____RV_Load_Preset_EXEC(path.string().c_str(), true);
+        const bool loaded = e->RV_Load_Preset_EXEC(path.string().c_str(), true);
         EXPECT_EQ(loaded, !c.refused);
         const Preset_Image after = snapshot(*e);
         if (c.refused)
@@ -685,7 +685,7 @@ TEST_F(Presets, NotANumberBecomesTheDefaultAndACountBelowOneReadsOneFrame)
     s->options[kOptMaximumPolyphony].value = 0.0f;
     const fs::path path = work_folder() / "settle.zdr";
     write_bytes(path, fixture_file(*s, 16, {false, 110, false, 0}));
-    ASSERT_TRUE(b->____RV_Load_Preset_EXEC(path.string().c_str(), false));
+    ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), false));
     EXPECT_EQ(b->knob_value[75], b->knob_default[75]);
     EXPECT_EQ(b->control_value[25], b->control_default[25]);
     EXPECT_FLOAT_EQ(b->control_value[12], 17.5f / 18.0f);
@@ -700,7 +700,7 @@ TEST_F(Presets, AMissingFileChangesNothingButTheRefresh)
     const Preset_Image before = snapshot(*a);
     const std::string name = a->current_preset_name;
     a.discard_posts();
-    EXPECT_FALSE(a->____RV_Load_Preset_EXEC((work_folder() / "nothing here.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->RV_Load_Preset_EXEC((work_folder() / "nothing here.zdr").string().c_str(), false));
     expect_same_sound(before, snapshot(*a));
     EXPECT_EQ(name, a->current_preset_name);
     std::vector<COMMAND_POST*> posts = a.drain();

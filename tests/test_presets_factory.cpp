@@ -191,7 +191,7 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
         factory_base_image(*plain);
         write_image(folder / "plain.zdr", *plain);
         ZendraSynthAudioProcessor gate;
-        ASSERT_TRUE(gate.engine->____RV_Load_Preset_EXEC((folder / "plain.zdr").string().c_str(), false));
+        ASSERT_TRUE(gate.engine->RV_Load_Preset_EXEC((folder / "plain.zdr").string().c_str(), false));
         const float peak = render_middle_c(gate, 0.5);
         ASSERT_GE(peak, 0.0f) << "the plain sound renders samples that are not finite";
         if (peak == 0.0f) GTEST_SKIP() << "the audio path renders no sound yet";
@@ -202,7 +202,7 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
         const fs::path file = folder / (std::string(preset.name) + ".zdr");
         write_image(file, *factory_image(preset));
         ZendraSynthAudioProcessor p;
-        ASSERT_TRUE(p.engine->____RV_Load_Preset_EXEC(file.string().c_str(), false));
+        ASSERT_TRUE(p.engine->RV_Load_Preset_EXEC(file.string().c_str(), false));
         p.engine->HOST_PARAM_update_value_after_preset_load();
         const float peak = render_middle_c(p, 1.5);
         EXPECT_GE(peak, 0.0f) << "samples that are not finite";
@@ -284,7 +284,7 @@ void load(zendra_test::ProcessorHarness& h, const Preset_Image& image)
 {
     const fs::path file = fs::path(zendra_test::sandbox_home()) / "factory-play.zdr";
     write_image(file, image);
-    ASSERT_TRUE(h.engine().____RV_Load_Preset_EXEC(file.string().c_str(), false));
+    ASSERT_TRUE(h.engine().RV_Load_Preset_EXEC(file.string().c_str(), false));
     h.engine().HOST_PARAM_update_value_after_preset_load();
 }
 

@@ -109,7 +109,7 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
 
     // A preset saved into the current category is listed in the next message, in order; the
     // selection does not move to it.
-    ASSERT_TRUE(engine->____RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
+    ASSERT_TRUE(engine->RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
     posts = drain();
     auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == 546; });
     ASSERT_NE(it, posts.end());
@@ -177,7 +177,7 @@ TEST_F(PresetLists, BareNamesFromPaths)
     {
         char buffer[kPathSize];
         copy_text_bounded(buffer, sizeof buffer, c.path);
-        engine->____RV_Get_File_Name_From_Full_Path(buffer, false);
+        engine->RV_Get_File_Name_From_Full_Path(buffer, false);
         EXPECT_STREQ(buffer, c.name) << c.path;
     }
 }

@@ -25,7 +25,7 @@ protected:
     }
     std::string text(int param, float value, bool valueOnly = false)
     {
-        engine->____RV_Get_Sentence_To_Print(param, value, 0, valueOnly);
+        engine->RV_Get_Sentence_To_Print(param, value, 0, valueOnly);
         return engine->value_text[0];
     }
     std::vector<VARN_HOST_PARAM*> params;
@@ -35,17 +35,17 @@ protected:
 TEST(ValueTextFormatters, TruncateAndSign)
 {
     char out[32];
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_ecvt(out, 0.5), "0.50");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_ecvt(out, 12.349), "12.34");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_ecvt(out, -0.004), "-0.00");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_ecvt(out, 3300.0), "3300.00");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_itoa(0, out), "0");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_itoa(-37, out), "-37");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_itoa_plus(12, out), "+12");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_itoa_plus(0, out), "0");
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_itoa_plus(-3, out), "-3");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 0.5), "0.50");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 12.349), "12.34");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, -0.004), "-0.00");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 3300.0), "3300.00");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa(0, out), "0");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa(-37, out), "-37");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(12, out), "+12");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(0, out), "0");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(-3, out), "-3");
     // Out-of-range magnitudes stay within eight digits instead of overflowing.
-    EXPECT_STREQ(Gyrex_FX_ZS2::____RV_ecvt(out, 1e30), "999999.99");
+    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 1e30), "999999.99");
 }
 
 TEST_F(ValueTexts, UnitsAndNamesByKind)

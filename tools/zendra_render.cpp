@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         const juce::ScopedLock lock(processor->getCallbackLock());
         // Nothing renders yet: the load builds its tables here, so every render starts the same.
         processor->engine->file_jobs_synchronous = true;
-        processor->engine->____RV_Load_Preset_EXEC(o.preset.getFullPathName().toRawUTF8(), false);
+        processor->engine->RV_Load_Preset_EXEC(o.preset.getFullPathName().toRawUTF8(), false);
         processor->engine->file_jobs_synchronous = false;
         processor->engine->HOST_PARAM_update_value_after_preset_load();
     }

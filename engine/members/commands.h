@@ -79,7 +79,7 @@ void Mark_Preset_Modified();
 // Forces a frame view redraw (knobs 28-30).
 void Frame_View_Refresh();
 // Switches a dark zone on when the user touches one of its controls (option "AUTO LIGHT UP PANELS").
-void ____RV_Function_Auto_On_Zone(int zone);
+void RV_Function_Auto_On_Zone(int zone);
 // The on/off control of a switchable zone, -1 for zones without a switch.
 static int Zone_Switch_Control(int zone);
 // 1 when any of the delay, multi-effect and reverb switches is on.
@@ -91,13 +91,13 @@ void Post_Destination_Box(int slot, int destination, int send_knob);
 
 // Writes the text of host parameter `param` (0..109) for `value` (0..1) into value_text[slot].
 // Out-of-range parameters or slots leave the slot empty (or untouched for a bad slot).
-void ____RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly);
+void RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly);
 // Decimal text; "-" before negatives. Returns `out` (at least 12 bytes).
-static char* ____RV_itoa(int value, char* out);
-// As ____RV_itoa with "+" before positive values.
-static char* ____RV_itoa_plus(int value, char* out);
+static char* RV_itoa(int value, char* out);
+// As RV_itoa with "+" before positive values.
+static char* RV_itoa_plus(int value, char* out);
 // Two-decimal fixed-point text, truncated toward zero. `out` holds at least 16 bytes.
-static char* ____RV_ecvt(char* out, double value);
+static char* RV_ecvt(char* out, double value);
 // -1, 0, 1, 2 or 3: which LFO or envelope the live modulation displays follow.
 int get_view_mode() const;
 // Frequency of MIDI note n (13.75 x 2^((n-9)/12)) and the mean of n and n+1 (last = note 127).
@@ -119,8 +119,8 @@ double value_text_ratio = 1.0;
 
 // --- binding rules and knob letters -----------------------------------------------------------
 
-bool ____RV_Allow_LFO_Bind_Knob(int k);
-bool ____RV_Allow_ADSR_Bind_Knob(int k);
+bool RV_Allow_LFO_Bind_Knob(int k);
+bool RV_Allow_ADSR_Bind_Knob(int k);
 // Accepts a drop of the dragged send on other control c (command 587 and the blink tables).
 bool Allow_Bind_Other_Control(int c);
 // New 50-byte buffers with the letters of the modulating LFOs / envelopes, or null.
@@ -161,7 +161,7 @@ bool Editor_Listening() const
 
 void Update_All_Black_Zone();
 void Update_Black_Zone(int zone);
-void ____RV_Refresh_Zones();
+void RV_Refresh_Zones();
 void lfo_screen_repaint();
 void refresh_all_destination();
 void redraw_oscillator(bool force);
@@ -295,12 +295,12 @@ Command_State_Init command_state_init{*this};
 // Value of a switch option (slot 0..511).
 bool Get_Option_Switch(int slot) const;
 void switch_to_lfo(int lfo);
-void ____RV_Update_LFO_Light_State_STRAIGHT();
+void RV_Update_LFO_Light_State_STRAIGHT();
 void generate_all_message_for_MIDI_menu(bool blink);
 void send_midi_screen_info();
 void Nice_Force_Stop_All_Voice();
 void update_preset_manager_names_to_gui();
-float ____RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot);
+float RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot);
 // Current modulation offsets kept by the synthesis.
 float Get_LFO_Rate_Modulation(int lfo) const;
 float Get_LFO_Shape_Modulation(int lfo) const;

@@ -4,10 +4,10 @@
 // --- poster: every record the engine posts waits here until the pump moves it -----------------
 POST_COMMAND poster;
 
-void ___POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1,
+void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1,
              int i2, int i3, void* object, char* text, float* data)
 {
-    poster.___POST(flag, code, index, d1, d2, d3, f1, f2, f3, i1, i2, i3, object, text, data);
+    poster.POST(flag, code, index, d1, d2, d3, f1, f2, f3, i1, i2, i3, object, text, data);
 }
 
 // --- lifecycle ---------------------------------------------------------------------------------

@@ -24,7 +24,7 @@ void HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int i
 void HOST_PARAM_update_value_after_preset_load();
 // Tidies the 24 modulation sends: a send at exactly 0.5 that no MIDI controller drives loses its
 // destination; a send without a destination is set to 0.5.
-void ____RV_Function_Clean_Up_Sends();
+void RV_Function_Clean_Up_Sends();
 
 // The send destination of send knob 0..23 (0..14 the LFO sends, 15..23 the envelope sends).
 int32_t& Send_Destination(int send_knob);

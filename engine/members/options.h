@@ -5,9 +5,9 @@
 
 // Writes the global option file to `path` (silently does nothing when it cannot be written).
 // Waits for the process-wide lock that serialises the shared data files.
-void ____RV_Save_Global_Options(const char* path);
+void RV_Save_Global_Options(const char* path);
 // The same, to the engine's "option.sys" path; the destructor's save.
-void ____RV_Save_Global_Options();
+void RV_Save_Global_Options();
 // Writes the preset options (scope 1) with their defaults; global options keep their values.
 void Zendra_Init_Preset_Option(int first_position);
 // Defines the global options (scope 0) with their defaults; called by Init_All_Data.

@@ -10,7 +10,7 @@
 // and preset index (host-state images) and rescans the lists. A file that cannot be opened, whose
 // version is below 1 or that is shorter than its layout changes nothing but the editor refresh.
 // Returns true when the file was applied.
-bool ____RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices);
+bool RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices);
 // Asks the chunk renderer to load `path` after a 5 ms fade. A request while one is pending only
 // replaces the path and flag; `flag` set also deletes the file after its load.
 void Request_Deferred_Preset_Load(const char* path, bool flag);
@@ -28,7 +28,7 @@ void Init_Some_After_Load();
 // `withBrowserIndices`), then refreshes the browser lists. The file is written beside the target
 // and moved over it only when complete, so a failed save leaves the old file as it was and
 // returns false.
-bool ____RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices);
+bool RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices);
 // The engine's sound as a preset image (no frames when `withFrames` is false).
 void Fill_Preset_Image(Preset_Image& image, bool withFrames);
 
@@ -39,7 +39,7 @@ void Get_Preset_Sub_Folders();
 // Lists the presets of one category folder (`folderPath` ends with the separator).
 void Update_Preset_List(const char* folderPath);
 // Turns a path in place into the bare preset name (the bool is not used).
-void ____RV_Get_File_Name_From_Full_Path(char* path, bool unused);
+void RV_Get_File_Name_From_Full_Path(char* path, bool unused);
 // Presets folder + folder name + separator into `out` (kPathSize); false when it does not fit.
 bool Preset_Folder_Path(int folder, char* out) const;
 
@@ -119,7 +119,7 @@ struct Prepared_Frames
     bool may_allocate = true;
 };
 
-// The loader on a preset image in memory: what ____RV_Load_Preset_EXEC does once it has read the
+// The loader on a preset image in memory: what RV_Load_Preset_EXEC does once it has read the
 // file. `namePath` gives the name (as the file path would); `listing`, when given, is the browser
 // scanned ahead for the image's indices; `prepared`, when given, may supply grown frame buffers.
 bool Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, bool withBrowserIndices,

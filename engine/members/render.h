@@ -283,7 +283,7 @@ void IP_Advance_Traces();
 void Note_Sequencer_Step(long count);
 void Note_Sequencer_Clock_Advance(long count);
 void Deferred_Load_Chunk(float** out, long offset, long count);
-void ____RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
+void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
 
 // --- play state of the note sequencers and the held key, shared with MIDI input and preset load --
 int32_t sequence_key[5] = {};

@@ -25,7 +25,7 @@ void restore_initial_sound(Gyrex_FX_ZS2& e)
         key = 0;
     e.shown_lfo = 0;
     e.shown_envelope = 0;
-    e.____RV_Refresh_Zones();
+    e.RV_Refresh_Zones();
     e.HOST_PARAM_update_value_after_preset_load();
 }
 } // namespace zendra_test
