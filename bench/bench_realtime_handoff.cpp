@@ -27,6 +27,7 @@
 // wait longer than that for it.
 
 #include "bench/bench_support.h"
+#include "engine/command_codes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -262,7 +263,7 @@ struct Handoff_Rig
             // The frame set arrives as a user's preset brings it: loaded, then played.
             const std::string big = home.path + "/frames.zdr";
             write_preset(e, big, 0, frames);
-            post_to_engine(p.processor, 633, -1, big);
+            post_to_engine(p.processor, cmd::LoadPreset, -1, big);
             p.run_seconds(1.0);
             zendra_test::patch_heavy(e);
         }
@@ -433,7 +434,7 @@ void handoff_preset_load(benchmark::State& state)
     bool high = true; // the level alternates, so every load changes it
     auto load = [&]
     {
-        post_to_engine(rig.p.processor, 633, -1, high ? rig.preset_defect : rig.preset_plain);
+        post_to_engine(rig.p.processor, cmd::LoadPreset, -1, high ? rig.preset_defect : rig.preset_plain);
         high = !high;
     };
     measure_calls(state, rig, load, {0.4, false, true});
@@ -445,7 +446,7 @@ void handoff_preset_save(benchmark::State& state)
 {
     Handoff_Rig rig(static_cast<int>(state.range(0)));
     const std::string path = rig.home.path + "/saved.zdr";
-    measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, 636, 0, path); }, {0.2, false, false});
+    measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, cmd::SavePreset, 0, path); }, {0.2, false, false});
 }
 
 void handoff_state_save(benchmark::State& state)
@@ -468,7 +469,7 @@ void handoff_state_restore(benchmark::State& state)
 void handoff_rescan(benchmark::State& state)
 {
     Handoff_Rig rig(static_cast<int>(state.range(0)));
-    measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, 635, 0, {}); }, {0.1, false, false});
+    measure_calls(state, rig, [&] { post_to_engine(rig.p.processor, cmd::RescanPresets, 0, {}); }, {0.1, false, false});
 }
 
 // The sound's own frame set and the largest one, timed by the worst block of each window.

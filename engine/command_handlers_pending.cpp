@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
     if (lfo < 0 || lfo > 4) return;
     shown_lfo = lfo;
     send_new_lfo_frame_to_gui(lfo);
-    POST(true, 508, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ShownLfo, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 Gyrex_FX_ZS2::Command_State_Init::Command_State_Init(Gyrex_FX_ZS2& engine)
 {
@@ -29,166 +30,166 @@ bool Gyrex_FX_ZS2::COMMAND_Execute_One(COMMAND_POST* post)
 {
     switch (post->code)
     {
-    case 565:
+    case cmd::KnobPress:
         Command_565_Knob_Press(post);
         return true;
-    case 569:
+    case cmd::KnobDrag:
         Command_569_Knob_Drag(post);
         return true;
-    case 570:
+    case cmd::ZoneSwitch:
         Command_570_Zone_Switch(post);
         return true;
-    case 571:
+    case cmd::ShowLfo:
         Command_571_Show_LFO(post);
         return true;
-    case 572:
+    case cmd::ShowEnvelope:
         Command_572_Show_Envelope(post);
         return true;
-    case 576:
+    case cmd::LegatoLight:
         Command_576_Legato_Light(post);
         return true;
-    case 577:
+    case cmd::MonoLight:
         Command_577_Mono_Light(post);
         return true;
-    case 581:
+    case cmd::SetControl:
         Command_581_Set_Other_Control(post);
         return true;
-    case 582:
+    case cmd::LfoSendDrag:
         Command_582_LFO_Destination_Drag(post);
         return true;
-    case 583:
+    case cmd::EnvelopeSendDrag:
         Command_583_Envelope_Destination_Drag(post);
         return true;
-    case 584:
+    case cmd::RequestBlinkTables:
         Command_584_Blink_Tables(post);
         return true;
-    case 585:
+    case cmd::DragEnterKnob:
         Command_585_Enter_Knob(post);
         return true;
-    case 586:
+    case cmd::DragLeaveKnob:
         Command_586_Leave_Knob(post);
         return true;
-    case 587:
+    case cmd::DragEnterControl:
         Command_587_Enter_Other_Control(post);
         return true;
-    case 588:
+    case cmd::DragLeaveControl:
         Command_588_Leave_Other_Control(post);
         return true;
-    case 589:
+    case cmd::ChooseDestination:
         Command_589_Choose_Destination(post);
         return true;
-    case 590:
+    case cmd::BlinkDraggedLights:
         Command_590_Light_Drag_Blink(post);
         return true;
-    case 591:
-    case 592:
+    case cmd::PressLfoLight:
+    case cmd::PressEnvelopeLight:
         Command_591_592_Reset_Light_Drag(post);
         return true;
-    case 593:
-    case 594:
-    case 595:
-    case 596:
+    case cmd::DragLfoLight:
+    case cmd::DragEnvelopeLight:
+    case cmd::LfoLightDragTarget:
+    case cmd::EnvelopeLightDragTarget:
         Command_593_596_Light_Drag(post);
         return true;
-    case 597:
-    case 598:
+    case cmd::ExchangeLfos:
+    case cmd::ExchangeEnvelopes:
         Command_597_598_Exchange_Lights(post);
         return true;
-    case 599:
+    case cmd::RecordToFreeLfo:
         Command_599_Record_LFO(post);
         return true;
-    case 601:
+    case cmd::LightsAndLfoScreen:
         Command_601_Lights_And_LFO_Screen(post);
         return true;
-    case 602:
+    case cmd::RequestTubeAnimation:
         Command_602_Tube_Animation(post);
         return true;
-    case 603:
+    case cmd::RefreshFrameView:
         Command_603_Frame_View(post);
         return true;
-    case 604:
-    case 605:
-    case 606:
-    case 607:
+    case cmd::StepEditorPress:
+    case cmd::StepEditorRightPress:
+    case cmd::StepEditorDrag:
+    case cmd::StepEditorRelease:
         Command_604_607_Step_Editor(post);
         return true;
-    case 608:
+    case cmd::ModifierKeys:
         Command_608_Modifier_Keys(post);
         return true;
-    case 609:
-    case 610:
-    case 611:
-    case 612:
+    case cmd::StepArrowLeft:
+    case cmd::StepArrowRight:
+    case cmd::StepArrowUp:
+    case cmd::StepArrowDown:
         Command_609_612_Step_Arrows(post);
         return true;
-    case 614:
-    case 615:
-    case 616:
-    case 617:
-    case 618:
-    case 621:
-    case 622:
+    case cmd::FrameViewLeftDown:
+    case cmd::FrameViewRightDown:
+    case cmd::FrameViewLeftUp:
+    case cmd::FrameViewRightUp:
+    case cmd::FrameViewMove:
+    case cmd::FrameViewEnter:
+    case cmd::FrameViewLeave:
         Command_614_622_Frame_View_Mouse(post);
         return true;
-    case 623:
+    case cmd::SaveEffectPreset:
         Command_623_Save_Effect_Preset(post);
         return true;
-    case 624:
+    case cmd::LoadEffectPreset:
         Command_624_Load_Effect_Preset(post);
         return true;
-    case 625:
+    case cmd::ImportedFrames:
         Command_625_Imported_Frames(post);
         return true;
-    case 628:
+    case cmd::ChoosePresetFolder:
         Command_628_Preset_Names(post);
         return true;
-    case 633:
+    case cmd::LoadPreset:
         Command_633_Load_Preset(post);
         return true;
-    case 634:
+    case cmd::Randomize:
         Command_634_Randomize(post);
         return true;
-    case 635:
+    case cmd::RescanPresets:
         Command_635_Rescan_Presets(post);
         return true;
-    case 636:
+    case cmd::SavePreset:
         Command_636_Save_Preset(post);
         return true;
-    case 641:
+    case cmd::ChangePage:
         Command_641_Page_Change(post);
         return true;
-    case 642:
+    case cmd::FrameOperation:
         Command_642_Frame_Operation(post);
         return true;
-    case 643:
+    case cmd::ImportSoundFile:
         Command_643_Import_Sound_File(post);
         return true;
-    case 644:
-    case 645:
-    case 646:
-    case 647:
+    case cmd::RandomMovie:
+    case cmd::PreviousMovie:
+    case cmd::NextMovie:
+    case cmd::OpenMovie:
         Command_644_647_Movies(post);
         return true;
-    case 648:
-    case 649:
+    case cmd::CleanUpSends:
+    case cmd::CleanUpAndReorderSends:
         Command_648_649_Clean_Up_Sends(post);
         return true;
-    case 650:
+    case cmd::SetOption:
         Command_650_Set_Option(post);
         return true;
-    case 651:
+    case cmd::Hold:
         Command_651_Hold(post);
         return true;
-    case 652:
+    case cmd::RefreshLetters:
         Command_652_MIDI_Menu_States(post);
         return true;
-    case 653:
+    case cmd::ZoneClick:
         Command_653_MIDI_Screen_Info(post);
         return true;
-    case 654:
+    case cmd::MidiLearnEdit:
         Command_654_MIDI_Learn_Edit(post);
         return true;
-    case 655:
+    case cmd::RequestLevelMeters:
         Command_655_Level_Meters(post);
         return true;
     default:

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,15 +39,15 @@ void Gyrex_FX_ZS2::Post_Path_Texts()
     {
         int code;
         const char* path;
-    } paths[] = {{542, effect_presets_folder_path},
-                 {543, movies_folder_path},
-                 {544, option_path_text},
-                 {545, presets_folder_path}};
+    } paths[] = {{cmd::EffectPresetsFolder, effect_presets_folder_path},
+                 {cmd::MoviesFolder, movies_folder_path},
+                 {cmd::OptionPathText, option_path_text},
+                 {cmd::PresetsFolder, presets_folder_path}};
     for (const auto& p : paths)
     {
         char* text = poster.new_post_text(p.path, strnlen(p.path, kPathSize - 1), 512);
         if (text == nullptr) continue;
-        const bool presets = p.code == 545;
+        const bool presets = p.code == cmd::PresetsFolder;
         POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_folder_index : 0, presets ? preset_index : 0, 0,
                 nullptr, text, nullptr);
     }
@@ -61,10 +62,10 @@ void Gyrex_FX_ZS2::Update_Black_Zone(int zone)
     if (control < 0) return;
     const int state = zone_on[zone] ? 1 : 0;
     control_value[control] = state ? 1.0f : 0.0f;
-    POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
     if (zone >= 9)
     {
-        POST(true, 523, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::ZoneState, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
         if (state == 0)
         {
             if (zone == 9)
@@ -105,8 +106,8 @@ void Gyrex_FX_ZS2::lfo_screen_repaint()
     const int shape = std::min(static_cast<int>(control_value[10 + shown_lfo] * 18.0f), 17);
     const int rate = std::min(static_cast<int>(clamp01(control_value[15 + shown_lfo]) * 44.0f), 43);
     const int cursor = shape == 17 ? (sound_active ? 1 : 0) : 1;
-    POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr, nullptr,
-            nullptr);
+    POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr,
+         nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::refresh_all_destination()
@@ -143,7 +144,8 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
 
     if (e != shown_frame)
     {
-        POST(true, 505, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::ControlValue, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr,
+             nullptr);
         const int effect = static_cast<int>((control_value[28] + Get_Frame_Effect_Modulation()) / 0.11111111f);
         const float amount = effect >= 1 ? clamp01(frame_effect_amount) : 1.0f;
         const float* s = shown_frame_pointer;
@@ -180,12 +182,12 @@ void Gyrex_FX_ZS2::redraw_oscillator(bool force)
         }
         // Without a buffer (the pool is empty) the drop is counted and the view waits for the next.
         if (y != nullptr)
-            POST(true, 540, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
-                    frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
+            POST(true, cmd::FrameView, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
+                 frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
     }
     else if (frame_view_hover || frame_view_hover_before)
-        POST(true, 541, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0, frame_view_hover ? 1 : 0,
-                0, nullptr, nullptr, nullptr);
+        POST(true, cmd::FramePen, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0,
+             frame_view_hover ? 1 : 0, 0, nullptr, nullptr, nullptr);
     shown_frame = e;
     frame_view_hover_before = frame_view_hover;
 }
@@ -234,7 +236,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
                           : Write_ADSR_Letters_On_Knob(k, knobs->letter_text[k]))
                 knobs->letters[k] = knobs->letter_text[k];
         }
-        post_table(530, knobs, complete);
+        post_table(cmd::KnobBlinkTable, knobs, complete);
     }
     else
         blink_tables.count_drop();
@@ -258,7 +260,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
             if (lfo_rules && Write_LFO_Letters_On_Knob(c + 100, controls->letter_text[c]))
                 controls->letters[c] = controls->letter_text[c];
         }
-        post_table(532, controls, complete);
+        post_table(cmd::ControlBlinkTable, controls, complete);
     }
     else
         blink_tables.count_drop();
@@ -299,7 +301,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
         lights->modulated[i] = modulated ? 1 : 0;
         lights->kind[i] = kind;
     }
-    POST(true, 534, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lights, nullptr, nullptr);
+    POST(true, cmd::LightBlinkTable, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lights, nullptr, nullptr);
 }
 
 // --- options and values --------------------------------------------------------------------------
@@ -317,7 +319,7 @@ void Gyrex_FX_ZS2::Update_all_options_to_GUI()
         return;
     }
     fill_option_list(*list, options);
-    POST(true, 556, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
+    POST(true, cmd::OptionList, 0, 0, 0, 0, 0, 0, 0, option_line_count, 0, 0, list, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::update_OC_to_GUI(int c)
@@ -328,26 +330,28 @@ void Gyrex_FX_ZS2::update_OC_to_GUI(int c)
         if (c >= 10 && c <= 14)
         {
             lfo_screen_repaint();
-            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            POST(true, cmd::ControlValue, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
         }
         else if (c == 29)
         {
             const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
-            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+            POST(true, cmd::ControlValue, c, 0, 0, 0, control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr,
+                 nullptr);
             redraw_oscillator(true);
         }
         else
-            POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            POST(true, cmd::ControlValue, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
         return;
     }
     if (c >= 27 && c <= 29) redraw_oscillator(true);
-    if (c >= 5 && c <= 9) POST(true, 505, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+    if (c >= 5 && c <= 9)
+        POST(true, cmd::ControlValue, c, 0, 0, 0, control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::update_ALL_knob_and_OC_to_GUI()
 {
     for (int k = 0; k < kKnobCount; ++k)
-        POST(true, 503, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::KnobValue, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
     for (int c = 0; c < kControlCount; ++c)
         update_OC_to_GUI(c);
 }
@@ -359,11 +363,11 @@ void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
     Post_Path_Texts();
 
     update_preset_manager_names_to_gui();
-    POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::FrameBackground, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
 
     RV_Refresh_Zones();
     Update_all_options_to_GUI();
-    POST(true, 551, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ShownPage, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
 
     generate_all_message_for_blinking(false);
 
@@ -381,14 +385,15 @@ void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 
     shown_lfo = -1;
     switch_to_lfo(0);
-    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
 
     Update_All_Black_Zone();
     shown_frame = -1;
     RV_Update_LFO_Light_State_STRAIGHT();
     for (int light = 0; light < kSelectorLightCount; ++light)
     {
-        POST(true, 509, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::LightLevel, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr,
+             nullptr);
         light_changed[light] = 0;
     }
 

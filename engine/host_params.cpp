@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <cmath>
 #include <limits>
@@ -66,7 +67,7 @@ void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
         if (k >= 0 && k < kKnobCount)
         {
             set_knob(false, k, value);
-            POST(true, 503, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+            POST(true, cmd::KnobValue, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
         }
         break;
     }
@@ -100,12 +101,12 @@ void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
     if (knob < 15 && knob / 3 == shown_lfo)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        POST(true, 507, knob % 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::SendActive, knob % 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
     }
     else if (knob >= 15 && knob < 24 && (knob - 15) / 3 == shown_envelope)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        POST(true, 507, (knob - 15) % 3 + 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::SendActive, (knob - 15) % 3 + 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
     }
 
     if (knob == 29) // "OSC 1 Frm FX P.": the frame view is drawn with this effect amount
@@ -119,7 +120,7 @@ void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
     if (host_params != nullptr && h >= 0 && static_cast<size_t>(h) < host_params->size() &&
         (*host_params)[static_cast<size_t>(h)] != nullptr)
         HOST_PARAM_update_parameter_value_from_engine((*host_params)[static_cast<size_t>(h)], h);
-    POST(true, 503, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::KnobValue, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index)
@@ -203,7 +204,7 @@ void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM
             if (*engine_previous == value || std::isnan(*engine_previous)) *engine_previous = stepped;
             *engine_value = stepped;
             if (knob >= 0)
-                POST(true, 503, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+                POST(true, cmd::KnobValue, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
             else
                 update_OC_to_GUI(control);
         }

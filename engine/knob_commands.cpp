@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/options_table.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void Gyrex_FX_ZS2::Post_Value_Text(int param, float value, int zone)
     // A control without a host parameter has no value line to show.
     if (param < 0 || param >= kHostParamCount) return;
     if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
-        POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+        POST(true, cmd::ValueText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
 }
 
 void Gyrex_FX_ZS2::MIDI_Learn_Select(int param)
@@ -214,14 +215,14 @@ void Gyrex_FX_ZS2::RV_Function_Auto_On_Zone(int zone)
     const int control = Zone_Switch_Control(zone);
     if (control < 0 || control_value[control] != 0.0f) return;
     control_value[control] = 1.0f;
-    POST(true, 523, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
-    if (zone >= 9 && zone <= 11) POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
+    if (zone >= 9 && zone <= 11) POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Post_Destination_Box(int slot, int destination, int send_knob)
 {
     const int lit = destination != 0 && is_knob(send_knob) && knob_value[send_knob] != 0.5f ? 1 : 0;
-    POST(true, 506, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::SendDestination, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
 }
 
 // --- knobs ---------------------------------------------------------------------------------------
@@ -236,8 +237,8 @@ void Gyrex_FX_ZS2::Command_565_Knob_Press(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
-                nullptr);
+        POST(true, cmd::ControlValue, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0,
+             nullptr, nullptr, nullptr);
         Frame_View_Refresh();
     }
     else if (k == 29 || k == 30)
@@ -254,7 +255,8 @@ void Gyrex_FX_ZS2::Command_569_Knob_Drag(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        POST(true, 505, 27, 0, 0, 0, v, static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::ControlValue, 27, 0, 0, 0, v, static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
+             nullptr);
         shown_frame = -1;
         oscillator_redraw_pending = 1;
         redraw_oscillator(true);
@@ -281,10 +283,10 @@ void Gyrex_FX_ZS2::Command_570_Zone_Switch(COMMAND_POST* post)
     {
         const int state = zone_on[z];
         control_value[control] = state ? 1.0f : 0.0f;
-        POST(true, 523, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::ZoneState, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
         if (z >= 9 && z <= 11)
         {
-            POST(true, 523, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+            POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
             if (state == 0)
             {
                 if (z == 9)
@@ -307,7 +309,7 @@ void Gyrex_FX_ZS2::Command_572_Show_Envelope(COMMAND_POST* post)
         shown_envelope = e;
         RV_Update_LFO_Light_State_STRAIGHT();
     }
-    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 }
 
@@ -322,7 +324,7 @@ void Gyrex_FX_ZS2::Command_576_Legato_Light(COMMAND_POST*)
     else
         control_value[55] = 0.0f;
     RV_Update_LFO_Light_State_STRAIGHT();
-    POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::LegatoMonoLights, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     Mark_Preset_Modified();
 }
 
@@ -336,7 +338,7 @@ void Gyrex_FX_ZS2::Command_577_Mono_Light(COMMAND_POST*)
     else
         control_value[54] = 1.0f;
     RV_Update_LFO_Light_State_STRAIGHT();
-    POST(true, 522, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::LegatoMonoLights, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     Mark_Preset_Modified();
 }
 
@@ -353,12 +355,12 @@ void Gyrex_FX_ZS2::Command_581_Set_Other_Control(COMMAND_POST* post)
     RV_Get_Sentence_To_Print(p, v, 0, false);
     RV_Function_Auto_On_Zone(oc_zone[c]);
     const int draw_mode = std::min(9, std::max(0, static_cast<int>(control_value[29] * 10.0f)));
-    POST(true, 505, c, 0, 0, 0, v, 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
+    POST(true, cmd::ControlValue, c, 0, 0, 0, v, 0, 0, c, 0, draw_mode, nullptr, nullptr, nullptr);
     if (c >= 10 && c <= 14) send_new_lfo_frame_to_gui(c - 10);
     if (p >= 0 && p < kHostParamCount)
     {
         if (char* text = poster.new_post_text(value_text[0], strnlen(value_text[0], 127), 128))
-            POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+            POST(true, cmd::ValueText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
     }
     Mark_Preset_Modified();
 }
@@ -470,8 +472,8 @@ void hover_bind_kind(Gyrex_FX_ZS2& e, const Drag_Kind& k, bool enter, const int3
                     {
                         e.set_knob(true, k.knob, 1.0f);
                         if (k.lfo)
-                            e.POST(true, 503, k.knob, 0, 0, 0, e.knob_value[k.knob], 0, 0, k.knob, 0, 0, nullptr,
-                                      nullptr, nullptr);
+                            e.POST(true, cmd::KnobValue, k.knob, 0, 0, 0, e.knob_value[k.knob], 0, 0, k.knob, 0, 0,
+                                   nullptr, nullptr, nullptr);
                     }
                 }
     }
@@ -569,7 +571,7 @@ void Gyrex_FX_ZS2::Command_589_Choose_Destination(COMMAND_POST* post)
         set_knob(true, knob, 1.0f);
     else
         return;
-    POST(true, 503, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::KnobValue, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Command_590_Light_Drag_Blink(COMMAND_POST*)
@@ -577,10 +579,10 @@ void Gyrex_FX_ZS2::Command_590_Light_Drag_Blink(COMMAND_POST*)
     if (current_page == 3) return;
     if (lfo_drag_source != -1)
         for (int light = 0; light < 5; ++light)
-            POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
+            POST(true, cmd::LightBlink, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
     if (envelope_drag_source != -1)
         for (int light = 5; light < 8; ++light)
-            POST(true, 535, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
+            POST(true, cmd::LightBlink, light, 0, 0, 0, blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
 }
 
 // --- periodic requests ---------------------------------------------------------------------------
@@ -621,17 +623,17 @@ void Gyrex_FX_ZS2::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
     if (live)
     {
         if (shape == 4 || shape == 6) send_new_lfo_frame_to_gui(t);
-        POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr, nullptr,
-                nullptr);
+        POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr,
+             nullptr, nullptr);
         lfo_display_active = 1;
         return;
     }
     if (lfo_display_active)
     {
-        POST(true, 539, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr, nullptr,
-                nullptr);
-        POST(true, 505, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0, nullptr, nullptr,
-                nullptr);
+        POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr,
+             nullptr, nullptr);
+        POST(true, cmd::ControlValue, 27, 0, 0, 0, knob_value[28], static_cast<float>(frame_count), 0, 27, 0, 0,
+             nullptr, nullptr, nullptr);
         lfo_display_active = 0;
     }
 }
@@ -650,5 +652,6 @@ void Gyrex_FX_ZS2::Command_603_Frame_View(COMMAND_POST*)
 
 void Gyrex_FX_ZS2::Command_655_Level_Meters(COMMAND_POST*)
 {
-    POST(true, 559, 0, 0, 0, 0, output_meter_left, output_meter_right, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::LevelMeters, 0, 0, 0, 0, output_meter_left, output_meter_right, 0, 0, 0, 0, nullptr, nullptr,
+         nullptr);
 }

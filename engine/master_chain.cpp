@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/options_table.h"
 
 #include "dsp/cwaveguide.h"
@@ -102,13 +103,13 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
     if (tube_meter_request)
     {
         tube_meter_request = false;
-        POST(true, 549, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, zone_on[kTubeZone], 0, 0, nullptr, nullptr,
-                nullptr);
+        POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, zone_on[kTubeZone], 0, 0, nullptr,
+             nullptr, nullptr);
     }
     if (frame_view_refresh_request)
     {
         frame_view_refresh_request = false;
-        POST(true, 550, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+        POST(true, cmd::FrameBackground, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     }
 
     if (control_value[kMultiEffectSwitch] == 1.0f)

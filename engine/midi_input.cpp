@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -202,12 +203,12 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
         {
             hold_on = false;
             MIDI_Release_Held_Notes(offset);
-            POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
         else if (value >= 64 && !hold_on)
         {
             hold_on = true;
-            POST(false, 561, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/param_reads.h"
 
 #include "dsp/FilterInt.h"
@@ -272,7 +273,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
                                  bool lastOfStack)
 {
     if (voice < 0 || voice >= kVoiceCount) return;
-    POST(false, 553, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(false, cmd::NoteVelocity, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     shown_voice = voice;
     random_generator.seed(static_cast<uint32_t>(note * 7 + static_cast<int>(offset) +
                                                 static_cast<int>(velocity * 500.0f) + static_cast<int>(seed_clock())));

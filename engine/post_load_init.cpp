@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -73,5 +74,5 @@ void Gyrex_FX_ZS2::Init_Some_After_Load()
     else if (c != -1)
         source = from_host_name;
     if (char* name = poster.new_post_text(source, bounded_text_length(source, kPathSize), kPathSize))
-        POST(true, 547, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
+        POST(true, cmd::PresetLoaded, 0, 0, 0, 0, 0, 0, 0, c, 0, 0, nullptr, name, nullptr);
 }

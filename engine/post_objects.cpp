@@ -1,5 +1,6 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
 
@@ -18,19 +19,19 @@ void free_post_object(int32_t code, void* object)
     if (object == nullptr) return;
     switch (code)
     {
-    case 530:
+    case cmd::KnobBlinkTable:
         give_back<KnobBlinkTable>(object);
         break;
-    case 532:
+    case cmd::ControlBlinkTable:
         give_back<ControlBlinkTable>(object);
         break;
-    case 534:
+    case cmd::LightBlinkTable:
         give_back<LightBlinkTable>(object);
         break;
-    case 546:
+    case cmd::PresetListing:
         delete static_cast<send_folder_and_preset_list*>(object);
         break;
-    case 556:
+    case cmd::OptionList:
         give_back<OptionList>(object);
         break;
     default:
@@ -42,7 +43,7 @@ void dispose_post_object(CommandPool* pool, int32_t code, void* object)
 {
     if (object == nullptr) return;
     // Only the preset lists live on the heap; everything else goes back to a pool in place.
-    if (code == 546)
+    if (code == cmd::PresetListing)
         if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
         {
             if (box->hand_over(code, object)) return;
@@ -56,11 +57,11 @@ void release_post_object(COMMAND_POST* post)
     if (post == nullptr || post->object == nullptr) return;
     switch (post->code)
     {
-    case 530:
-    case 532:
-    case 534:
-    case 546:
-    case 556:
+    case cmd::KnobBlinkTable:
+    case cmd::ControlBlinkTable:
+    case cmd::LightBlinkTable:
+    case cmd::PresetListing:
+    case cmd::OptionList:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
         break;

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,10 +48,10 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
         poster.new_post_text(current_preset_name, bounded_text_length(current_preset_name, kPathSize), kPathSize);
     if (name == nullptr)
     {
-        dispose_post_object(poster.pool, 546, list); // no text free: the drop is counted
+        dispose_post_object(poster.pool, cmd::PresetListing, list); // no text free: the drop is counted
         return;
     }
-    POST(true, 546, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
+    POST(true, cmd::PresetListing, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
 }
 
 void Gyrex_FX_ZS2::Get_Preset_Sub_Folders()

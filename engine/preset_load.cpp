@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -416,7 +417,7 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
         shown_envelope = 0;
         RV_Update_LFO_Light_State_STRAIGHT();
     }
-    POST(true, 510, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 
     // A host-state image's file was deleted by the file thread once read.

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include "dsp/Phaser.h"
 #include "dsp/cwaveguide.h"
@@ -22,8 +23,8 @@ void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
     if (preset_modified_changed)
     {
         preset_modified_changed = 0;
-        POST(false, 502, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr, nullptr,
-                nullptr);
+        POST(false, cmd::PresetModified, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr,
+             nullptr, nullptr);
     }
     const float d = static_cast<float>(n) * kLightDecayPerSample * static_cast<float>(inverse_sample_rate_ratio);
     for (int i = 0; i < kSelectorLightCount; ++i)
@@ -46,7 +47,8 @@ void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
     {
         if (!light_changed[i]) continue;
         light_changed[i] = 0;
-        POST(false, 509, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr, nullptr);
+        POST(false, cmd::LightLevel, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr,
+             nullptr);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (sound_active)
         {
             sound_active = false;
-            POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
     }
     else
@@ -153,7 +154,7 @@ void Gyrex_FX_ZS2::process_Less_Than_32(float** out, long offset, long count)
         if (!sound_active)
         {
             sound_active = true;
-            POST(false, 554, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 
@@ -218,7 +219,7 @@ void Gyrex_FX_ZS2::Chunk_Envelope_Zoom(long n)
     delta = std::clamp(delta, -16.5f, 16.5f);
     env_zoom_smoothed += delta * 0.02f;
     if (std::fabs(zoom - env_zoom_smoothed) < 0.001f) env_zoom_smoothed = zoom;
-    POST(false, 552, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    POST(false, cmd::EnvelopeZoom, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
 }
 
 void Gyrex_FX_ZS2::Chunk_Stereo_Spread(float* right, long n)

@@ -1,4 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -272,5 +273,5 @@ void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
     float* copy = poster.new_post_data(kFrameSize);
     if (copy == nullptr) return; // no buffer free: the drop is counted, the next refresh sends it
     std::memcpy(copy, lfo_shape_bank[lfo][slot], sizeof(Frame));
-    POST(true, 525, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
+    POST(true, cmd::LfoShape, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
+#include "engine/command_codes.h"
 #include "engine/command_pool.h"
 #include "plugin/CommandRing.h"
 #include "tests/support/CountingAllocator.h"
@@ -52,19 +53,19 @@ TEST(CommandPool, ADryPoolDropsAndCountsWithoutTouchingTheHeap)
     char* text = poster.new_post_text("abcdefghijklmn\xC3\xA9", 16, 128);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "abcdefghijklmn");
-    poster.POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+    poster.POST(true, cmd::ValueText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
     float* small = poster.new_post_data(4);
     float* large = poster.new_post_data(5);
     EXPECT_TRUE(pool.small_data.owns(small));
     EXPECT_TRUE(pool.large_data.owns(large));
     EXPECT_EQ(poster.new_post_data(4), nullptr); // both float slots in use
     EXPECT_EQ(poster.new_post_data(9), nullptr); // larger than any slot
-    poster.POST(true, 540, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, small);
-    poster.POST(true, 525, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, large);
+    poster.POST(true, cmd::FrameView, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, small);
+    poster.POST(true, cmd::LfoShape, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, large);
     // No record left: the post is dropped and the text it was given goes back.
     char* orphan = poster.new_post_text("zz", 2, 16);
     ASSERT_NE(orphan, nullptr);
-    poster.POST(true, 501, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, orphan, nullptr);
+    poster.POST(true, cmd::ValueText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, orphan, nullptr);
 
     EXPECT_EQ(zendra_test::allocations_on_this_thread() - allocations, 0);
     EXPECT_EQ(zendra_test::frees_on_this_thread() - frees, 0);
@@ -101,7 +102,7 @@ TEST(CommandPool, RecordsMadeAndFreedOnSeveralThreadsAllComeBackIntact)
                 {
                     char* text = poster.new_post_text(label.c_str(), label.size(), 32);
                     if (text != nullptr)
-                        poster.POST(true, 503, i, 0, 0, 0, 0, 0, 0, id, 0, 0, nullptr, text, nullptr);
+                        poster.POST(true, cmd::KnobValue, i, 0, 0, 0, 0, 0, 0, id, 0, 0, nullptr, text, nullptr);
                     if (poster.posts->size() >= 16 || i == kPerProducer - 1) rings[id]->push(*poster.posts);
                 }
                 ++finished;

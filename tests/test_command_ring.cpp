@@ -6,6 +6,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/CommandRing.h"
 #include "plugin/PluginEditor.h"
@@ -43,11 +44,11 @@ TEST(Poster, PostAndFillKeepOrderAndMoveOnlyPumpCodes)
     poster.fill_all_posts(&destination);
     EXPECT_TRUE(destination.empty());
 
-    destination.push_back(make_post(540, 99));
+    destination.push_back(make_post(cmd::FrameView, 99));
     int object = 7;
-    poster.POST(true, 503, 1, 1.5, 2.5, 3.5, 0.1f, 0.2f, 0.3f, 4, 5, 6, &object, nullptr, nullptr);
-    poster.POST(true, 507, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    poster.POST(true, 503, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, cmd::KnobValue, 1, 1.5, 2.5, 3.5, 0.1f, 0.2f, 0.3f, 4, 5, 6, &object, nullptr, nullptr);
+    poster.POST(true, cmd::SendActive, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, cmd::KnobValue, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     poster.POST(true, 700, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);  // outside 501..655
 
     COMMAND_POST* first = (*poster.posts)[0];
@@ -73,7 +74,7 @@ TEST(CommandRing, KeepsOrderAcrossTheCounterWrapAndPast2To32)
         ring->reset_counters_for_test(start);
         std::vector<COMMAND_POST*> in, out;
         for (int i = 0; i < 20; ++i)
-            in.push_back(make_post(503, i));
+            in.push_back(make_post(cmd::KnobValue, i));
         ring->push(in);
         EXPECT_TRUE(in.empty());
         EXPECT_EQ(ring->size(), 20u);
@@ -92,16 +93,16 @@ TEST(CommandRing, RecordsThatDoNotFitAreDeletedByTheProducer)
     auto ring = std::make_unique<CommandRing>();
     std::vector<COMMAND_POST*> in, out;
     for (uint64_t i = 0; i < CommandRing::kSlots - 10; ++i)
-        in.push_back(make_post(503, static_cast<int>(i)));
+        in.push_back(make_post(cmd::KnobValue, static_cast<int>(i)));
     ring->push(in);
     // Free room 10, 15 to push: the first 10 go in, the other 5 are deleted.
     for (int i = 0; i < 15; ++i)
-        in.push_back(make_post(505, 100000 + i));
+        in.push_back(make_post(cmd::ControlValue, 100000 + i));
     ring->push(in);
     EXPECT_TRUE(in.empty());
     EXPECT_EQ(ring->size(), CommandRing::kSlots);
     // A full ring: everything pushed is deleted, the contents stay.
-    in.push_back(make_post(506, -1));
+    in.push_back(make_post(cmd::SendDestination, -1));
     ring->push(in);
     EXPECT_EQ(ring->size(), CommandRing::kSlots);
 
@@ -124,7 +125,7 @@ TEST(CommandRing, OverflowRuleDiscardsTheFirst16383)
     {
         std::vector<COMMAND_POST*> batch, parking;
         for (size_t i = 0; i < c.drained; ++i)
-            batch.push_back(make_post(503, static_cast<int>(i)));
+            batch.push_back(make_post(cmd::KnobValue, static_cast<int>(i)));
         apply_overflow_rule(batch, parking);
         EXPECT_EQ(batch.size(), c.executed);
         EXPECT_EQ(batch.front()->index, c.first_kept);
@@ -148,7 +149,7 @@ TEST(CommandRing, TwoThreadsDeliverEveryRecordOnceInOrder)
             const int room = static_cast<int>(CommandRing::kSlots - ring->size());
             const int n = std::min({room, 300, total - next});
             for (int i = 0; i < n; ++i)
-                chunk.push_back(make_post(565, next++));
+                chunk.push_back(make_post(cmd::KnobPress, next++));
             ring->push(chunk);
             if (n == 0)
                 std::this_thread::yield();
@@ -185,8 +186,8 @@ protected:
 TEST_F(PumpTest, WithoutAnEditorTheEnginesPostsAreDeletedAtTheNextBlock)
 {
     ZendraSynthAudioProcessor p;
-    p.engine->POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, nullptr, new char[4](), new float[8]());
-    p.POST(true, 547, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[256](), nullptr);
+    p.engine->POST(true, cmd::KnobValue, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, nullptr, new char[4](), new float[8]());
+    p.POST(true, cmd::PresetLoaded, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[256](), nullptr);
     p.COMMAND_RING_Main_POST_Routine_ENGINE(true, false);
     EXPECT_EQ(p.engine_to_editor_ring.size(), 0u);
     EXPECT_TRUE(p.engine->poster.posts->empty());
@@ -198,13 +199,13 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
 {
     ZendraSynthAudioProcessor p;
     delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
-    std::vector<COMMAND_POST*> from_editor{make_post(565, 3), make_post(700, 4), nullptr};
+    std::vector<COMMAND_POST*> from_editor{make_post(cmd::KnobPress, 3), make_post(700, 4), nullptr};
     from_editor[1]->valid = true;
     p.editor_to_engine_ring.push(from_editor);
     EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);  // the null entry is not pushed
     // Without dropping, what the engine posts is pushed at once behind what the processor posted.
-    p.POST(true, 550, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    p.engine->POST(true, 503, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.POST(true, cmd::FrameBackground, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.engine->POST(true, cmd::KnobValue, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     p.COMMAND_RING_Main_POST_Routine_ENGINE(false, false);
     EXPECT_EQ(p.editor_to_engine_ring.size(), 0u);
     EXPECT_TRUE(p.batch->empty());
@@ -214,7 +215,7 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received[0]->index, 1);
     EXPECT_EQ(received[1]->index, 2);
-    EXPECT_EQ(received[2]->code, 501);
+    EXPECT_EQ(received[2]->code, cmd::ValueText);
     delete_all_command_posts(received);
 }
 
@@ -223,8 +224,8 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
     ZendraSynthAudioProcessor p;
     delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
     // Left over from a closing editor: pushed ahead of the state posts of the new one.
-    p.outgoing->push_back(make_post(509, 11));
-    p.engine->POST(true, 503, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    p.outgoing->push_back(make_post(cmd::LightLevel, 11));
+    p.engine->POST(true, cmd::KnobValue, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
         auto* e = dynamic_cast<ZendraSynthAudioProcessorEditor*>(editor.get());
@@ -236,16 +237,16 @@ TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
         const Executed_Codes& codes = e->root()->executed_codes;
         ASSERT_GE(codes.arrived(), 3);
         EXPECT_EQ((std::vector<int>{codes.in_order(0), codes.in_order(1), codes.in_order(2)}),
-                  (std::vector<int>{509, 503, 542}));
+                  (std::vector<int>{cmd::LightLevel, cmd::KnobValue, cmd::EffectPresetsFolder}));
 
         // An editor-side pass forwards the editor's own posts to the engine.
-        e->POST(true, 643, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e->POST(true, cmd::ImportSoundFile, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
         EXPECT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
         EXPECT_EQ(p.editor_to_engine_ring.size(), 1u);
 
         // Suspended: the pass does nothing.
         p.suspendProcessing(true);
-        e->POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e->POST(true, cmd::KnobPress, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
         EXPECT_FALSE(e->COMMAND_RING_Main_POST_Routine_GUI());
         EXPECT_EQ(p.editor_to_engine_ring.size(), 1u);
         p.suspendProcessing(false);
@@ -258,14 +259,14 @@ TEST_F(PumpTest, DestroyingTheProcessorFreesEveryQueuedRecord)
 {
     // Under AddressSanitizer a leak or a double free here fails the run.
     auto p = std::make_unique<ZendraSynthAudioProcessor>();
-    std::vector<COMMAND_POST*> v{make_post(503), make_post(505)};
+    std::vector<COMMAND_POST*> v{make_post(cmd::KnobValue), make_post(cmd::ControlValue)};
     p->engine_to_editor_ring.push(v);
-    v = {make_post(565), make_post(566)};
+    v = {make_post(cmd::KnobPress), make_post(566)};
     p->editor_to_engine_ring.push(v);
-    p->outgoing->push_back(make_post(540));
-    p->batch->push_back(make_post(565));
-    p->parking->push_back(make_post(565));
-    p->POST(true, 550, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[3](), new float[3]());
+    p->outgoing->push_back(make_post(cmd::FrameView));
+    p->batch->push_back(make_post(cmd::KnobPress));
+    p->parking->push_back(make_post(cmd::KnobPress));
+    p->POST(true, cmd::FrameBackground, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[3](), new float[3]());
     p.reset();
     SUCCEED();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/file_worker.h"
 #include "engine/options_table.h"
 #include "gui/Zendra_Synth_GUI.h"
@@ -69,8 +70,8 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
     BlinkTablePool& pool = e.blink_tables;
     e.shown_lfo = 0;
     e.knob_value[0] = 0.5f;
-    run(582, 0, 1);           // LFO A's first send is dragged
-    run(585, 25);             // over knob 25: bound to it, so knob 25 is modulated
+    run(cmd::LfoSendDrag, 0, 1); // LFO A's first send is dragged
+    run(cmd::DragEnterKnob, 25); // over knob 25: bound to it, so knob 25 is modulated
     e.IP_Decide_Trace_Mode(); // the renderer's trace pointers
     for (int i = 0; i < kFrameSize; ++i)
         e.value_trace[25][i] = static_cast<float>(i) / kFrameSize;
@@ -79,14 +80,14 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
 
     const int extra = 2;
     for (size_t i = 0; i < kBlinkTableSets + extra; ++i)
-        run(584);
-    ASSERT_EQ(posted(530).size(), kBlinkTableSets);
-    EXPECT_EQ(posted(532).size(), kBlinkTableSets);
-    EXPECT_EQ(posted(534).size(), kBlinkTableSets);
+        run(cmd::RequestBlinkTables);
+    ASSERT_EQ(posted(cmd::KnobBlinkTable).size(), kBlinkTableSets);
+    EXPECT_EQ(posted(cmd::ControlBlinkTable).size(), kBlinkTableSets);
+    EXPECT_EQ(posted(cmd::LightBlinkTable).size(), kBlinkTableSets);
     EXPECT_EQ(pool.dropped(), 3u * extra);
 
     // Only the modulated knob carries a trace: a copy of its live trace, in the pool's storage.
-    const auto* table = static_cast<const KnobBlinkTable*>(posted(530).front()->object);
+    const auto* table = static_cast<const KnobBlinkTable*>(posted(cmd::KnobBlinkTable).front()->object);
     EXPECT_EQ(table->pool, &pool);
     EXPECT_EQ(table->modulated[25], 1);
     ASSERT_NE(table->trace[25], nullptr);
@@ -135,7 +136,7 @@ TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
     e->Update_all_options_to_GUI();
     ASSERT_EQ(e->poster.posts->size(), 1u);
     const COMMAND_POST* post = e->poster.posts->front();
-    EXPECT_EQ(post->code, 556);
+    EXPECT_EQ(post->code, cmd::OptionList);
     const auto* list = static_cast<const OptionList*>(post->object);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->pool, &pool);
@@ -195,17 +196,18 @@ protected:
     void editor_tick(ZendraSynthAudioProcessorEditor& ed, int& drag_step)
     {
         POST_COMMAND& root = *ed.root();
-        post(root, 608);
-        for (int code : {655, 602, 603, 601, 652})
+        post(root, cmd::ModifierKeys);
+        for (int code : {cmd::RequestLevelMeters, cmd::RequestTubeAnimation, cmd::RefreshFrameView,
+                         cmd::LightsAndLfoScreen, cmd::RefreshLetters})
             post(root, code);
         for (int i = 0; i < kDragEventsPerTick; ++i, ++drag_step)
         {
             const int knob = drag_step % 2 == 0 ? 28 : 40; // the frame position redraws the frame view
             const float value = 0.2f + 0.6f * static_cast<float>(drag_step % 500) / 500.0f;
             host_parameter(engine().knob_to_host[knob]).setValueNotifyingHost(value);
-            post(root, 569, knob, value, knob);
+            post(root, cmd::KnobDrag, knob, value, knob);
         }
-        post(root, 584);
+        post(root, cmd::RequestBlinkTables);
         ed.COMMAND_RING_Main_POST_Routine_GUI();
     }
     // The host moves all 110 parameters and sends 16 new notes (ending the previous 16).
@@ -304,7 +306,7 @@ protected:
             if (ed != nullptr)
             {
                 host_parameter(e.knob_to_host[40]).setValueNotifyingHost(value);
-                post(*ed->root(), 569, 40, value, 40);
+                post(*ed->root(), cmd::KnobDrag, 40, value, 40);
             }
             host_parameter(step % kHostParamCount).setValue(value);
             harness->note_on(48 + step % 12, 100);
@@ -376,8 +378,8 @@ TEST_F(CommandTraffic, TheWorstEditorTrafficDropsNothingAndTheAudioThreadNeither
     ZendraSynthAudioProcessorEditor& ed = open_editor();
     // An LFO send dragged and bound to knob 25, so every refresh carries a trace and letters.
     engine().shown_lfo = 0;
-    post(*ed.root(), 582, 0, 0.0f, 0, 1);
-    post(*ed.root(), 585, 25, 0.0f, 25);
+    post(*ed.root(), cmd::LfoSendDrag, 0, 0.0f, 0, 1);
+    post(*ed.root(), cmd::DragEnterKnob, 25, 0.0f, 25);
     ed.COMMAND_RING_Main_POST_Routine_GUI();
 
     int drag_step = 0;
@@ -403,11 +405,11 @@ TEST_F(CommandTraffic, TheWorstEditorTrafficDropsNothingAndTheAudioThreadNeither
     // The traffic was what it claims: every tick's tables, every host echo and the notes arrived.
     const Executed_Codes& codes = ed.root()->executed_codes;
     auto count = [&](int code) { return codes.count(code); };
-    EXPECT_GE(count(530), (kWarmUp + kMeasured) * kTicksPerBlock);
-    EXPECT_GE(count(540), (kWarmUp + kMeasured) * kTicksPerBlock);
-    EXPECT_GE(count(501), (kWarmUp + kMeasured) * kTicksPerBlock * kDragEventsPerTick);
-    EXPECT_GE(count(503), (kWarmUp + kMeasured) * 60);
-    EXPECT_GE(count(553), (kWarmUp + kMeasured) * 8); // the automated MONO switch halves the voices
+    EXPECT_GE(count(cmd::KnobBlinkTable), (kWarmUp + kMeasured) * kTicksPerBlock);
+    EXPECT_GE(count(cmd::FrameView), (kWarmUp + kMeasured) * kTicksPerBlock);
+    EXPECT_GE(count(cmd::ValueText), (kWarmUp + kMeasured) * kTicksPerBlock * kDragEventsPerTick);
+    EXPECT_GE(count(cmd::KnobValue), (kWarmUp + kMeasured) * 60);
+    EXPECT_GE(count(cmd::NoteVelocity), (kWarmUp + kMeasured) * 8); // the automated MONO switch halves the voices
 
     // Every record the editor freed went back: once the rest is freed, each pool is full again.
     close_editor();

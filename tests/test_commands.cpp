@@ -7,6 +7,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -92,7 +93,7 @@ protected:
     {
         std::vector<std::string> out;
         for (COMMAND_POST* p : answers)
-            if (p->code == 501) out.emplace_back(p->text);
+            if (p->code == cmd::ValueText) out.emplace_back(p->text);
         return out;
     }
     const COMMAND_POST* first(int code) const
@@ -113,18 +114,85 @@ TEST_F(Commands, DispatchSkipsNullInvalidAndForeignRecords)
     engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(nullptr);
     EXPECT_TRUE(run({}).empty());
 
-    COMMAND_POST* invalid = record(655);
+    COMMAND_POST* invalid = record(cmd::RequestLevelMeters);
     invalid->valid = false;
-    EXPECT_EQ(run({nullptr, invalid, record(500), record(656), record(568), record(640), record(655)}).size(), 1u);
-    EXPECT_EQ(codes(), (std::vector<int>{559}));
+    EXPECT_EQ(
+        run({nullptr, invalid, record(500), record(656), record(568), record(640), record(cmd::RequestLevelMeters)})
+            .size(),
+        1u);
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::LevelMeters}));
 }
 
 TEST_F(Commands, EveryListedCodeReachesAHandlerAndNoOtherDoes)
 {
-    std::vector<int> listed = {565, 569, 570, 571, 572, 576, 577, 581, 582, 583, 584, 585, 586, 587, 588, 589, 590,
-                               591, 592, 593, 594, 595, 596, 597, 598, 599, 601, 602, 603, 604, 605, 606, 607, 608,
-                               609, 610, 611, 612, 614, 615, 616, 617, 618, 621, 622, 623, 624, 625, 628, 633, 634,
-                               635, 636, 641, 642, 643, 644, 645, 646, 647, 648, 649, 650, 651, 652, 653, 654, 655};
+    std::vector<int> listed = {cmd::KnobPress,
+                               cmd::KnobDrag,
+                               cmd::ZoneSwitch,
+                               cmd::ShowLfo,
+                               cmd::ShowEnvelope,
+                               cmd::LegatoLight,
+                               cmd::MonoLight,
+                               cmd::SetControl,
+                               cmd::LfoSendDrag,
+                               cmd::EnvelopeSendDrag,
+                               cmd::RequestBlinkTables,
+                               cmd::DragEnterKnob,
+                               cmd::DragLeaveKnob,
+                               cmd::DragEnterControl,
+                               cmd::DragLeaveControl,
+                               cmd::ChooseDestination,
+                               cmd::BlinkDraggedLights,
+                               cmd::PressLfoLight,
+                               cmd::PressEnvelopeLight,
+                               cmd::DragLfoLight,
+                               cmd::DragEnvelopeLight,
+                               cmd::LfoLightDragTarget,
+                               cmd::EnvelopeLightDragTarget,
+                               cmd::ExchangeLfos,
+                               cmd::ExchangeEnvelopes,
+                               cmd::RecordToFreeLfo,
+                               cmd::LightsAndLfoScreen,
+                               cmd::RequestTubeAnimation,
+                               cmd::RefreshFrameView,
+                               cmd::StepEditorPress,
+                               cmd::StepEditorRightPress,
+                               cmd::StepEditorDrag,
+                               cmd::StepEditorRelease,
+                               cmd::ModifierKeys,
+                               cmd::StepArrowLeft,
+                               cmd::StepArrowRight,
+                               cmd::StepArrowUp,
+                               cmd::StepArrowDown,
+                               cmd::FrameViewLeftDown,
+                               cmd::FrameViewRightDown,
+                               cmd::FrameViewLeftUp,
+                               cmd::FrameViewRightUp,
+                               cmd::FrameViewMove,
+                               cmd::FrameViewEnter,
+                               cmd::FrameViewLeave,
+                               cmd::SaveEffectPreset,
+                               cmd::LoadEffectPreset,
+                               cmd::ImportedFrames,
+                               cmd::ChoosePresetFolder,
+                               cmd::LoadPreset,
+                               cmd::Randomize,
+                               cmd::RescanPresets,
+                               cmd::SavePreset,
+                               cmd::ChangePage,
+                               cmd::FrameOperation,
+                               cmd::ImportSoundFile,
+                               cmd::RandomMovie,
+                               cmd::PreviousMovie,
+                               cmd::NextMovie,
+                               cmd::OpenMovie,
+                               cmd::CleanUpSends,
+                               cmd::CleanUpAndReorderSends,
+                               cmd::SetOption,
+                               cmd::Hold,
+                               cmd::RefreshLetters,
+                               cmd::ZoneClick,
+                               cmd::MidiLearnEdit,
+                               cmd::RequestLevelMeters};
     for (int code = kFirstEngineCode; code <= kLastEngineCode; ++code)
     {
         // A handler marks the record it ran; the mark is the proof that the code was routed.
@@ -139,11 +207,11 @@ TEST_F(Commands, EveryListedCodeReachesAHandlerAndNoOtherDoes)
 
 TEST_F(Commands, HoldSwitchHoldsAndReleases)
 {
-    run({record(651, 1)});
+    run({record(cmd::Hold, 1)});
     EXPECT_TRUE(engine->hold_on);
     EXPECT_FALSE(engine->hold_release_request);
     EXPECT_TRUE(answers.empty());
-    run({record(651, 0)});
+    run({record(cmd::Hold, 0)});
     EXPECT_FALSE(engine->hold_on);
     EXPECT_TRUE(engine->hold_release_request);
 }
@@ -152,8 +220,8 @@ TEST_F(Commands, KnobDragShowsTheSnappedValueInBatchOrder)
 {
     Gyrex_FX_ZS2& e = *engine;
     e.bend_up_range = e.bend_down_range = 0.0f;
-    run({record(569, 62, 0.5f), record(569, 62, 0.1f), record(569, 56, 0.5f), record(569, 66, 0.99f),
-         record(569, 74, 0.9f)});
+    run({record(cmd::KnobDrag, 62, 0.5f), record(cmd::KnobDrag, 62, 0.1f), record(cmd::KnobDrag, 56, 0.5f),
+         record(cmd::KnobDrag, 66, 0.99f), record(cmd::KnobDrag, 74, 0.9f)});
     EXPECT_EQ(texts(),
               (std::vector<std::string>{"Delay Type : Ping-Pong High Pass", "Delay Type : Stereo Low Pass Delay",
                                         "Sync Type : OSC1 AM OSC3", "MultiFX Type : CHORUS USER (in options)",
@@ -164,7 +232,7 @@ TEST_F(Commands, KnobDragShowsTheSnappedValueInBatchOrder)
 
     e.modifier_alt = true;
     e.bend_up_range = 36.0f;
-    run({record(569, 74, 0.9f), record(569, 74, 1.7f)});
+    run({record(cmd::KnobDrag, 74, 0.9f), record(cmd::KnobDrag, 74, 1.7f)});
     EXPECT_EQ(texts(), (std::vector<std::string>{"Pitch Bend : +29 Semitones", "Pitch Bend : +36 Semitones"}));
 }
 
@@ -199,14 +267,15 @@ TEST_F(Commands, KnobPressLightsUpItsDarkZoneBeforeTheText)
     e.zone_on[3] = 0;
     e.control_value[33] = 0.0f;
     e.knob_value[31] = 0.0f;
-    run({record(565, 31)});
-    EXPECT_EQ(codes(), (std::vector<int>{523, 501}));
+    run({record(cmd::KnobPress, 31)});
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::ZoneState, cmd::ValueText}));
     EXPECT_EQ(answers[0]->i1, 3);
     EXPECT_EQ(answers[0]->i2, 1);
     EXPECT_EQ(e.control_value[33], 1.0f);
     EXPECT_EQ(texts(), (std::vector<std::string>{"OSC 2 Level : -inf."}));
     // Out-of-range knobs are ignored.
-    EXPECT_TRUE(run({record(565, 76), record(565, -1), record(569, 1000, 0.5f)}).empty());
+    EXPECT_TRUE(
+        run({record(cmd::KnobPress, 76), record(cmd::KnobPress, -1), record(cmd::KnobDrag, 1000, 0.5f)}).empty());
 }
 
 TEST_F(Commands, ShiftClickOnTheMidiLearnPageErasesTheLearning)
@@ -217,7 +286,7 @@ TEST_F(Commands, ShiftClickOnTheMidiLearnPageErasesTheLearning)
     e.param_controller[89] = 20;
     e.param_range_low[89] = 0.3f;
     e.modifier_shift = true;
-    run({record(565, 58)});
+    run({record(cmd::KnobPress, 58)});
     EXPECT_EQ(e.param_controller[89], -1);
     EXPECT_EQ(e.param_range_low[89], 0.0f);
     EXPECT_EQ(e.param_range_high[89], 1.0f);
@@ -225,10 +294,10 @@ TEST_F(Commands, ShiftClickOnTheMidiLearnPageErasesTheLearning)
     // Without Shift the press selects; the reverb size cannot be selected.
     e.modifier_shift = false;
     e.knob_value[58] = 0.25f;
-    run({record(565, 58)});
+    run({record(cmd::KnobPress, 58)});
     EXPECT_EQ(e.learn_param, 89);
     EXPECT_EQ(e.learn_captured_value, 0.25f);
-    run({record(565, 70)});
+    run({record(cmd::KnobPress, 70)});
     EXPECT_EQ(e.learn_param, -1);
 }
 
@@ -238,31 +307,31 @@ TEST_F(Commands, SectionSwitchesAndTheEffectsZone)
     e.control_value[51] = 1.0f; // delay on
     e.control_value[53] = 1.0f; // reverb on
     e.zone_on[10] = e.zone_on[11] = e.zone_on[12] = 1;
-    run({record(570, 10)}); // delay off
-    ASSERT_EQ(codes(), (std::vector<int>{523, 523}));
+    run({record(cmd::ZoneSwitch, 10)}); // delay off
+    ASSERT_EQ(codes(), (std::vector<int>{cmd::ZoneState, cmd::ZoneState}));
     EXPECT_EQ(answers[0]->i1, 10);
     EXPECT_EQ(answers[0]->i2, 0);
     EXPECT_EQ(answers[1]->i1, 12);
     EXPECT_EQ(answers[1]->i2, 1); // reverb still on
     EXPECT_TRUE(e.clear_delay_request);
     EXPECT_EQ(e.control_value[51], 0.0f);
-    run({record(570, 11)}); // reverb off: nothing left on
+    run({record(cmd::ZoneSwitch, 11)}); // reverb off: nothing left on
     EXPECT_EQ(answers[1]->i2, 0);
     EXPECT_TRUE(e.clear_reverb_request);
-    run({record(570, 2)}); // no switch: only flipped
+    run({record(cmd::ZoneSwitch, 2)}); // no switch: only flipped
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(e.zone_on[2], 0);
-    EXPECT_TRUE(run({record(570, 14)}).empty());
+    EXPECT_TRUE(run({record(cmd::ZoneSwitch, 14)}).empty());
 }
 
 TEST_F(Commands, LegatoNeverStaysOnWithoutMono)
 {
     Gyrex_FX_ZS2& e = *engine;
-    run({record(576)});
+    run({record(cmd::LegatoLight)});
     EXPECT_EQ(e.control_value[55], 1.0f);
     EXPECT_EQ(e.control_value[54], 1.0f);
-    EXPECT_EQ(codes(), (std::vector<int>{522}));
-    run({record(577)});
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::LegatoMonoLights}));
+    run({record(cmd::MonoLight)});
     EXPECT_EQ(e.control_value[54], 0.0f);
     EXPECT_EQ(e.control_value[55], 0.0f);
 }
@@ -272,29 +341,30 @@ TEST_F(Commands, HoveringAKnobDuringADragBindsAndLeavingRestores)
     Gyrex_FX_ZS2& e = *engine;
     e.knob_value[0] = 0.5f;
     e.shown_lfo = 0;
-    run({record(582, 0, 0.0f, 1)});
+    run({record(cmd::LfoSendDrag, 0, 0.0f, 1)});
     EXPECT_EQ(e.lfo_destination_drag, 1);
-    EXPECT_EQ(codes(), (std::vector<int>{526, 530, 532, 534}));
-    run({record(585, 25)});
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::LfoSendDragMark, cmd::KnobBlinkTable, cmd::ControlBlinkTable,
+                                         cmd::LightBlinkTable}));
+    run({record(cmd::DragEnterKnob, 25)});
     EXPECT_EQ(e.lfo_send_destination[0][0], 22); // "OSC1 LEVEL"
     EXPECT_EQ(e.knob_value[0], 1.0f);
-    ASSERT_NE(first(506), nullptr);
-    EXPECT_EQ(first(506)->i1, 22);
-    ASSERT_NE(first(503), nullptr);
-    EXPECT_EQ(first(503)->i1, 0);
-    run({record(586, 25)});
+    ASSERT_NE(first(cmd::SendDestination), nullptr);
+    EXPECT_EQ(first(cmd::SendDestination)->i1, 22);
+    ASSERT_NE(first(cmd::KnobValue), nullptr);
+    EXPECT_EQ(first(cmd::KnobValue)->i1, 0);
+    run({record(cmd::DragLeaveKnob, 25)});
     EXPECT_EQ(e.lfo_send_destination[0][0], 0);
     EXPECT_EQ(e.knob_value[0], 0.5f);
     // The blink table of the drag marks the bound knob as modulated, with its letters.
-    run({record(585, 25), record(584)});
-    const auto* table = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(first(530)->object);
+    run({record(cmd::DragEnterKnob, 25), record(cmd::RequestBlinkTables)});
+    const auto* table = static_cast<Gyrex_FX_ZS2::Blink_Table<kKnobCount>*>(first(cmd::KnobBlinkTable)->object);
     EXPECT_EQ(table->kind[25], 1);
     EXPECT_EQ(table->blinking[25], 1);
     EXPECT_EQ(table->modulated[25], 1);
     ASSERT_NE(table->letters[25], nullptr);
     EXPECT_STREQ(table->letters[25], "LFO A");
     EXPECT_EQ(table->blinking[0], 0); // LFO A's own send is no target
-    run({record(582, 0, 0.0f, 0)});
+    run({record(cmd::LfoSendDrag, 0, 0.0f, 0)});
     EXPECT_EQ(e.lfo_destination_drag, 0);
     EXPECT_EQ(e.lfo_send_destination[0][0], 22); // the binding active at the end stays
 }
@@ -304,13 +374,14 @@ TEST_F(Commands, ChoosingNaMakesTheSendNeutral)
     Gyrex_FX_ZS2& e = *engine;
     e.shown_envelope = 1;
     e.knob_value[19] = 0.5f;
-    run({record(589, 46, 0.0f, 0, 4)}); // box 4: envelope B's second send
+    run({record(cmd::ChooseDestination, 46, 0.0f, 0, 4)}); // box 4: envelope B's second send
     EXPECT_EQ(e.envelope_send_destination[1][1], 46);
     EXPECT_EQ(e.knob_value[19], 1.0f);
-    run({record(589, 0, 0.0f, 0, 4)});
+    run({record(cmd::ChooseDestination, 0, 0.0f, 0, 4)});
     EXPECT_EQ(e.envelope_send_destination[1][1], 0);
     EXPECT_EQ(e.knob_value[19], 0.5f);
-    EXPECT_TRUE(run({record(589, 91, 0.0f, 0, 4), record(589, 1, 0.0f, 0, 6)}).empty());
+    EXPECT_TRUE(
+        run({record(cmd::ChooseDestination, 91, 0.0f, 0, 4), record(cmd::ChooseDestination, 1, 0.0f, 0, 6)}).empty());
 }
 
 TEST_F(Commands, RefreshZonesWithEverySwitchOff)
@@ -348,7 +419,7 @@ TEST_F(Commands, OtherControlUpdatesAndTheFrameView)
     e.control_value[24] = 1.0f;
     e.update_OC_to_GUI(27);
     run({});
-    EXPECT_EQ(codes(), (std::vector<int>{505, 540}));
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::ControlValue, cmd::FrameView}));
     EXPECT_EQ(e.shown_frame_pointer, frames.data()); // e = 4 shows frame 0
     EXPECT_EQ(answers[0]->f2, 4.0f);
     EXPECT_FLOAT_EQ(answers[1]->data[0], 73.4762f);
@@ -361,11 +432,12 @@ TEST_F(Commands, LightBlinkTableIsNotSentOnTheMidiLearnPage)
 {
     Gyrex_FX_ZS2& e = *engine;
     e.current_page = 3;
-    run({record(584)});
-    EXPECT_EQ(codes(), (std::vector<int>{530, 532}));
+    run({record(cmd::RequestBlinkTables)});
+    EXPECT_EQ(codes(), (std::vector<int>{cmd::KnobBlinkTable, cmd::ControlBlinkTable}));
     e.current_page = 0;
-    run({record(584), record(655)});
-    EXPECT_EQ(codes(), (std::vector<int>{530, 532, 534, 559}));
+    run({record(cmd::RequestBlinkTables), record(cmd::RequestLevelMeters)});
+    EXPECT_EQ(codes(),
+              (std::vector<int>{cmd::KnobBlinkTable, cmd::ControlBlinkTable, cmd::LightBlinkTable, cmd::LevelMeters}));
 }
 
 class CommandRoad : public ::testing::Test
@@ -386,15 +458,15 @@ TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
     // The new editor received the engine's whole state, ending with every knob and control value
     // (the refresh of the initial preset load, posted during construction, comes first).
     ASSERT_FALSE(executed.empty());
-    EXPECT_EQ(executed.count(503) % kKnobCount, 0);
-    EXPECT_GE(executed.count(503), kKnobCount);
-    EXPECT_EQ(executed.count(509), kSelectorLightCount);
+    EXPECT_EQ(executed.count(cmd::KnobValue) % kKnobCount, 0);
+    EXPECT_GE(executed.count(cmd::KnobValue), kKnobCount);
+    EXPECT_EQ(executed.count(cmd::LightLevel), kSelectorLightCount);
     executed.clear();
 
     // The knob posts a press and a drag; the editor's pass sends them to the engine.
     p.engine->knob_value[62] = 0.0f;
-    e->POST(true, 565, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
-    e->POST(true, 569, 0, 0, 0, 0, 0.5f, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    e->POST(true, cmd::KnobPress, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
+    e->POST(true, cmd::KnobDrag, 0, 0, 0, 0, 0.5f, 0, 0, 62, 0, 0, nullptr, nullptr, nullptr);
     ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
     EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);
 
@@ -405,11 +477,11 @@ TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
     p.engine_to_editor_ring.drain(answers);
     std::vector<std::string> texts;
     for (COMMAND_POST* r : answers)
-        if (r->code == 501) texts.emplace_back(r->text);
+        if (r->code == cmd::ValueText) texts.emplace_back(r->text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Delay Type : Simple Delay", "Delay Type : Ping-Pong High Pass"}));
     p.engine_to_editor_ring.push(answers);
 
     ASSERT_TRUE(e->COMMAND_RING_Main_POST_Routine_GUI());
-    EXPECT_EQ(executed.count(501), 2);
+    EXPECT_EQ(executed.count(cmd::ValueText), 2);
 }
 } // namespace

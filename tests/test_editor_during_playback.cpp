@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -27,7 +28,7 @@ using zendra_test::Watchdog;
 constexpr int kBlock = 256;
 constexpr int kAutomatedParameter = 107; // "Master Level", a knob whose change the engine echoes
 // The engine's first record of the state it posts for a new editor.
-constexpr int kStateOpeningCode = 542;
+constexpr int kStateOpeningCode = cmd::EffectPresetsFolder;
 // Enough timer ticks for a new editor to have its state, waiting at the last one if need be.
 constexpr int kTicksToStart = 5;
 
@@ -189,7 +190,7 @@ TEST_F(EditorDuringPlayback, ClosingDuringABusyBlockLeavesThePostsToTheNextBlock
     ASSERT_TRUE(editor->engine_state_sent());
     editor->timerCallback();
     const uint64_t inRing = p->engine_to_editor_ring.size();
-    p->engine->POST(true, 503, 0, 0, 0, 0, 0.5f, 0, 0, 7, 0, 0, nullptr, new char[4](), new float[4]());
+    p->engine->POST(true, cmd::KnobValue, 0, 0, 0, 0, 0.5f, 0, 0, 7, 0, 0, nullptr, new char[4](), new float[4]());
     {
         BusyBlock block(p->getCallbackLock());
         editor.reset();
@@ -198,7 +199,8 @@ TEST_F(EditorDuringPlayback, ClosingDuringABusyBlockLeavesThePostsToTheNextBlock
     auto marked = [this]
     {
         return std::count_if(p->engine->poster.posts->begin(), p->engine->poster.posts->end(),
-                             [](const COMMAND_POST* r) { return r->code == 503 && r->i1 == 7 && r->text != nullptr; });
+                             [](const COMMAND_POST* r)
+                             { return r->code == cmd::KnobValue && r->i1 == 7 && r->text != nullptr; });
     };
     EXPECT_EQ(marked(), 1) << "left with the engine";
     EXPECT_TRUE(p->outgoing->empty());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -21,7 +22,7 @@ TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
     const double ratio = engine->sample_rate_ratio;
     engine->Set_Sample_Rate(44100.0);
     EXPECT_EQ(engine->sample_rate_ratio, ratio);
-    engine->POST(true, 503, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
+    engine->POST(true, cmd::KnobValue, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
     engine.reset();
     for (VARN_HOST_PARAM* p : params)
         delete_unregistered_host_param(p);

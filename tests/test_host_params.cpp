@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/host_param_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/Sandbox.h"
@@ -228,10 +229,10 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     EXPECT_FLOAT_EQ(engine->knob_value[0], 0.7f);
     EXPECT_FLOAT_EQ(engine->knob_previous[0], 0.5f);
     ASSERT_EQ(posts().size(), 2u);
-    EXPECT_EQ(posts()[0]->code, 507);
+    EXPECT_EQ(posts()[0]->code, cmd::SendActive);
     EXPECT_EQ(posts()[0]->index, 0);
     EXPECT_EQ(posts()[0]->i2, 1);
-    EXPECT_EQ(posts()[1]->code, 503);
+    EXPECT_EQ(posts()[1]->code, cmd::KnobValue);
     EXPECT_EQ(posts()[1]->index, 0);
     EXPECT_FLOAT_EQ(posts()[1]->f1, 0.7f);
     EXPECT_EQ(posts()[1]->i1, 0);
@@ -244,14 +245,14 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     engine->shown_lfo = 1;
     engine->my_setParameter_from_HOST(3, 0.6f);
     ASSERT_EQ(posts().size(), 1u);
-    EXPECT_EQ(posts()[0]->code, 503);
+    EXPECT_EQ(posts()[0]->code, cmd::KnobValue);
     clear_posts();
 
     // An envelope send of the shown envelope lights slot 3..5; without a destination it stays dark.
     engine->shown_envelope = 0;
     engine->my_setParameter_from_HOST(67, 0.2f); // "Env.A Send 2" = knob 16
     ASSERT_EQ(posts().size(), 2u);
-    EXPECT_EQ(posts()[0]->code, 507);
+    EXPECT_EQ(posts()[0]->code, cmd::SendActive);
     EXPECT_EQ(posts()[0]->index, 4);
     EXPECT_EQ(posts()[0]->i2, 0);
     clear_posts();
@@ -262,7 +263,7 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     EXPECT_EQ(engine->control_value[50], 1.0f);
     EXPECT_EQ(engine->control_previous[50], 0.0f);
     ASSERT_EQ(posts().size(), 1u);
-    EXPECT_EQ(posts()[0]->code, 505);
+    EXPECT_EQ(posts()[0]->code, cmd::ControlValue);
     EXPECT_EQ(posts()[0]->index, 50);
     clear_posts();
     // One the editor does not map is stored without a post.
@@ -298,7 +299,7 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
     EXPECT_EQ(recorder.changes[0].first, 89);
     EXPECT_EQ(recorder.gestures, 0);
     ASSERT_FALSE(posts().empty());
-    EXPECT_EQ(posts().back()->code, 503);
+    EXPECT_EQ(posts().back()->code, cmd::KnobValue);
     EXPECT_EQ(posts().back()->index, 58);
 
     struct Case

@@ -13,6 +13,7 @@
 #include "dsp/flanger.h"
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/options_table.h"
 #include "tests/support/ChainKnob.h"
 #include "tests/support/ProcessorHarness.h"
@@ -556,15 +557,15 @@ TEST(MasterChain, TubeMeterFollowsTheTubeAndPostsOnRequest)
     rig.engine->tube_meter_request = true;
     rig.engine->frame_view_refresh_request = true;
     rig.render(loud);
-    ASSERT_EQ(rig.count_posts(549), 1);
-    EXPECT_EQ(rig.count_posts(550), 1);
-    EXPECT_FLOAT_EQ(rig.last_post(549)->f1, rig.engine->tube_meter);
-    EXPECT_EQ(rig.last_post(549)->i1, 1);
+    ASSERT_EQ(rig.count_posts(cmd::TubeAnimation), 1);
+    EXPECT_EQ(rig.count_posts(cmd::FrameBackground), 1);
+    EXPECT_FLOAT_EQ(rig.last_post(cmd::TubeAnimation)->f1, rig.engine->tube_meter);
+    EXPECT_EQ(rig.last_post(cmd::TubeAnimation)->i1, 1);
     EXPECT_FALSE(rig.engine->tube_meter_request);
     EXPECT_FALSE(rig.engine->frame_view_refresh_request);
     rig.render(loud);
-    EXPECT_EQ(rig.count_posts(549), 1);
-    EXPECT_EQ(rig.count_posts(550), 1);
+    EXPECT_EQ(rig.count_posts(cmd::TubeAnimation), 1);
+    EXPECT_EQ(rig.count_posts(cmd::FrameBackground), 1);
 }
 } // namespace
 
@@ -699,7 +700,7 @@ TEST(MasterChainThroughTheProcessor, MetersFallPerChunkAndTheTubeRequestPostsOnc
     p.harness.run(300); // chunks of 128, 128 and 44 samples, all silent
     EXPECT_NEAR(e.output_meter_left, 0.5f - 8e-5f * 300.0f, 1e-6f);
     EXPECT_NEAR(e.output_meter_right, 0.5f - 8e-5f * 300.0f, 1e-6f);
-    EXPECT_EQ(p.harness.engine_posts(549).size(), 1u);
+    EXPECT_EQ(p.harness.engine_posts(cmd::TubeAnimation).size(), 1u);
     EXPECT_FALSE(e.tube_meter_request);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
@@ -261,7 +262,7 @@ TEST_F(SequencerSound, PlaysItsStepsAtTheHostsSixteenthsWithRestsAndVelocities)
         delete_all_command_posts(*e.poster.posts);
         e.poster.posts->clear();
         h.run(128);
-        for (const COMMAND_POST* post : h.engine_posts(553))
+        for (const COMMAND_POST* post : h.engine_posts(cmd::NoteVelocity))
             starts.push_back({128 * block + e.seq_on_offset[0], e.seq_current_note[0], post->f1});
     }
     // 200 blocks are 25,600 samples: steps at 1 + k x 5,512 for k = 0..4, the second a rest.
@@ -295,7 +296,7 @@ TEST_F(SequencerSound, StepsStretchWhenTheHostSlowsDown)
         delete_all_command_posts(*e.poster.posts);
         e.poster.posts->clear();
         h.run(128);
-        if (!h.engine_posts(553).empty()) starts.push_back(128 * block + e.seq_on_offset[0]);
+        if (!h.engine_posts(cmd::NoteVelocity).empty()) starts.push_back(128 * block + e.seq_on_offset[0]);
     }
     // Notes at 1 and 11,025 (the rest between) at 120 BPM; from the change on, a sixteenth is
     // 11,025 samples.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 
@@ -56,7 +57,7 @@ TEST_F(PresetCommands, TheLastLoadOfABurstWinsAfterOneFade)
     const juce::File keys = preset("Keys", "Tine Electric Piano.zdr");
     const juce::File lead = preset("Leads", "Bright Saw Lead.zdr");
     ASSERT_TRUE(keys.existsAsFile() && lead.existsAsFile());
-    send({command(633, 0, keys.getFullPathName()), command(633, 5, lead.getFullPathName())});
+    send({command(cmd::LoadPreset, 0, keys.getFullPathName()), command(cmd::LoadPreset, 5, lead.getFullPathName())});
     EXPECT_TRUE(engine().pending_load);
     EXPECT_EQ(engine().preset_index, 5);
     // The fade lasts 5 ms (221 samples at 44,100 Hz); the file thread reads the file after it.
@@ -69,7 +70,7 @@ TEST_F(PresetCommands, TheLastLoadOfABurstWinsAfterOneFade)
 
 TEST_F(PresetCommands, ALoadWithoutAPathIsDiscarded)
 {
-    send({command(633, 3)});
+    send({command(cmd::LoadPreset, 3)});
     EXPECT_FALSE(engine().pending_load);
 }
 
@@ -78,7 +79,7 @@ TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
     delete_all_command_posts(*engine().poster.posts);
     // Executed without a block; the file thread's answer is applied at the next chunk, whose
     // posts stay in the engine's poster until the next block's pump.
-    std::vector<COMMAND_POST*> batch{command(635)};
+    std::vector<COMMAND_POST*> batch{command(cmd::RescanPresets)};
     engine().COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
     delete_all_command_posts(batch);
     EXPECT_TRUE(codes_since(0).empty());
@@ -88,8 +89,9 @@ TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
     engine().process_Less_Than_32(out, 0, 128);
     std::vector<int> paths_and_lists;
     for (int code : codes_since(0))
-        if (code >= 542 && code <= 546) paths_and_lists.push_back(code);
-    EXPECT_EQ(paths_and_lists, (std::vector<int>{542, 543, 544, 545, 546}));
+        if (code >= cmd::EffectPresetsFolder && code <= cmd::PresetListing) paths_and_lists.push_back(code);
+    EXPECT_EQ(paths_and_lists, (std::vector<int>{cmd::EffectPresetsFolder, cmd::MoviesFolder, cmd::OptionPathText,
+                                                 cmd::PresetsFolder, cmd::PresetListing}));
     delete_all_command_posts(*engine().poster.posts);
 }
 
@@ -97,7 +99,7 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
 {
     engine().knob_value[75] = 0.3125f;
     const juce::File saved = preset("Keys", "Saved By Test.zdr");
-    send({command(636, 0, saved.getFullPathName())});
+    send({command(cmd::SavePreset, 0, saved.getFullPathName())});
     zendra_test::wait_for_file_thread(engine());
     ASSERT_TRUE(saved.existsAsFile());
     engine().knob_value[75] = 0.9f;
@@ -107,10 +109,10 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
     const int folders = engine().preset_folder_count;
     ASSERT_GT(folders, 1);
     harness.run(128); // the save's list refresh
-    send({command(628, 1)});
+    send({command(cmd::ChoosePresetFolder, 1)});
     EXPECT_EQ(engine().preset_folder_index, 1);
     EXPECT_EQ(engine().preset_index, -1);
-    send({command(628, folders)}); // unknown to the engine: the selection stays
+    send({command(cmd::ChoosePresetFolder, folders)}); // unknown to the engine: the selection stays
     EXPECT_EQ(engine().preset_folder_index, 1);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "engine/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
@@ -704,7 +705,7 @@ TEST_F(Presets, AMissingFileChangesNothingButTheRefresh)
     expect_same_sound(before, snapshot(*a));
     EXPECT_EQ(name, a->current_preset_name);
     std::vector<COMMAND_POST*> posts = a.drain();
-    EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == 547; }));
+    EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetLoaded; }));
     delete_all_command_posts(posts);
 }
 
@@ -771,7 +772,7 @@ TEST_F(Presets, ARestoredStateIsAnnouncedFromHost)
     a->preset_index = -2;
     a->Init_Some_After_Load();
     std::vector<COMMAND_POST*> posts = a.drain();
-    auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == 547; });
+    auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetLoaded; });
     ASSERT_NE(it, posts.end());
     EXPECT_EQ((*it)->i1, -2);
     EXPECT_STREQ((*it)->text, "From Host");

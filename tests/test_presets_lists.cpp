@@ -13,6 +13,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/bounded_text.h"
+#include "engine/command_codes.h"
 #include "engine/send_folder_and_preset_list.h"
 #include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
@@ -93,7 +94,7 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
     engine->update_preset_manager_names_to_gui();
     std::vector<COMMAND_POST*> posts = drain();
     ASSERT_EQ(posts.size(), 1u);
-    ASSERT_EQ(posts[0]->code, 546);
+    ASSERT_EQ(posts[0]->code, cmd::PresetListing);
     auto* list = static_cast<send_folder_and_preset_list*>(posts[0]->object);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->folder_name, "Keys");
@@ -111,7 +112,7 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
     // selection does not move to it.
     ASSERT_TRUE(engine->RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
     posts = drain();
-    auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == 546; });
+    auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetListing; });
     ASSERT_NE(it, posts.end());
     list = static_cast<send_folder_and_preset_list*>((*it)->object);
     EXPECT_EQ(*list->preset_names, (std::vector<std::string>{"Alpha", "middle", "zed"}));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
@@ -343,7 +344,7 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     h.run(128);
     const float perChunk = 1.0f - e.selector_light_level[2];
     EXPECT_NEAR(perChunk, 9.375e-5f * 128.0f, 1e-6);
-    EXPECT_TRUE(h.engine_posts(509).empty());
+    EXPECT_TRUE(h.engine_posts(cmd::LightLevel).empty());
     EXPECT_EQ(e.preset_modified_changed, 1);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(h.processor().createEditorIfNeeded());
@@ -351,11 +352,11 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     const float before = e.selector_light_level[2];
     h.run(128);
     EXPECT_NEAR(before - e.selector_light_level[2], 2.0f * perChunk, 1e-6) << "block and chunk both decay it";
-    const auto lights = h.engine_posts(509);
+    const auto lights = h.engine_posts(cmd::LightLevel);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights[0]->i1, 2);
     EXPECT_EQ(lights[0]->f1, before - perChunk) << "the block posts its own step, before the chunks";
-    const auto display = h.engine_posts(502);
+    const auto display = h.engine_posts(cmd::PresetModified);
     ASSERT_EQ(display.size(), 1u);
     EXPECT_EQ(display[0]->i1, 1);
     EXPECT_EQ(e.preset_modified_changed, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
@@ -333,16 +334,16 @@ TEST_F(Chunk, SoundActivityIsPostedOnItsTransitionsOnly)
 {
     h.note_on(60, 100, 5);
     h.run(256);
-    auto posts = h.engine_posts(554);
+    auto posts = h.engine_posts(cmd::SoundActive);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0]->i1, 1);
     EXPECT_TRUE(e.sound_active);
     h.run(256);
-    EXPECT_TRUE(h.engine_posts(554).empty());
+    EXPECT_TRUE(h.engine_posts(cmd::SoundActive).empty());
     for (Voice& v : e.voices)
         v.active = false;
     h.run(256);
-    posts = h.engine_posts(554);
+    posts = h.engine_posts(cmd::SoundActive);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0]->i1, 0);
     EXPECT_FALSE(e.sound_active);
@@ -399,7 +400,7 @@ TEST_F(Chunk, EnvelopeZoomSettlesAndStopsPosting)
     {
         delete_all_command_posts(*e.poster.posts);
         e.process_Less_Than_32(out, 0, 128);
-        posted += static_cast<int>(h.engine_posts(552).size());
+        posted += static_cast<int>(h.engine_posts(cmd::EnvelopeZoom).size());
     }
     EXPECT_NEAR(e.env_zoom[0], 296.0f / 1.08f, 1e-3);
     EXPECT_EQ(e.env_zoom_smoothed, e.env_zoom[0]);
@@ -407,7 +408,7 @@ TEST_F(Chunk, EnvelopeZoomSettlesAndStopsPosting)
     EXPECT_LT(posted, 2000);
     delete_all_command_posts(*e.poster.posts);
     e.process_Less_Than_32(out, 0, 128);
-    EXPECT_TRUE(h.engine_posts(552).empty());
+    EXPECT_TRUE(h.engine_posts(cmd::EnvelopeZoom).empty());
 }
 
 TEST_F(Chunk, StereoSpreadDelaysTheRightChannel)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
@@ -209,7 +210,7 @@ TEST_F(Midi, RandomBindingOfLfosCToEWithCtrlAndShift)
 TEST_F(Midi, ModifierKeysArriveWithCommand608)
 {
     COMMAND_POST post;
-    post.code = 608;
+    post.code = cmd::ModifierKeys;
     post.valid = true;
     post.i1 = 1;
     post.i2 = 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"
@@ -309,8 +310,8 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     h.note_on(60, 100, 1);
     h.note_off(60, 2);
     h.run(128);
-    ASSERT_EQ(h.engine_posts(561).size(), 1u);
-    EXPECT_EQ(h.engine_posts(561)[0]->i1, 1);
+    ASSERT_EQ(h.engine_posts(cmd::HoldLight).size(), 1u);
+    EXPECT_EQ(h.engine_posts(cmd::HoldLight)[0]->i1, 1);
     const int v = held_voice_of(e, 60);
     ASSERT_GE(v, 0);
     EXPECT_FALSE(gates_closed(e.voices[v]));
@@ -321,8 +322,8 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     EXPECT_TRUE(gates_closed(e.voices[v]));
     EXPECT_EQ(e.voices[v].envelopes[0].release_start, 50);
     EXPECT_EQ(e.held_mark[60], -1);
-    ASSERT_EQ(h.engine_posts(561).size(), 1u);
-    EXPECT_EQ(h.engine_posts(561)[0]->i1, 0);
+    ASSERT_EQ(h.engine_posts(cmd::HoldLight).size(), 1u);
+    EXPECT_EQ(h.engine_posts(cmd::HoldLight)[0]->i1, 0);
 
     // The editor's switch: the release waits for the next block's MIDI and happens at offset 0.
     e.hold_on = true;
@@ -343,7 +344,7 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     auto hold = [&](int on)
     {
         auto* post = new COMMAND_POST;
-        post->code = 651;
+        post->code = cmd::Hold;
         post->valid = true;
         post->i1 = on;
         std::vector<COMMAND_POST*> posts{post};
@@ -401,14 +402,14 @@ TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
     h.note_on(60, 127);
     h.run(128);
     EXPECT_EQ(active_count(e), 0);
-    ASSERT_EQ(h.engine_posts(553).size(), 1u);
-    EXPECT_FLOAT_EQ(h.engine_posts(553)[0]->f1, 1.0f);
+    ASSERT_EQ(h.engine_posts(cmd::NoteVelocity).size(), 1u);
+    EXPECT_FLOAT_EQ(h.engine_posts(cmd::NoteVelocity)[0]->f1, 1.0f);
 
     // A stored unison count far beyond 15 stacks at most 15 more starts.
     e.options[209].int_value = 1000000;
     h.note_on(62, 127);
     h.run(128);
-    EXPECT_EQ(h.engine_posts(553).size(), 16u);
+    EXPECT_EQ(h.engine_posts(cmd::NoteVelocity).size(), 16u);
     EXPECT_EQ(active_count(e), 0);
     e.options[209].int_value = 0;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
 
@@ -203,7 +204,7 @@ TEST_F(Shapes, SendNewLfoFramePostsACopyOfTheCurrentSlot)
     engine->control_value[10 + lfo] = (11 + 0.5f) / 18.0f; // "STEP SEQUENCER": rebuilt from the steps
     engine->send_new_lfo_frame_to_gui(lfo);
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0]->code, 525);
+    EXPECT_EQ(posts[0]->code, cmd::LfoShape);
     EXPECT_EQ(posts[0]->index, lfo);
     EXPECT_EQ(posts[0]->i1, 1);
     ASSERT_NE(posts[0]->data, nullptr);
