@@ -75,8 +75,8 @@ void POST_COMMAND::set_pool(CommandPool* source, bool keep_room)
     if (pool != nullptr && keep_room) posts->reserve(pool->records.capacity());
 }
 
-void POST_COMMAND::POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2,
-                           float f3, int i1, int i2, int i3, void* object, char* text, float* data)
+void POST_COMMAND::POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3,
+                        int i1, int i2, int i3, void* object, char* text, float* data)
 {
     COMMAND_POST* post = nullptr;
     if (pool != nullptr)

@@ -72,7 +72,7 @@ public:
 
     // Appends a new record; `text` and `data` pass to the record.
     void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1,
-                 int i2, int i3, void* object, char* text, float* data);
+              int i2, int i3, void* object, char* text, float* data);
 
     // Moves every pending record with a code in 501..655 behind what `destination` holds.
     void fill_all_posts(std::vector<COMMAND_POST*>* destination);

@@ -19,6 +19,6 @@ constexpr int kNameSlotSize = 128;
 constexpr int kMonoScratchSize = 65536;
 constexpr int kMaxPresetFolders = 64;
 constexpr int kMaxPresetsPerFolder = 1024;
-constexpr double kSampleRateRatioFactor = 2.267573696e-5;  // 1/44,100, truncated
+constexpr double kSampleRateRatioFactor = 2.267573696e-5; // 1/44,100, truncated
 
 typedef float Frame[kFrameSize];

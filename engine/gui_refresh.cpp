@@ -49,7 +49,7 @@ void Gyrex_FX_ZS2::Post_Path_Texts()
         if (text == nullptr) continue;
         const bool presets = p.code == cmd::PresetsFolder;
         POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_folder_index : 0, presets ? preset_index : 0, 0,
-                nullptr, text, nullptr);
+             nullptr, text, nullptr);
     }
 }
 
@@ -220,8 +220,7 @@ void Gyrex_FX_ZS2::generate_all_message_for_blinking(bool blink)
         bool complete = true;
         for (int k = 0; k < kKnobCount; ++k)
         {
-            const bool rule =
-                envelope_drag ? RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && RV_Allow_LFO_Bind_Knob(k));
+            const bool rule = envelope_drag ? RV_Allow_ADSR_Bind_Knob(k) : (lfo_drag && RV_Allow_LFO_Bind_Knob(k));
             const bool modulated = any_drag && rule && Knob_Modulated_By(lfo_rules, k);
             knobs->level[k] = blink_phase;
             knobs->position[k] = knob_trace_position[k];

@@ -66,4 +66,7 @@ inline int64_t seed_clock()
 }
 
 // A value >= 0 makes seed_clock() answer it; -1 returns to the wall clock.
-inline void pin_seed_clock(int64_t seconds) { seed_clock_detail::pinned().store(seconds, std::memory_order_relaxed); }
+inline void pin_seed_clock(int64_t seconds)
+{
+    seed_clock_detail::pinned().store(seconds, std::memory_order_relaxed);
+}

@@ -13,8 +13,7 @@ void CommandRing::push(std::vector<COMMAND_POST*>& posts)
     for (size_t i = 0; i < m; ++i)
     {
         COMMAND_POST* post = posts[i];
-        if (post == nullptr)
-            continue;
+        if (post == nullptr) continue;
         if (write - read_counter.load(std::memory_order_acquire) >= kSlots)
         {
             delete_command_post(post);
@@ -55,8 +54,7 @@ void CommandRing::delete_all()
 
 void apply_overflow_rule(std::vector<COMMAND_POST*>& batch, std::vector<COMMAND_POST*>& parking)
 {
-    if (batch.size() <= kOverflowThreshold)
-        return;
+    if (batch.size() <= kOverflowThreshold) return;
     parking.clear();
     for (size_t i = 0; i < batch.size(); ++i)
     {

@@ -73,8 +73,7 @@ void ZendraSynthAudioProcessorEditor::paint(juce::Graphics&) {}
 
 void ZendraSynthAudioProcessorEditor::resized()
 {
-    if (gui != nullptr)
-        gui->setBounds(0, 0, kWidth, kHeight);
+    if (gui != nullptr) gui->setBounds(0, 0, kWidth, kHeight);
 }
 
 void ZendraSynthAudioProcessorEditor::timerCallback()
@@ -86,8 +85,7 @@ void ZendraSynthAudioProcessorEditor::timerCallback()
 
 bool ZendraSynthAudioProcessorEditor::COMMAND_RING_Main_POST_Routine_GUI()
 {
-    if (owner.isSuspended())
-        return false;
+    if (owner.isSuspended()) return false;
     owner.engine_to_editor_ring.drain(*batch);
     apply_overflow_rule(*batch, *parking);
     delete_all_command_posts(*outgoing);
@@ -100,13 +98,12 @@ bool ZendraSynthAudioProcessorEditor::COMMAND_RING_Main_POST_Routine_GUI()
 void ZendraSynthAudioProcessorEditor::COMMAND_send_and_get_All_POST()
 {
     fill_all_posts(outgoing);
-    if (gui == nullptr)
-        return;
+    if (gui == nullptr) return;
     gui->COMMAND_execute_GUI_POST(batch);
 
-    auto drain = [this](POST_COMMAND* poster) {
-        if (poster != nullptr)
-            poster->fill_all_posts(outgoing);
+    auto drain = [this](POST_COMMAND* poster)
+    {
+        if (poster != nullptr) poster->fill_all_posts(outgoing);
     };
     drain(gui.get());
     for (POST_COMMAND* knob : gui->knob_posters)
@@ -128,7 +125,10 @@ void ZendraSynthAudioProcessorEditor::COMMAND_send_and_get_All_POST()
 }
 
 // Dropped files are not taken yet.
-bool ZendraSynthAudioProcessorEditor::isInterestedInFileDrag(const juce::StringArray&) { return false; }
+bool ZendraSynthAudioProcessorEditor::isInterestedInFileDrag(const juce::StringArray&)
+{
+    return false;
+}
 void ZendraSynthAudioProcessorEditor::filesDropped(const juce::StringArray&, int, int) {}
 void ZendraSynthAudioProcessorEditor::fileDragEnter(const juce::StringArray&, int, int) {}
 void ZendraSynthAudioProcessorEditor::fileDragExit(const juce::StringArray&) {}

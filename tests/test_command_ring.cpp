@@ -49,7 +49,7 @@ TEST(Poster, PostAndFillKeepOrderAndMoveOnlyPumpCodes)
     poster.POST(true, cmd::KnobValue, 1, 1.5, 2.5, 3.5, 0.1f, 0.2f, 0.3f, 4, 5, 6, &object, nullptr, nullptr);
     poster.POST(true, cmd::SendActive, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     poster.POST(true, cmd::KnobValue, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
-    poster.POST(true, 700, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);  // outside 501..655
+    poster.POST(true, 700, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr); // outside 501..655
 
     COMMAND_POST* first = (*poster.posts)[0];
     EXPECT_TRUE(first->flag && first->valid);
@@ -140,22 +140,23 @@ TEST(CommandRing, TwoThreadsDeliverEveryRecordOnceInOrder)
     auto ring = std::make_unique<CommandRing>();
     constexpr int total = 200000;
     std::atomic<bool> done{false};
-    std::thread producer([&] {
-        std::vector<COMMAND_POST*> chunk;
-        int next = 0;
-        while (next < total)
+    std::thread producer(
+        [&]
         {
-            // Push only what surely fits, so nothing is dropped and the count can be checked.
-            const int room = static_cast<int>(CommandRing::kSlots - ring->size());
-            const int n = std::min({room, 300, total - next});
-            for (int i = 0; i < n; ++i)
-                chunk.push_back(make_post(cmd::KnobPress, next++));
-            ring->push(chunk);
-            if (n == 0)
-                std::this_thread::yield();
-        }
-        done = true;
-    });
+            std::vector<COMMAND_POST*> chunk;
+            int next = 0;
+            while (next < total)
+            {
+                // Push only what surely fits, so nothing is dropped and the count can be checked.
+                const int room = static_cast<int>(CommandRing::kSlots - ring->size());
+                const int n = std::min({room, 300, total - next});
+                for (int i = 0; i < n; ++i)
+                    chunk.push_back(make_post(cmd::KnobPress, next++));
+                ring->push(chunk);
+                if (n == 0) std::this_thread::yield();
+            }
+            done = true;
+        });
     int expected = 0;
     bool in_order = true;
     std::vector<COMMAND_POST*> batch;
@@ -168,8 +169,7 @@ TEST(CommandRing, TwoThreadsDeliverEveryRecordOnceInOrder)
             ++expected;
         }
         delete_all_command_posts(batch);
-        if (batch.empty() && done && ring->size() == 0)
-            break;
+        if (batch.empty() && done && ring->size() == 0) break;
     }
     producer.join();
     EXPECT_TRUE(in_order);
@@ -198,11 +198,11 @@ TEST_F(PumpTest, WithoutAnEditorTheEnginesPostsAreDeletedAtTheNextBlock)
 TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
 {
     ZendraSynthAudioProcessor p;
-    delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
+    delete_all_command_posts(*p.engine->poster.posts); // what the engine posted while it was built
     std::vector<COMMAND_POST*> from_editor{make_post(cmd::KnobPress, 3), make_post(700, 4), nullptr};
     from_editor[1]->valid = true;
     p.editor_to_engine_ring.push(from_editor);
-    EXPECT_EQ(p.editor_to_engine_ring.size(), 2u);  // the null entry is not pushed
+    EXPECT_EQ(p.editor_to_engine_ring.size(), 2u); // the null entry is not pushed
     // Without dropping, what the engine posts is pushed at once behind what the processor posted.
     p.POST(true, cmd::FrameBackground, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     p.engine->POST(true, cmd::KnobValue, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
@@ -222,7 +222,7 @@ TEST_F(PumpTest, EditorRecordsReachTheEngineAndItsPostsLeaveInTheSamePass)
 TEST_F(PumpTest, NewEditorReceivesPendingPostsAtOnceAndClosingDropsItsOwn)
 {
     ZendraSynthAudioProcessor p;
-    delete_all_command_posts(*p.engine->poster.posts);  // what the engine posted while it was built
+    delete_all_command_posts(*p.engine->poster.posts); // what the engine posted while it was built
     // Left over from a closing editor: pushed ahead of the state posts of the new one.
     p.outgoing->push_back(make_post(cmd::LightLevel, 11));
     p.engine->POST(true, cmd::KnobValue, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

@@ -72,7 +72,7 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
     e.knob_value[0] = 0.5f;
     run(cmd::LfoSendDrag, 0, 1); // LFO A's first send is dragged
     run(cmd::DragEnterKnob, 25); // over knob 25: bound to it, so knob 25 is modulated
-    e.IP_Decide_Trace_Mode(); // the renderer's trace pointers
+    e.IP_Decide_Trace_Mode();    // the renderer's trace pointers
     for (int i = 0; i < kFrameSize; ++i)
         e.value_trace[25][i] = static_cast<float>(i) / kFrameSize;
     delete_all_command_posts(*e.poster.posts);

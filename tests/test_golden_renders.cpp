@@ -102,8 +102,9 @@ std::string render(ZendraSynthAudioProcessor& p, double rate, int block, double 
         juce::MidiBuffer midi;
         for (const NoteEvent& e : events)
             if (e.block == b)
-                midi.addEvent(e.velocity > 0 ? juce::MidiMessage::noteOn(1, e.note, static_cast<juce::uint8>(e.velocity))
-                                             : juce::MidiMessage::noteOff(1, e.note),
+                midi.addEvent(e.velocity > 0
+                                  ? juce::MidiMessage::noteOn(1, e.note, static_cast<juce::uint8>(e.velocity))
+                                  : juce::MidiMessage::noteOff(1, e.note),
                               e.offset);
         p.processBlock(buffer, midi);
         for (int c = 0; c < 2; ++c)
@@ -162,8 +163,7 @@ std::map<std::string, std::string> compute_fingerprints()
         for (double rate : {44100.0, 96000.0})
             for (int block : {64, 512})
             {
-                const std::string suffix =
-                    "@" + std::to_string(static_cast<int>(rate)) + "/" + std::to_string(block);
+                const std::string suffix = "@" + std::to_string(static_cast<int>(rate)) + "/" + std::to_string(block);
                 struct Play
                 {
                     const char* label;

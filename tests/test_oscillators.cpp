@@ -426,8 +426,7 @@ TEST(FramePhaseEffects, BendsAndWindows)
 
     // Bends: amount 0.001 is almost a^16; amount 1 stops at 0.999, never the identity.
     e.osc1_frame_effect_selector = 1;
-    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f,
-                1e-6);
+    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f, 1e-6);
     EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
     e.osc1_frame_effect_selector = 2;
     EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);

@@ -38,18 +38,21 @@ TEST(Processor, BusLayoutRule)
         bool supported;
     };
     const Case cases[] = {
-        {Set::disabled(), Set::mono(), true},      {Set::disabled(), Set::stereo(), true},
-        {Set::disabled(), Set::create5point1(), false}, {Set::mono(), Set::mono(), true},
-        {Set::mono(), Set::stereo(), true},        {Set::stereo(), Set::stereo(), true},
-        {Set::stereo(), Set::mono(), false},       {Set::create5point1(), Set::stereo(), false},
+        {Set::disabled(), Set::mono(), true},
+        {Set::disabled(), Set::stereo(), true},
+        {Set::disabled(), Set::create5point1(), false},
+        {Set::mono(), Set::mono(), true},
+        {Set::mono(), Set::stereo(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::stereo(), Set::mono(), false},
+        {Set::create5point1(), Set::stereo(), false},
         {Set::disabled(), Set::disabled(), false},
     };
     ZendraSynthAudioProcessor p;
     for (const Case& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
-        if (!c.input.isDisabled())
-            layout.inputBuses.add(c.input);
+        if (!c.input.isDisabled()) layout.inputBuses.add(c.input);
         layout.outputBuses.add(c.output);
         EXPECT_EQ(p.isBusesLayoutSupported(layout), c.supported)
             << c.input.getDescription() << " -> " << c.output.getDescription();
@@ -72,9 +75,9 @@ TEST(Processor, SampleRateReachesTheEngine)
     EXPECT_EQ(e.sample_rate_ratio, 48000.0 * 2.267573696e-5);
     EXPECT_EQ(e.inverse_sample_rate_ratio, 1.0 / (48000.0 * 2.267573696e-5));
 
-    p.prepareToPlay(0.0, 512);  // ignored
+    p.prepareToPlay(0.0, 512); // ignored
     EXPECT_EQ(e.sample_rate, 48000.0);
-    p.prepareToPlay(11025.0, 512);  // too low: the reference rate
+    p.prepareToPlay(11025.0, 512); // too low: the reference rate
     EXPECT_EQ(e.sample_rate, 44100.0);
     EXPECT_EQ(e.sample_rate_ratio, 44100.0 * 2.267573696e-5);
     p.prepareToPlay(std::numeric_limits<double>::quiet_NaN(), 512);
@@ -91,7 +94,7 @@ TEST(Processor, BlocksOfAnySizeAreSilentWithoutNotes)
         juce::AudioBuffer<float> buffer(2, size);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < size; ++i)
-                buffer.setSample(ch, i, 0.5f);  // what the host left in the buffer must not leak out
+                buffer.setSample(ch, i, 0.5f); // what the host left in the buffer must not leak out
         juce::MidiBuffer midi;
         p.processBlock(buffer, midi);
         for (int ch = 0; ch < 2; ++ch)

@@ -4,8 +4,8 @@
 // --- poster: every record the engine posts waits here until the pump moves it -----------------
 POST_COMMAND poster;
 
-void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1,
-             int i2, int i3, void* object, char* text, float* data)
+void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1, int i2,
+          int i3, void* object, char* text, float* data)
 {
     poster.POST(flag, code, index, d1, d2, d3, f1, f2, f3, i1, i2, i3, object, text, data);
 }
@@ -23,7 +23,7 @@ void Set_Sample_Rate(double rate);
 // Loads the preset chosen at start: the default preset option, else the factory "Cubic Bass".
 void Load_Initial_Preset();
 
-double import_reference_rate = 44100.0;  // handed to the audio-file import worker
+double import_reference_rate = 44100.0; // handed to the audio-file import worker
 std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
 
 // Clear requests, executed and reset by the next block.
@@ -81,7 +81,7 @@ RandomSource random_generator;
 Option_type options[kOptionSlotCount];
 
 // Mono scratch: the right channel while the host gives one channel.
-float* mono_scratch = nullptr;  // kMonoScratchSize floats
+float* mono_scratch = nullptr; // kMonoScratchSize floats
 
 // Paths of the data folder (256-byte buffers, zero-terminated).
 char data_folder_path[kPathSize] = {};

@@ -32,5 +32,3 @@ int32_t& Send_Destination(int send_knob);
 // The host index and value of the most recent host change (read by the LFO recorder).
 int32_t last_host_index = -1;
 float last_host_value = 0.0f;
-
-

@@ -70,8 +70,14 @@ protected:
 struct WindowAllocationsUnchecked
 {
 #if defined(__SANITIZE_ADDRESS__)
-    WindowAllocationsUnchecked() { __lsan_disable(); }
-    ~WindowAllocationsUnchecked() { __lsan_enable(); }
+    WindowAllocationsUnchecked()
+    {
+        __lsan_disable();
+    }
+    ~WindowAllocationsUnchecked()
+    {
+        __lsan_enable();
+    }
 #endif
 };
 

@@ -22,8 +22,7 @@ std::string make_home()
 {
     char pattern[] = "/tmp/zendra-test-home-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    if (dir == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
     std::filesystem::create_directories(std::filesystem::path(dir) / "Music");
     setenv("HOME", dir, 1);
     unsetenv("XDG_MUSIC_DIR");
