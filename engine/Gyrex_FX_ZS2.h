@@ -11,6 +11,7 @@
 #include "engine/Option_type.h"
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/blink_tables.h"
+#include "engine/block_entry.h"
 #include "engine/option_lists.h"
 #include "engine/Voice.h"
 #include "engine/preset_image.h"
@@ -42,6 +43,22 @@ class ResamplerFlt;
 class Gyrex_FX_ZS2
 {
 public:
+    // One audio block, as the shell calls it, in this order: begin_block (before the shell enters
+    // its flush-to-zero scope), begin_events, midi_event for each event in time order, render,
+    // end_block. The shell stops after begin_block when the host gives no channel.
+    void begin_block(const Host_Block_Input& input); // applies changed host values
+    void begin_events();                             // editor lights, per-block clears
+    void midi_event(const uint8_t* data, int size, int sample_position);
+    // out[0] is the left channel and out[1] the right one; a mono block uses out[0] only and
+    // receives the mean of both channels.
+    void render(float* const* out, int samples, bool mono);
+    void end_block();
+
+    // The block's transport, length and editor flag, kept from begin_block for the later steps.
+    Host_Transport block_transport;
+    long block_samples = 0;
+    bool block_editor_open = false;
+
 #include "engine/members/core.h"
 #include "engine/members/host_params.h"
 #include "engine/members/options.h"

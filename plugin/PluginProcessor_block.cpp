@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/host_param_table.h"
@@ -52,8 +51,7 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     COMMAND_RING_Main_POST_Routine_ENGINE(true, false);
     Gyrex_FX_ZS2& e = *engine;
 
-    // Host-parameter synchronisation: a host change reaches the engine once, in the first block
-    // after it; values the engine pushed were stored as exchanged already.
+    Host_Block_Input input;
     if (host_params != nullptr)
     {
         const int count = std::min(static_cast<int>(host_params->size()), kHostParamCount);
@@ -62,21 +60,31 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
             const VARN_HOST_PARAM* record = (*host_params)[static_cast<size_t>(i)];
             if (record == nullptr) continue;
             bool usable = false;
-            const float v = normalised_host_value(*record, usable);
-            if (!usable) continue;
-            if (!(v == e.host_param_last_value[i]))
-            {
-                e.my_setParameter_from_HOST(i, v);
-                e.host_param_last_value[i] = v;
-            }
+            input.host_value[i] = normalised_host_value(*record, usable);
+            input.host_value_usable[i] = usable;
         }
     }
 
-    const bool editorOpen = editor_is_open();
+    juce::AudioPlayHead* playHead = getPlayHead();
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (playHead != nullptr) position = playHead->getPosition();
+    input.transport.play_head = playHead != nullptr;
+    if (position.hasValue())
+    {
+        input.transport.tempo = position->getBpm().orFallback(120.0);
+        const auto signature = position->getTimeSignature().orFallback(juce::AudioPlayHead::TimeSignature{});
+        input.transport.numerator = signature.numerator;
+        input.transport.denominator = signature.denominator;
+        input.transport.seconds = position->getTimeInSeconds().orFallback(0.0);
+    }
+
+    const int n = buffer.getNumSamples();
+    input.samples = n;
+    input.editor_open = editor_is_open();
+    e.begin_block(input);
 
     juce::ScopedNoDenormals noDenormals;
 
-    const int n = buffer.getNumSamples();
     if (inputs < outputs && !buffer.hasBeenCleared())
         for (int ch = inputs; ch < std::min(outputs, buffer.getNumChannels()); ++ch)
             buffer.clear(ch, 0, n);
@@ -84,56 +92,12 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     const bool mono = outputs < 2 || buffer.getNumChannels() < 2;
     if (buffer.getNumChannels() == 0) return;
 
-    if (editorOpen) e.Block_Editor_Lights(n);
-    e.Block_Clear_Requests();
-    e.scheduled_change_count = 0;
-    e.Block_Update_Sequencer_Flag();
-
+    e.begin_events();
     for (const juce::MidiMessageMetadata event : midi)
-        e.MIDI_Process_Event(event.data, event.numBytes, event.samplePosition);
+        e.midi_event(event.data, event.numBytes, event.samplePosition);
     midi.clear();
-    e.MIDI_After_Events();
 
-    juce::AudioPlayHead* playHead = getPlayHead();
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (playHead != nullptr) position = playHead->getPosition();
-    double reportedTempo = 120.0;
-    int numerator = 4, denominator = 4;
-    double seconds = 0.0;
-    if (position.hasValue())
-    {
-        reportedTempo = position->getBpm().orFallback(120.0);
-        const auto signature = position->getTimeSignature().orFallback(juce::AudioPlayHead::TimeSignature{});
-        numerator = signature.numerator;
-        denominator = signature.denominator;
-        seconds = position->getTimeInSeconds().orFallback(0.0);
-    }
-    e.Block_Transport(playHead != nullptr, reportedTempo, numerator, denominator, seconds, n);
-    e.Block_Knob_Recorder(n);
-
-    if (e.learn_state == 5 && !(e.modifier_ctrl && e.modifier_shift)) e.learn_state = 1;
-
-    e.Block_Selectors();
-
-    // Render in chunks of 128 and a remainder. A mono block renders its right channel into the
-    // scratch, so a block longer than the scratch is rendered and folded in parts; the parts are
-    // multiples of 128, so the chunks fall where they would in one piece.
-    float* left = buffer.getWritePointer(0);
-    long done = 0;
-    do
-    {
-        const long part = mono ? std::min<long>(n - done, kMonoScratchSize) : n;
-        float* out[2] = {left + done, mono ? e.mono_scratch : buffer.getWritePointer(1)};
-        if (mono) std::memcpy(e.mono_scratch, left + done, sizeof(float) * static_cast<size_t>(part));
-        const long fullChunks = part / kChunkSize;
-        for (long k = 0; k < fullChunks; ++k)
-            e.process_Less_Than_32(out, kChunkSize * k, kChunkSize);
-        if (part % kChunkSize != 0) e.process_Less_Than_32(out, kChunkSize * fullChunks, part % kChunkSize);
-        if (mono)
-            for (long i = 0; i < part; ++i)
-                out[0][i] = (out[0][i] + e.mono_scratch[i]) * 0.5f;
-        done += part;
-    } while (done < n);
-
-    e.Block_Note_Bookkeeping();
+    float* out[2] = {buffer.getWritePointer(0), mono ? nullptr : buffer.getWritePointer(1)};
+    e.render(out, n, mono);
+    e.end_block();
 }
