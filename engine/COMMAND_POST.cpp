@@ -19,13 +19,9 @@ void release_unposted(CommandPool* pool, int code, void* object, char* text, flo
 {
     release_buffer(pool, text);
     release_buffer(pool, data);
-    if (object != nullptr && code >= kFirstEditorCode && code <= kLastEditorCode)
-    {
-        COMMAND_POST carrier;
-        carrier.code = code;
-        carrier.object = object;
-        release_post_object(&carrier);
-    }
+    // Through the pool's mailbox, as for a record deleted unexecuted: never freed on the audio
+    // thread when the pool has one.
+    if (code >= kFirstEditorCode && code <= kLastEditorCode) dispose_post_object(pool, code, object);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/command_codes.h"
 #include "engine/command_pool.h"
+#include "engine/send_folder_and_preset_list.h"
 #include "plugin/CommandRing.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -67,9 +68,20 @@ TEST(CommandPool, ADryPoolDropsAndCountsWithoutTouchingTheHeap)
     ASSERT_NE(orphan, nullptr);
     poster.POST(true, cmd::ValueText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, orphan, nullptr);
 
-    EXPECT_EQ(zendra_test::allocations_on_this_thread() - allocations, 0);
+    // A dropped post's heap object goes to the pool's mailbox, to be freed off this thread.
+    Post_Object_Mailbox mailbox;
+    pool.set_mailbox(&mailbox);
+    const int64_t listAllocations = zendra_test::allocations_on_this_thread();
+    auto* list = new send_folder_and_preset_list();
+    const int64_t listMade = zendra_test::allocations_on_this_thread() - listAllocations;
+    poster.POST(true, cmd::PresetListing, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, nullptr, nullptr);
+    EXPECT_EQ(mailbox.handed_over(), 1u);
+
+    EXPECT_EQ(zendra_test::allocations_on_this_thread() - allocations, listMade);
     EXPECT_EQ(zendra_test::frees_on_this_thread() - frees, 0);
-    EXPECT_EQ(pool.dropped(), 3u);
+    EXPECT_EQ(mailbox.free_handed_over(free_post_object), 1);
+    pool.set_mailbox(nullptr);
+    EXPECT_EQ(pool.dropped(), 4u);
     EXPECT_EQ(poster.posts->size(), 3u);
     EXPECT_EQ(pool.texts.available(), 1u);
     EXPECT_EQ(pool.records.available(), 0u);
