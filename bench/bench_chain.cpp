@@ -23,18 +23,18 @@ struct Chain_Bench
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         engine->Set_Sample_Rate(rate);
         const float on = sectionsOn ? 1.0f : 0.0f;
-        for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                      Gyrex_FX_ZS2::kReverbSwitch})
-            engine->control_value[c] = on;
+        for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                      Effects_Chain::kReverbSwitch})
+            engine->host_mirror.control_value[c] = on;
         const float knobs[][2] = {{60, 0.5f}, {61, 0.7f}, {62, 0.0f}, {63, 0.2f}, {64, 0.6f},
                                   {65, 1.0f}, {67, 0.5f}, {68, 0.7f}, {69, 0.5f}, {72, 0.7f}};
         for (const auto& k : knobs)
-            engine->knob_value[static_cast<int>(k[0])] = k[1];
-        engine->knob_value[66] = multiEffectType;
+            engine->host_mirror.knob_value[static_cast<int>(k[0])] = k[1];
+        engine->host_mirror.knob_value[66] = multiEffectType;
         // Silent chunks let the effect and mix records settle on the knobs.
         float* out[2] = {left, right};
         for (int k = 0; k < 64; ++k)
-            engine->process_Less_Than_32(out, 0, chunk);
+            engine->voice_engine.process_Less_Than_32(out, 0, chunk);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> u(-0.5f, 0.5f);
         for (float& s : source)
@@ -54,8 +54,8 @@ struct Chain_Bench
         std::copy(source.begin() + position, source.begin() + position + chunk, right);
         position = (position + chunk) % (static_cast<long>(source.size()) - chunk);
         float* out[2] = {left, right};
-        engine->Master_Chain(out, 0, chunk);
-        engine->Output_Peak_Meters(out, 0, chunk);
+        engine->chain.Master_Chain(out, 0, chunk);
+        engine->chain.Output_Peak_Meters(out, 0, chunk);
         benchmark::DoNotOptimize(left[0]);
         delete_all_command_posts(*engine->poster.posts);
     }

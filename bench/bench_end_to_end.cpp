@@ -55,7 +55,7 @@ void end_to_end(benchmark::State& state)
     const int64_t allocations = zendra_bench::allocations_on_this_thread() - allocationsBefore;
 
     int sounding = 0;
-    for (const Voice& v : p.processor.engine->voices)
+    for (const Voice& v : p.processor.engine->voice_engine.voices)
         sounding += v.active ? 1 : 0;
     const double blockSeconds = block / rate;
     const double audio = static_cast<double>(state.iterations()) * blockSeconds;

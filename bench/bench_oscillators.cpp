@@ -42,23 +42,23 @@ struct Voice_Bench
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         Gyrex_FX_ZS2& e = *engine;
         const bool all = s != kOsc1Constant && s != kOsc1EffectMoving;
-        e.control_value[24] = 1.0f;
-        e.control_value[33] = all ? 1.0f : 0.0f;
-        e.control_value[37] = all ? 1.0f : 0.0f;
-        e.control_value[40] = s == kThreeOscillatorsFiltered || s == kFmChainModulated ? 1.0f : 0.0f;
-        e.control_value[36] = s == kFmChainModulated || s == kRingModulation ? 1.0f : 0.0f;
-        e.knob_value[56] = s == kFmChainModulated ? 2.5f / 9.0f : 6.5f / 9.0f;
-        e.knob_value[57] = 0.5f;
-        e.osc2_waveform_selector = 0;
-        e.osc3_waveform_selector = 2;
-        e.osc1_frame_effect_selector = s == kOsc1EffectMoving ? 3 : 0;
-        e.destination_record[89].value = 0.5f;
+        e.host_mirror.control_value[24] = 1.0f;
+        e.host_mirror.control_value[33] = all ? 1.0f : 0.0f;
+        e.host_mirror.control_value[37] = all ? 1.0f : 0.0f;
+        e.host_mirror.control_value[40] = s == kThreeOscillatorsFiltered || s == kFmChainModulated ? 1.0f : 0.0f;
+        e.host_mirror.control_value[36] = s == kFmChainModulated || s == kRingModulation ? 1.0f : 0.0f;
+        e.host_mirror.knob_value[56] = s == kFmChainModulated ? 2.5f / 9.0f : 6.5f / 9.0f;
+        e.host_mirror.knob_value[57] = 0.5f;
+        e.block_state.osc2_waveform_selector = 0;
+        e.block_state.osc3_waveform_selector = 2;
+        e.block_state.osc1_frame_effect_selector = s == kOsc1EffectMoving ? 3 : 0;
+        e.modulation.destination_record[89].value = 0.5f;
 
-        Voice& v = e.voices[0];
+        Voice& v = e.voice_engine.voices[0];
         v.active = true;
         v.start_offset = -1;
         v.note = 57;
-        const float base = e.note_frequency[57] * e.inverse_sample_rate;
+        const float base = e.tables.note_frequency[57] * e.block_state.inverse_sample_rate;
         for (int i = 0; i < 3; ++i)
         {
             Generator_Unit& u = v.units[i];
@@ -89,20 +89,20 @@ struct Voice_Bench
     void prepare(Scenario s, long k)
     {
         Gyrex_FX_ZS2& e = *engine;
-        Voice& v = e.voices[0];
-        for (auto& g : e.ramp_groups)
+        Voice& v = e.voice_engine.voices[0];
+        for (auto& g : e.modulation.ramp_groups)
             g.modulation_count = g.ramp_count = 0;
         if (s == kOsc1EffectMoving)
         {
             Internal_Parameter& amount = v.osc1().effect_parameter;
             amount.step = (k & 1) ? 0.0005f : -0.0005f;
-            e.ramp_groups[2].ramp_list[e.ramp_groups[2].ramp_count++] = &amount;
+            e.modulation.ramp_groups[2].ramp_list[e.modulation.ramp_groups[2].ramp_count++] = &amount;
             Internal_Parameter& level = v.osc1().level;
             level.modulated = true;
             level.stride = 1;
             for (int t = 0; t < 128; ++t)
                 level.mod[t] = 0.001f * static_cast<float>(t);
-            e.ramp_groups[2].modulation_list[e.ramp_groups[2].modulation_count++] = &level;
+            e.modulation.ramp_groups[2].modulation_list[e.modulation.ramp_groups[2].modulation_count++] = &level;
         }
         if (s == kFmChainModulated)
         {
@@ -111,9 +111,9 @@ struct Voice_Bench
             pitch.stride = 1;
             for (int t = 0; t < 128; ++t)
                 pitch.mod[t] = 1.0f + 0.0002f * static_cast<float>(t);
-            e.ramp_groups[4].modulation_list[e.ramp_groups[4].modulation_count++] = &pitch;
+            e.modulation.ramp_groups[4].modulation_list[e.modulation.ramp_groups[4].modulation_count++] = &pitch;
             v.cutoff.step = (k & 1) ? 0.0002f : -0.0002f;
-            e.ramp_groups[6].ramp_list[e.ramp_groups[6].ramp_count++] = &v.cutoff;
+            e.modulation.ramp_groups[6].ramp_list[e.modulation.ramp_groups[6].ramp_count++] = &v.cutoff;
         }
     }
 };
@@ -128,14 +128,14 @@ void BM_Process_OSCs(benchmark::State& state)
     for (int i = 0; i < 8; ++i)
     {
         b.prepare(s, k++);
-        e.Process_OSCs(0, 128, true);
+        e.voice_engine.Process_OSCs(0, 128, true);
     }
     const double heap_before = heap_bytes();
     for (auto _ : state)
     {
         b.prepare(s, k++);
-        e.Process_OSCs(0, 128, true);
-        benchmark::DoNotOptimize(e.voice_left);
+        e.voice_engine.Process_OSCs(0, 128, true);
+        benchmark::DoNotOptimize(e.voice_engine.voice_left);
         benchmark::ClobberMemory();
     }
     state.counters["heap_growth_bytes"] = heap_bytes() - heap_before;

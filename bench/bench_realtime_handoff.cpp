@@ -232,12 +232,12 @@ void post_to_engine(ZendraSynthAudioProcessor& processor, int code, int i1, cons
 // OSC 3 and, when `frames` is above 0, that many frames of a moving wave.
 void write_preset(Gyrex_FX_ZS2& e, const std::string& path, int defect, int frames)
 {
-    const int keep2 = e.options[35].int_value, keep3 = e.options[36].int_value;
-    e.options[35].int_value = e.options[36].int_value = defect;
+    const int keep2 = e.settings.options[35].int_value, keep3 = e.settings.options[36].int_value;
+    e.settings.options[35].int_value = e.settings.options[36].int_value = defect;
     auto image = std::make_unique<Preset_Image>();
-    e.Fill_Preset_Image(*image, true);
-    e.options[35].int_value = keep2;
-    e.options[36].int_value = keep3;
+    e.preset_store.Fill_Preset_Image(*image, true);
+    e.settings.options[35].int_value = keep2;
+    e.settings.options[36].int_value = keep3;
     if (frames > 0)
     {
         image->frame_count = frames;

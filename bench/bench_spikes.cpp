@@ -45,14 +45,14 @@ void deferred_preset_load(benchmark::State& state)
     zendra_test::patch_heavy(e);
     hold_voices(p, 8);
     p.run_seconds(0.5);
-    const std::string path = std::string(e.presets_folder_path) + "Bass Acoustic" + "/" + "Cubic Bass.zdr";
+    const std::string path = std::string(e.data_folder.presets_folder_path) + "Bass Acoustic" + "/" + "Cubic Bass.zdr";
     double total = 0.0, worst = 0.0;
     for (auto _ : state)
     {
-        e.Request_Deferred_Preset_Load(path.c_str(), false);
+        e.preset_store.Request_Deferred_Preset_Load(path.c_str(), false);
         // The fade-out chunks before the load are not counted; the chunk that loads is.
         double seconds = 0.0;
-        for (int guard = 0; guard < 64 && e.pending_load; ++guard)
+        for (int guard = 0; guard < 64 && e.preset_store.pending_load; ++guard)
         {
             const Clock::time_point start = Clock::now();
             p.run();
@@ -121,11 +121,11 @@ void voice_chunk_per_sync_model(benchmark::State& state)
     zendra_bench::Bench_Processor p(44100.0, 128);
     Gyrex_FX_ZS2& e = *p.processor.engine;
     zendra_test::patch_heavy(e);
-    for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                  Gyrex_FX_ZS2::kReverbSwitch})
-        e.control_value[c] = e.control_previous[c] = 0.0f;
+    for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                  Effects_Chain::kReverbSwitch})
+        e.host_mirror.control_value[c] = e.host_mirror.control_previous[c] = 0.0f;
     // The model's band of the sync-type knob, at its middle.
-    e.knob_value[56] = e.knob_previous[56] = (static_cast<float>(model) + 0.5f) / 9.0f;
+    e.host_mirror.knob_value[56] = e.host_mirror.knob_previous[56] = (static_cast<float>(model) + 0.5f) / 9.0f;
     hold_voices(p, 1);
     p.run_seconds(0.5);
     for (auto _ : state)

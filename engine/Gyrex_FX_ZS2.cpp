@@ -6,65 +6,76 @@
 #include "engine/preset_listing.h"
 
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
+    : tables(settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      settings(tables, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      data_folder(tables, settings, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      host_mirror(tables, settings, data_folder, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      block_state(tables, settings, data_folder, host_mirror, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      notes(tables, settings, data_folder, host_mirror, block_state, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
+      voice_engine(tables, settings, data_folder, host_mirror, block_state, notes, modulation, chain, preset_store, command_core, file_jobs, poster),
+      modulation(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, chain, preset_store, command_core, file_jobs, poster),
+      chain(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, preset_store, command_core, file_jobs, poster),
+      preset_store(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, command_core, file_jobs, poster),
+      command_core(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, file_jobs, poster),
+      file_jobs(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, poster)
 {
+    // Start values that no default member initialiser can express, in the order the parts need.
+    notes.Render_Set_Defaults();
+    voice_engine.Init_Frame_Effect_Tables();
+    preset_store.Preset_Set_Defaults();
+    notes.MIDI_Learn_Set_Defaults();
+
     poster.set_pool(post_pool, true);
-    for (float& value : host_param_last_value)
+    for (float& value : host_mirror.host_param_last_value)
         value = -1.0f;
     import_reference_rate = 44100.0;
-    chunk_sub_block_a = 4;
-    chunk_sub_block_b = 4;
+    voice_engine.chunk_sub_block_a = 4;
+    voice_engine.chunk_sub_block_b = 4;
 
-    preset_scan_scratch.reset(new Preset_Listing());
-    Init_All_Data();
-    Get_Folder_Path();
-    Get_Preset_Sub_Folders();
+    preset_store.preset_scan_scratch.reset(new Preset_Listing());
+    tables.Init_All_Data();
+    data_folder.Get_Folder_Path();
+    preset_store.Get_Preset_Sub_Folders();
 
     for (int index = 0; index < kHostParamCount; ++index)
     {
-        VARN_HOST_PARAM* record = get_host_Parameter(index);
+        VARN_HOST_PARAM* record = host_mirror.get_host_Parameter(index);
         if (record != nullptr && processor_params != nullptr)
             processor_params->push_back(record);
         else
             delete_unregistered_host_param(record);
     }
-    host_params = processor_params;
+    host_mirror.host_params = processor_params;
 
     Load_Initial_Preset();
-    HOST_PARAM_update_value_after_preset_load();
-    Snap_Engine_Records_To_Knobs();
+    host_mirror.HOST_PARAM_update_value_after_preset_load();
+    modulation.Snap_Engine_Records_To_Knobs();
 
     // From here on the audio thread's loads, lists and saves go through the file thread.
-    file_worker.reset(new File_Worker(*this, frame_capacity));
-    file_jobs_synchronous = false;
+    file_jobs.file_worker.reset(new File_Worker(*this, tables.frame_capacity));
+    file_jobs.file_jobs_synchronous = false;
     // The objects of this engine's records that die unexecuted are freed on that thread.
-    if (poster.pool != nullptr) poster.pool->set_mailbox(&file_worker->disposals);
+    if (poster.pool != nullptr) poster.pool->set_mailbox(&file_jobs.file_worker->disposals);
 }
 
 Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 {
     // The file thread reads engine tables: it stops before anything goes. Records freed later
     // free their objects in place.
-    if (poster.pool != nullptr && file_worker != nullptr && poster.pool->mailbox() == &file_worker->disposals)
+    if (poster.pool != nullptr && file_jobs.file_worker != nullptr && poster.pool->mailbox() == &file_jobs.file_worker->disposals)
         poster.pool->set_mailbox(nullptr);
-    file_worker.reset();
-    delete[] retire_frames;
-    delete[] retire_work;
-    retire_frames = retire_work = nullptr;
+    file_jobs.file_worker.reset();
+    delete[] file_jobs.retire_frames;
+    delete[] file_jobs.retire_work;
+    file_jobs.retire_frames = file_jobs.retire_work = nullptr;
     // Closing an instance always saves the global options, changed or not.
-    RV_Save_Global_Options();
-    Free_All_Data();
+    settings.RV_Save_Global_Options();
+    tables.Free_All_Data();
     // Records posted after the last pump pass are never executed; free them with their buffers.
     delete_all_command_posts(*poster.posts);
 }
 
 void Gyrex_FX_ZS2::Set_Sample_Rate(double rate)
 {
-    if (rate == 0.0 || rate == sample_rate) return;
-    if (!std::isfinite(rate) || rate < 22050.0) rate = 44100.0;
-    if (rate == sample_rate) return;
-    sample_rate = rate;
-    inverse_sample_rate = 1.0f / static_cast<float>(rate);
-    sample_rate_ratio = rate * kSampleRateRatioFactor;
-    inverse_sample_rate_ratio = 1.0 / sample_rate_ratio;
-    Prepare_Effects_For_Rate();
+    block_state.Set_Sample_Rate(rate);
 }

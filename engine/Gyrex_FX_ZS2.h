@@ -16,6 +16,18 @@
 #include "engine/Voice.h"
 #include "engine/preset_image.h"
 #include "engine/random_source.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/options/option_settings.h"
+#include "engine/data_folder/data_folder.h"
+#include "engine/host/host_mirror.h"
+#include "engine/block/block_state.h"
+#include "engine/notes/note_input.h"
+#include "engine/voices/voice_engine.h"
+#include "engine/modulation/modulation.h"
+#include "engine/chain/effects_chain.h"
+#include "engine/presets/preset_store.h"
+#include "engine/commands/command_core.h"
+#include "engine/file_jobs/file_jobs.h"
 
 class FilterInt;
 class File_Worker;
@@ -59,16 +71,42 @@ public:
     long block_samples = 0;
     bool block_editor_open = false;
 
-#include "engine/members/core.h"
-#include "engine/members/host_params.h"
-#include "engine/members/options.h"
-#include "engine/members/data_folder.h"
-#include "engine/members/tables.h"
-#include "engine/members/render.h"
-#include "engine/members/oscillators.h"
-#include "engine/members/modulation.h"
-#include "engine/members/effects_chain.h"
-#include "engine/members/presets.h"
-#include "engine/members/commands.h"
-#include "engine/members/file_jobs.h"
+// --- poster: every record the engine posts waits here until the pump moves it -----------------
+POST_COMMAND poster;
+
+void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1, int i2,
+          int i3, void* object, char* text, float* data)
+{
+    poster.POST(flag, code, index, d1, d2, d3, f1, f2, f3, i1, i2, i3, object, text, data);
+}
+
+// --- lifecycle ---------------------------------------------------------------------------------
+// With a pool, every record the engine posts (from the first, while it is built) comes from it.
+explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr);
+~Gyrex_FX_ZS2();
+Gyrex_FX_ZS2(const Gyrex_FX_ZS2&) = delete;
+Gyrex_FX_ZS2& operator=(const Gyrex_FX_ZS2&) = delete;
+
+// Ignores 0 and the current rate; a rate below 22,050 becomes 44,100.
+void Set_Sample_Rate(double rate);
+
+// Loads the preset chosen at start: the default preset option, else the factory "Cubic Bass".
+void Load_Initial_Preset();
+
+double import_reference_rate = 44100.0; // handed to the audio-file import worker
+
+// --- the parts, constructed in this order -------------------------------------------------------
+Engine_Tables tables;
+Option_Settings settings;
+Data_Folder data_folder;
+Host_Mirror host_mirror;
+Block_State block_state;
+Note_Input notes;
+Voice_Engine voice_engine;
+Modulation modulation;
+Effects_Chain chain;
+Preset_Store preset_store;
+Command_Core command_core;
+File_Jobs file_jobs;
+
 };

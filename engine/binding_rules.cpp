@@ -5,7 +5,7 @@
 // Modulation binding: which element each destination drives, which sources may bind to which
 // knobs, and the letters that mark a modulated element during a drag.
 
-const int32_t Gyrex_FX_ZS2::destination_knob[kDestinationCount] = {
+const int32_t Command_Core::destination_knob[Engine_Tables::kDestinationCount] = {
     -1, 24, -1, -1, 3,  4,  5,  -1, -1, 6,  // 0-9
     7,  8,  -1, -1, 9,  10, 11, -1, -1, 12, // 10-19
     13, 14, 25, 26, -1, 27, -1, 28, -1, 29, // 20-29
@@ -17,7 +17,7 @@ const int32_t Gyrex_FX_ZS2::destination_knob[kDestinationCount] = {
     67, 68, 61, 63, 64, 69, 71, 72, 73, 74, // 80-89
     75,                                     // 90-90
 };
-const int32_t Gyrex_FX_ZS2::destination_oc[kDestinationCount] = {
+const int32_t Command_Core::destination_oc[Engine_Tables::kDestinationCount] = {
     -1, -1, 16, 11, -1, -1, -1, 17, 12, -1, // 0-9
     -1, -1, 18, 13, -1, -1, -1, 19, 14, -1, // 10-19
     -1, -1, -1, -1, 25, -1, 27, -1, 28, -1, // 20-29
@@ -29,7 +29,7 @@ const int32_t Gyrex_FX_ZS2::destination_oc[kDestinationCount] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, // 80-89
     -1,                                     // 90-90
 };
-const int32_t Gyrex_FX_ZS2::destination_param[kDestinationCount] = {
+const int32_t Command_Core::destination_param[Engine_Tables::kDestinationCount] = {
     -1,  0,   8,  9,  10, 11,  12,  15,  16,  17,  // 0-9
     18,  19,  22, 23, 24, 25,  26,  29,  30,  31,  // 10-19
     32,  33,  37, 38, 39, 40,  -1,  41,  42,  43,  // 20-29
@@ -41,20 +41,20 @@ const int32_t Gyrex_FX_ZS2::destination_param[kDestinationCount] = {
     99,  100, 93, 95, 96, 101, 103, 104, 105, 106, // 80-89
     107,                                           // 90-90
 };
-const uint8_t Gyrex_FX_ZS2::knob_is_destination[kKnobCount] = {
+const uint8_t Command_Core::knob_is_destination[kKnobCount] = {
     0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // 0-18
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // 19-37
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, // 38-56
     1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, // 57-75
 };
-const uint8_t Gyrex_FX_ZS2::oc_is_target[kControlCount] = {
+const uint8_t Command_Core::oc_is_target[kControlCount] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, // 0-13
     1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1, // 14-27
     1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, // 28-41
     0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, // 42-55
 };
 
-const int32_t Gyrex_FX_ZS2::knob_zone[kKnobCount] = {
+const int32_t Command_Core::knob_zone[kKnobCount] = {
     0, 0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0, 0,  0,                      // 0-14 LFO sends
     5, 5, 5, 5, 5, 5,  5,  5,  5,                                          // 15-23 envelope sends
     0, 1, 1, 1, 1, 1,  1,                                                  // 24-30
@@ -63,13 +63,13 @@ const int32_t Gyrex_FX_ZS2::knob_zone[kKnobCount] = {
     6, 6, 7, 7, 8, 10, 10, 10, 10, 9, 9, 9, 9, 11, 11, 11, 12, 13, 13, 13, // 56-75
 };
 
-const int32_t Gyrex_FX_ZS2::oc_zone[kControlCount] = {
+const int32_t Command_Core::oc_zone[kControlCount] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, // 0-23
     1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3,  3, 3,  4,  4,  4, 4,                      // 24-40
     5, 5, 5, 5, 5, 5, 5, 5, 5, 7, 10, 9, 11, 13, 13,                            // 41-55
 };
 
-const int32_t Gyrex_FX_ZS2::oc_param[kControlCount] = {
+const int32_t Command_Core::oc_param[kControlCount] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, // 0-9
     2,  9,  16, 23, 30, 1,  8,  15, 22, 29, // 10-19 LFO shapes and rates
     -1, -1, -1, -1, -1, 39, -1, -1, 42, 44, // 20-29
@@ -96,10 +96,10 @@ char* copy_letters(const char* text)
 }
 } // namespace
 
-bool Gyrex_FX_ZS2::RV_Allow_LFO_Bind_Knob(int k)
+bool Command_Core::RV_Allow_LFO_Bind_Knob(int k)
 {
-    const int L = lfo_destination_drag ? drag_lfo : shown_lfo;
-    const int E = envelope_destination_drag ? drag_envelope : shown_envelope;
+    const int L = modulation.lfo_destination_drag ? modulation.drag_lfo : shown_lfo;
+    const int E = modulation.envelope_destination_drag ? modulation.drag_envelope : shown_envelope;
     if (k >= 0 && k <= 14)
     {
         const int j = k / 3;
@@ -110,10 +110,10 @@ bool Gyrex_FX_ZS2::RV_Allow_LFO_Bind_Knob(int k)
     return true;
 }
 
-bool Gyrex_FX_ZS2::RV_Allow_ADSR_Bind_Knob(int k)
+bool Command_Core::RV_Allow_ADSR_Bind_Knob(int k)
 {
-    const int L = lfo_destination_drag ? drag_lfo : shown_lfo;
-    const int E = envelope_destination_drag ? drag_envelope : shown_envelope;
+    const int L = modulation.lfo_destination_drag ? modulation.drag_lfo : shown_lfo;
+    const int E = modulation.envelope_destination_drag ? modulation.drag_envelope : shown_envelope;
     if (k >= 0 && k <= 14)
     {
         const int j = k / 3;
@@ -124,15 +124,15 @@ bool Gyrex_FX_ZS2::RV_Allow_ADSR_Bind_Knob(int k)
     return true;
 }
 
-bool Gyrex_FX_ZS2::Allow_Bind_Other_Control(int c)
+bool Command_Core::Allow_Bind_Other_Control(int c)
 {
     if (c < 0 || c >= kControlCount || !oc_is_target[c]) return false;
     if (c < 10 || c > 19) return true;
     // Shape and rate of LFO j: only the shown LFO, and only from an earlier source.
     const int j = (c - 10) % 5;
     if (j != shown_lfo) return false;
-    if (lfo_destination_drag) return j > drag_lfo;
-    if (envelope_destination_drag) return j > drag_envelope;
+    if (modulation.lfo_destination_drag) return j > modulation.drag_lfo;
+    if (modulation.envelope_destination_drag) return j > modulation.drag_envelope;
     return false;
 }
 
@@ -140,20 +140,20 @@ namespace
 {
 bool destination_drives(int destination, int target)
 {
-    if (destination <= 0 || destination >= Gyrex_FX_ZS2::kDestinationCount) return false;
-    if (target < 100) return Gyrex_FX_ZS2::destination_knob[destination] == target;
-    const int control = Gyrex_FX_ZS2::destination_oc[destination];
+    if (destination <= 0 || destination >= Engine_Tables::kDestinationCount) return false;
+    if (target < 100) return Command_Core::destination_knob[destination] == target;
+    const int control = Command_Core::destination_oc[destination];
     return control >= 0 && control + 100 == target;
 }
 } // namespace
 
-bool Gyrex_FX_ZS2::Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
+bool Command_Core::Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
 {
     char letters[kBlinkLetterBytes] = {};
     int count = 0;
     for (int lfo = 0; lfo < 5; ++lfo)
         for (int slot = 0; slot < 3; ++slot)
-            if (destination_drives(lfo_send_destination[lfo][slot], target) && knob_value[3 * lfo + slot] != 0.5f)
+            if (destination_drives(tables.lfo_send_destination[lfo][slot], target) && host_mirror.knob_value[3 * lfo + slot] != 0.5f)
             {
                 letters[count++] = static_cast<char>('A' + lfo);
                 break;
@@ -170,14 +170,14 @@ bool Gyrex_FX_ZS2::Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLett
     return true;
 }
 
-bool Gyrex_FX_ZS2::Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
+bool Command_Core::Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const
 {
     char letters[kBlinkLetterBytes] = {};
     int count = 0;
     for (int envelope = 0; envelope < 3; ++envelope)
         for (int slot = 0; slot < 3; ++slot)
-            if (destination_drives(envelope_send_destination[envelope][slot], target) &&
-                knob_value[15 + 3 * envelope + slot] != 0.5f)
+            if (destination_drives(tables.envelope_send_destination[envelope][slot], target) &&
+                host_mirror.knob_value[15 + 3 * envelope + slot] != 0.5f)
             {
                 letters[count++] = static_cast<char>('A' + envelope);
                 break;
@@ -187,37 +187,37 @@ bool Gyrex_FX_ZS2::Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLet
     return true;
 }
 
-char* Gyrex_FX_ZS2::get_lfo_letters_on_knob(int target)
+char* Command_Core::get_lfo_letters_on_knob(int target)
 {
     char text[kBlinkLetterBytes] = {};
     return Write_LFO_Letters_On_Knob(target, text) ? copy_letters(text) : nullptr;
 }
 
-char* Gyrex_FX_ZS2::get_adsr_letters_on_knob(int target)
+char* Command_Core::get_adsr_letters_on_knob(int target)
 {
     char text[kBlinkLetterBytes] = {};
     return Write_ADSR_Letters_On_Knob(target, text) ? copy_letters(text) : nullptr;
 }
 
-bool Gyrex_FX_ZS2::Knob_Modulated_By(bool lfo_kind, int knob) const
+bool Command_Core::Knob_Modulated_By(bool lfo_kind, int knob) const
 {
     if (lfo_kind)
     {
         for (int lfo = 0; lfo < 5; ++lfo)
             for (int slot = 0; slot < 3; ++slot)
-                if (destination_drives(lfo_send_destination[lfo][slot], knob) && knob_value[3 * lfo + slot] != 0.5f)
+                if (destination_drives(tables.lfo_send_destination[lfo][slot], knob) && host_mirror.knob_value[3 * lfo + slot] != 0.5f)
                     return true;
         return false;
     }
     for (int envelope = 0; envelope < 3; ++envelope)
         for (int slot = 0; slot < 3; ++slot)
-            if (destination_drives(envelope_send_destination[envelope][slot], knob) &&
-                knob_value[15 + 3 * envelope + slot] != 0.5f)
+            if (destination_drives(tables.envelope_send_destination[envelope][slot], knob) &&
+                host_mirror.knob_value[15 + 3 * envelope + slot] != 0.5f)
                 return true;
     return false;
 }
 
-bool Gyrex_FX_ZS2::Control_Modulated_By(bool lfo_kind, int control) const
+bool Command_Core::Control_Modulated_By(bool lfo_kind, int control) const
 {
     return Knob_Modulated_By(lfo_kind, control + 100);
 }

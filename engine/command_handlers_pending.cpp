@@ -9,61 +9,61 @@
 // the shown-LFO switch, and the LFO light, MIDI menu and MIDI screen refreshes, which send nothing.
 
 // LFO selection, storage and recording.
-void Gyrex_FX_ZS2::Command_571_Show_LFO(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_591_592_Reset_Light_Drag(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_593_596_Light_Drag(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_597_598_Exchange_Lights(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_599_Record_LFO(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_648_649_Clean_Up_Sends(COMMAND_POST*) {}
+void Command_Core::Command_571_Show_LFO(COMMAND_POST*) {}
+void Command_Core::Command_591_592_Reset_Light_Drag(COMMAND_POST*) {}
+void Command_Core::Command_593_596_Light_Drag(COMMAND_POST*) {}
+void Command_Core::Command_597_598_Exchange_Lights(COMMAND_POST*) {}
+void Command_Core::Command_599_Record_LFO(COMMAND_POST*) {}
+void Command_Core::Command_648_649_Clean_Up_Sends(COMMAND_POST*) {}
 
 // Step-sequencer editing.
-void Gyrex_FX_ZS2::Command_604_607_Step_Editor(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_609_612_Step_Arrows(COMMAND_POST*) {}
+void Command_Core::Command_604_607_Step_Editor(COMMAND_POST*) {}
+void Command_Core::Command_609_612_Step_Arrows(COMMAND_POST*) {}
 
 // Frame pen, frame view and frame-set operations.
-void Gyrex_FX_ZS2::Command_614_622_Frame_View_Mouse(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_625_Imported_Frames(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_642_Frame_Operation(COMMAND_POST*) {}
+void Command_Core::Command_614_622_Frame_View_Mouse(COMMAND_POST*) {}
+void Command_Core::Command_625_Imported_Frames(COMMAND_POST*) {}
+void Command_Core::Command_642_Frame_Operation(COMMAND_POST*) {}
 
 // Movies.
-void Gyrex_FX_ZS2::Command_644_647_Movies(COMMAND_POST*) {}
+void Command_Core::Command_644_647_Movies(COMMAND_POST*) {}
 
 // Effect presets.
-void Gyrex_FX_ZS2::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
+void Command_Core::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
+void Command_Core::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
 
 // MIDI learn and the modifier keys.
-void Gyrex_FX_ZS2::Command_641_Page_Change(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_653_MIDI_Screen_Info(COMMAND_POST*) {}
-void Gyrex_FX_ZS2::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
+void Command_Core::Command_641_Page_Change(COMMAND_POST*) {}
+void Command_Core::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
+void Command_Core::Command_653_MIDI_Screen_Info(COMMAND_POST*) {}
+void Command_Core::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
 
 // Options.
-void Gyrex_FX_ZS2::Command_650_Set_Option(COMMAND_POST*) {}
+void Command_Core::Command_650_Set_Option(COMMAND_POST*) {}
 
 // Randomizer.
-void Gyrex_FX_ZS2::Command_634_Randomize(COMMAND_POST*) {}
+void Command_Core::Command_634_Randomize(COMMAND_POST*) {}
 
 // Sound-file import.
-void Gyrex_FX_ZS2::Command_643_Import_Sound_File(COMMAND_POST*) {}
+void Command_Core::Command_643_Import_Sound_File(COMMAND_POST*) {}
 
 // --- services -----------------------------------------------------------------------------------
 
-bool Gyrex_FX_ZS2::Get_Option_Switch(int slot) const
+bool Option_Settings::Get_Option_Switch(int slot) const
 {
     if (slot < 0 || slot >= kOptionSlotCount) return false;
     return options[slot].on;
 }
 
-void Gyrex_FX_ZS2::switch_to_lfo(int lfo)
+void Command_Core::switch_to_lfo(int lfo)
 {
     if (lfo < 0 || lfo > 4) return;
     shown_lfo = lfo;
-    send_new_lfo_frame_to_gui(lfo);
-    POST(true, cmd::ShownLfo, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
+    tables.send_new_lfo_frame_to_gui(lfo);
+    poster.POST(true, cmd::ShownLfo, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
     refresh_all_destination();
 }
 
-void Gyrex_FX_ZS2::RV_Update_LFO_Light_State_STRAIGHT() {}
-void Gyrex_FX_ZS2::generate_all_message_for_MIDI_menu(bool) {}
-void Gyrex_FX_ZS2::send_midi_screen_info() {}
+void Command_Core::RV_Update_LFO_Light_State_STRAIGHT() {}
+void Command_Core::generate_all_message_for_MIDI_menu(bool) {}
+void Command_Core::send_midi_screen_info() {}

@@ -1,18 +1,18 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
 
-Gyrex_FX_ZS2::Command_State_Init::Command_State_Init(Gyrex_FX_ZS2& engine)
+void Note_Input::MIDI_Learn_Set_Defaults()
 {
     for (int p = 0; p < kHostParamCount; ++p)
     {
-        engine.param_controller[p] = -1;
-        engine.param_channel[p] = 0;
-        engine.param_range_low[p] = 0.0f;
-        engine.param_range_high[p] = 1.0f;
+        param_controller[p] = -1;
+        param_channel[p] = 0;
+        param_range_low[p] = 0.0f;
+        param_range_high[p] = 1.0f;
     }
 }
 
-void Gyrex_FX_ZS2::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch)
+void Command_Core::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch)
 {
     if (batch == nullptr || batch->empty()) return;
     // Read once: handlers never add to the batch, and an int count is all the walk needs.
@@ -26,7 +26,7 @@ void Gyrex_FX_ZS2::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<CO
     }
 }
 
-bool Gyrex_FX_ZS2::COMMAND_Execute_One(COMMAND_POST* post)
+bool Command_Core::COMMAND_Execute_One(COMMAND_POST* post)
 {
     switch (post->code)
     {
@@ -198,9 +198,9 @@ bool Gyrex_FX_ZS2::COMMAND_Execute_One(COMMAND_POST* post)
     }
 }
 
-void Gyrex_FX_ZS2::Command_651_Hold(COMMAND_POST* post)
+void Command_Core::Command_651_Hold(COMMAND_POST* post)
 {
-    hold_on = post->i1 == 1;
+    notes.hold_on = post->i1 == 1;
     // Releasing the hold lets the next block release every note it kept sounding.
-    if (!hold_on) hold_release_request = true;
+    if (!notes.hold_on) notes.hold_release_request = true;
 }

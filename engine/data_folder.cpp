@@ -159,7 +159,7 @@ void resolve_data_folder(Data_Folder_Paths& out)
     if (!fits) out = Data_Folder_Paths();
 }
 
-void Gyrex_FX_ZS2::Apply_Data_Folder_Paths(const Data_Folder_Paths& paths)
+void Data_Folder::Apply_Data_Folder_Paths(const Data_Folder_Paths& paths)
 {
     std::memcpy(data_folder_path, paths.data_folder, sizeof data_folder_path);
     std::memcpy(option_file_path, paths.option_file, sizeof option_file_path);
@@ -168,10 +168,10 @@ void Gyrex_FX_ZS2::Apply_Data_Folder_Paths(const Data_Folder_Paths& paths)
     std::memcpy(movies_folder_path, paths.movies, sizeof movies_folder_path);
 }
 
-void Gyrex_FX_ZS2::Get_Folder_Path()
+void Data_Folder::Get_Folder_Path()
 {
     Data_Folder_Paths paths;
     resolve_data_folder(paths);
     Apply_Data_Folder_Paths(paths);
-    Read_Global_Option_File();
+    settings.Read_Global_Option_File();
 }

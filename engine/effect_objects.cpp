@@ -19,31 +19,31 @@ double knob_argument(float value, double fallback)
 }
 } // namespace
 
-double Gyrex_FX_ZS2::Reverb_Size_For(float knob, int channel)
+double Effects_Chain::Reverb_Size_For(float knob, int channel)
 {
     return knob_argument(knob, 0.5) * 20.0 + 2.0 + channel;
 }
 
-float Gyrex_FX_ZS2::Reverb_Colour_For(float value, int channel)
+float Effects_Chain::Reverb_Colour_For(float value, int channel)
 {
     return value * 0.5f + 0.47f - 0.08f * static_cast<float>(channel);
 }
 
 // Created once, before any audio runs, so that rendering never allocates for them; created for
 // the engine's rate and resized for a new one by Prepare_Effects_For_Rate.
-void Gyrex_FX_ZS2::Create_Effect_Objects()
+void Effects_Chain::Create_Effect_Objects()
 {
-    const double rate = sample_rate;
+    const double rate = block_state.sample_rate;
     const float rateF = static_cast<float>(rate);
     flanger_left = new flanger(rateF);
     flanger_right = new flanger(rateF);
 
     // "Reverb Color" and "Reverb Size" (default 0.5 each) shape the two reverbs; the right one
     // is a little darker and one size step larger.
-    const float colour = static_cast<float>(knob_argument(knob_value[71], 0.5));
-    reverb_left = new reverb(rate, Reverb_Colour_For(colour, 0), Reverb_Size_For(knob_value[70], 0));
-    reverb_right = new reverb(rate, Reverb_Colour_For(colour, 1), Reverb_Size_For(knob_value[70], 1));
-    reverb_size_knob = knob_value[70];
+    const float colour = static_cast<float>(knob_argument(host_mirror.knob_value[71], 0.5));
+    reverb_left = new reverb(rate, Reverb_Colour_For(colour, 0), Reverb_Size_For(host_mirror.knob_value[70], 0));
+    reverb_right = new reverb(rate, Reverb_Colour_For(colour, 1), Reverb_Size_For(host_mirror.knob_value[70], 1));
+    reverb_size_knob = host_mirror.knob_value[70];
 
     delay_left = new cwaveguide(rate);
     delay_right = new cwaveguide(rate);
@@ -57,17 +57,17 @@ void Gyrex_FX_ZS2::Create_Effect_Objects()
     tube_right = new distortion(rate);
 
     // Two filters per voice (left, right), in their note-start state; the first Set computes.
-    for (Voice& voice : voices)
+    for (Voice& voice : voice_engine.voices)
     {
         voice.filter_left = new FilterInt();
         voice.filter_right = new FilterInt();
     }
 }
 
-void Gyrex_FX_ZS2::Prepare_Effects_For_Rate()
+void Effects_Chain::Prepare_Effects_For_Rate()
 {
     if (tube_left == nullptr) return; // not created yet: Create_Effect_Objects reads the rate
-    const double rate = sample_rate;
+    const double rate = block_state.sample_rate;
     const float rateF = static_cast<float>(rate);
     tube_left->set_rate(rate);
     tube_right->set_rate(rate);
@@ -81,7 +81,7 @@ void Gyrex_FX_ZS2::Prepare_Effects_For_Rate()
     reverb_right->set_rate(rate);
 }
 
-void Gyrex_FX_ZS2::Free_Effect_Objects()
+void Effects_Chain::Free_Effect_Objects()
 {
     delete flanger_left;
     delete flanger_right;
@@ -98,7 +98,7 @@ void Gyrex_FX_ZS2::Free_Effect_Objects()
     delay_left = delay_right = nullptr;
     phaser_left = phaser_right = nullptr;
     tube_left = tube_right = nullptr;
-    for (Voice& voice : voices)
+    for (Voice& voice : voice_engine.voices)
     {
         delete voice.filter_left;
         delete voice.filter_right;

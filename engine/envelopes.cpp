@@ -30,58 +30,58 @@ void fill_line(float* cur, long count, float c0, float c1)
 }
 } // namespace
 
-float Gyrex_FX_ZS2::Sustain_Curve(float x) const
+float Modulation::Sustain_Curve(float x) const
 {
-    return curve_at(sustain_curve, x);
+    return curve_at(tables.sustain_curve, x);
 }
 
-float Gyrex_FX_ZS2::Decay_Curve(float x) const
+float Modulation::Decay_Curve(float x) const
 {
-    return curve_at(decay_curve, x);
+    return curve_at(tables.decay_curve, x);
 }
 
-double Gyrex_FX_ZS2::Envelope_Time_Unit(int e) const
+double Modulation::Envelope_Time_Unit(int e) const
 {
-    const int type = std::clamp(static_cast<int>(control_value[44 + e] * 5.0f), 0, 4);
-    if (type == 2 || type == 3) return 240.0 / host_tempo * time_signature_ratio;
+    const int type = std::clamp(static_cast<int>(host_mirror.control_value[44 + e] * 5.0f), 0, 4);
+    if (type == 2 || type == 3) return 240.0 / block_state.host_tempo * block_state.time_signature_ratio;
     return 16.0;
 }
 
-double Gyrex_FX_ZS2::Envelope_Rate(double x, double unit, double minimum) const
+double Modulation::Envelope_Rate(double x, double unit, double minimum) const
 {
-    const double length = std::max(x * x * x * x * sample_rate * unit, minimum);
+    const double length = std::max(x * x * x * x * block_state.sample_rate * unit, minimum);
     if (!(length > 0.0)) return 1.0;
     return 1.0 / length;
 }
 
-float Gyrex_FX_ZS2::Envelope_Level_Scale(int voice, int e) const
+float Modulation::Envelope_Level_Scale(int voice, int e) const
 {
-    const Voice& v = voices[voice];
-    const int type = std::clamp(static_cast<int>(control_value[44 + e] * 5.0f), 0, 4);
-    const float k = knob_value[43 + 6 * e];
+    const Voice& v = voice_engine.voices[voice];
+    const int type = std::clamp(static_cast<int>(host_mirror.control_value[44 + e] * 5.0f), 0, 4);
+    const float k = host_mirror.knob_value[43 + 6 * e];
     if (type == 0 || type == 2) return (1.0f - k) + v.velocity * k;
     if (type == 1 || type == 3) return (1.0f - k) + static_cast<float>(v.note) * k * kKeyScale;
     return 1.0f;
 }
 
-int Gyrex_FX_ZS2::Amplitude_Envelope() const
+int Modulation::Amplitude_Envelope() const
 {
     for (int e = 0; e < 3; ++e)
         for (int s = 0; s < 3; ++s)
-            if (envelope_send_destination[e][s] == kAmpDestination) return e;
+            if (tables.envelope_send_destination[e][s] == kAmpDestination) return e;
     return 0;
 }
 
-void Gyrex_FX_ZS2::Envelope_Rate_Update(int e, int parameter)
+void Modulation::Envelope_Rate_Update(int e, int parameter)
 {
     if (e < 0 || e > 2 || parameter < 0 || parameter > 4) return;
     const Internal_Parameter& record = destination_record[46 + 9 * e + parameter];
     const double x = static_cast<double>(record.value) + record.mod[0];
     const double unit = Envelope_Time_Unit(e);
-    const double minimum = options[kOptAhdsrAMinimumTime + e].bounded_int_value() * sample_rate_ratio;
-    const int type = std::clamp(static_cast<int>(control_value[44 + e] * 5.0f), 0, 4);
-    const float k = knob_value[43 + 6 * e];
-    for (Voice& v : voices)
+    const double minimum = settings.options[kOptAhdsrAMinimumTime + e].bounded_int_value() * block_state.sample_rate_ratio;
+    const int type = std::clamp(static_cast<int>(host_mirror.control_value[44 + e] * 5.0f), 0, 4);
+    const float k = host_mirror.knob_value[43 + 6 * e];
+    for (Voice& v : voice_engine.voices)
     {
         if (!v.active) continue;
         Envelope_Unit& env = v.envelopes[e];
@@ -91,7 +91,7 @@ void Gyrex_FX_ZS2::Envelope_Rate_Update(int e, int parameter)
             env.attack.value = static_cast<float>(Envelope_Rate(x, unit, minimum));
             break;
         case 1:
-            env.hold_length = static_cast<int64_t>(x * x * x * x * sample_rate * unit);
+            env.hold_length = static_cast<int64_t>(x * x * x * x * block_state.sample_rate * unit);
             break;
         case 2:
         {
@@ -111,11 +111,11 @@ void Gyrex_FX_ZS2::Envelope_Rate_Update(int e, int parameter)
     }
 }
 
-void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
+void Modulation::IP_Envelope_Step(int voice, int e, long count)
 {
     if (voice < 0 || voice >= kVoiceCount || e < 0 || e > 2) return;
     const long n = std::clamp(count, 1L, static_cast<long>(kChunkSize));
-    Voice& v = voices[voice];
+    Voice& v = voice_engine.voices[voice];
     Envelope_Unit& env = v.envelopes[e];
     float* out = env.output.mod;
     float* cur = env.curve.mod;
@@ -129,9 +129,9 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
     bool all_neutral = true;
     for (int s = 0; s < 3; ++s)
     {
-        destination[s] = Sanitize_Destination(envelope_send_destination[e][s]);
+        destination[s] = Sanitize_Destination(tables.envelope_send_destination[e][s]);
         any_destination = any_destination || destination[s] != 0;
-        all_neutral = all_neutral && knob_value[15 + 3 * e + s] == 0.5f;
+        all_neutral = all_neutral && host_mirror.knob_value[15 + 3 * e + s] == 0.5f;
     }
 
     if (!any_destination || all_neutral)
@@ -153,8 +153,8 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
         const float decay = env.decay.value;
         const float release = env.release.value;
         bool sequencer_active = false;
-        for (int k = 0; k < kLfoCount; ++k)
-            sequencer_active = sequencer_active || static_cast<int>(control_value[10 + k] * 18.0f) > 16;
+        for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
+            sequencer_active = sequencer_active || static_cast<int>(host_mirror.control_value[10 + k] * 18.0f) > 16;
 
         float level = env.output.value;
         long i = 0;
@@ -363,30 +363,30 @@ void Gyrex_FX_ZS2::IP_Envelope_Step(int voice, int e, long count)
 
         if (code == 26 || code == 27)
         {
-            frame_publish_flag = false;
-            if (code == 26 && voice == shown_voice) frame_position_modulation = display;
+            voice_engine.frame_publish_flag = false;
+            if (code == 26 && voice == voice_engine.shown_voice) command_core.frame_position_modulation = display;
         }
-        if (code == 29 && voice == shown_voice)
+        if (code == 29 && voice == voice_engine.shown_voice)
         {
             view_effect_parameter = display;
-            shown_frame = -1;
-            redraw_oscillator(false);
+            command_core.shown_frame = -1;
+            command_core.redraw_oscillator(false);
         }
-        if (code >= 31 && code <= 34) mod_pen_active = true;
+        if (code >= 31 && code <= 34) voice_engine.mod_pen_active = true;
         if (traces)
-            Trace_Write(destination_info[code].trace_slot, display,
-                        static_cast<float>(static_cast<double>(n) / sample_rate * 1024.0));
+            Trace_Write(Modulation::destination_info[code].trace_slot, display,
+                        static_cast<float>(static_cast<double>(n) / block_state.sample_rate * 1024.0));
     }
 }
 
-float Gyrex_FX_ZS2::IP_Generate_ADSR_to_table(int voice, int envelope, int destination, Internal_Parameter* send,
+float Modulation::IP_Generate_ADSR_to_table(int voice, int envelope, int destination, Internal_Parameter* send,
                                               Internal_Parameter* target, long count)
 {
     if (voice < 0 || voice >= kVoiceCount || envelope < 0 || envelope > 2 || send == nullptr || target == nullptr)
         return 0.0f;
     destination = Sanitize_Destination(destination);
     const long n = std::clamp(count, 1L, static_cast<long>(kChunkSize));
-    Voice& v = voices[voice];
+    Voice& v = voice_engine.voices[voice];
     const float* out = v.envelopes[envelope].output.mod;
     const float* cur = v.envelopes[envelope].curve.mod;
     float* mod = target->mod;
@@ -406,8 +406,8 @@ float Gyrex_FX_ZS2::IP_Generate_ADSR_to_table(int voice, int envelope, int desti
     if (Is_Pitch_Destination(destination))
     {
         const float g = (send->value - 0.5f) * 2.0f;
-        const float r0 = Semitone_Ratio(static_cast<double>(g) * out[0] * 72.0);
-        const float r1 = Semitone_Ratio(static_cast<double>(g) * out[n - 1] * 72.0);
+        const float r0 = voice_engine.Semitone_Ratio(static_cast<double>(g) * out[0] * 72.0);
+        const float r1 = voice_engine.Semitone_Ratio(static_cast<double>(g) * out[n - 1] * 72.0);
         const float slope = (r1 - r0) / static_cast<float>(n);
         for (long i = 0; i < n; ++i)
             mod[i] *= r0 + static_cast<float>(i) * slope;
@@ -416,8 +416,8 @@ float Gyrex_FX_ZS2::IP_Generate_ADSR_to_table(int voice, int envelope, int desti
 
     if (destination == 29)
     {
-        shown_frame = -1;
-        redraw_oscillator(false);
+        command_core.shown_frame = -1;
+        command_core.redraw_oscillator(false);
     }
 
     // A full send on the frame position stops short of the last frame's wrap to frame 0.

@@ -14,7 +14,7 @@
 
 // --- deferred load -------------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Request_Preset_Read()
+void File_Jobs::Request_Preset_Read()
 {
     if (file_worker == nullptr) return;
     Preset_Read_Job& job = file_worker->read;
@@ -26,34 +26,34 @@ void Gyrex_FX_ZS2::Request_Preset_Read()
     load_read_waiting = false;
     load_read_submitted_id = load_request_id;
     job.id = load_request_id;
-    std::memcpy(job.path, pending_load_path, sizeof job.path);
-    job.with_indices = pending_load_delete_after;
-    job.frame_capacity = frame_capacity;
-    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
-    job.folder_index = preset_folder_index;
+    std::memcpy(job.path, preset_store.pending_load_path, sizeof job.path);
+    job.with_indices = preset_store.pending_load_delete_after;
+    job.frame_capacity = tables.frame_capacity;
+    std::memcpy(job.presets_path, data_folder.presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_store.preset_folder_index;
     job.submit();
 }
 
-bool Gyrex_FX_ZS2::Preset_Read_Ready() const
+bool File_Jobs::Preset_Read_Ready() const
 {
     return file_worker == nullptr || (file_worker->read.done() && file_worker->read.id == load_request_id);
 }
 
-void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
+void File_Jobs::Apply_Preset_Read(const char* path, bool withBrowserIndices)
 {
     if (file_worker == nullptr)
     {
-        RV_Load_Preset_EXEC(path, withBrowserIndices);
+        preset_store.RV_Load_Preset_EXEC(path, withBrowserIndices);
         return;
     }
     Preset_Read_Job& job = file_worker->read;
-    Prepared_Frames prepared;
+    Preset_Store::Prepared_Frames prepared;
     prepared.frames = job.frames;
     prepared.work = job.work;
     prepared.capacity = job.capacity;
     prepared.filled = job.frames_filled;
     prepared.may_allocate = false;
-    Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
+    preset_store.Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
                       job.has_listing ? &job.listing : nullptr, &prepared);
     // Buffers not taken stay with the job; the file thread frees them.
     job.frames = prepared.frames;
@@ -65,12 +65,12 @@ void Gyrex_FX_ZS2::Apply_Preset_Read(const char* path, bool withBrowserIndices)
 
 // --- lists, saves, rescans --------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Request_Browser_Listing(bool wholeBrowser)
+void File_Jobs::Request_Browser_Listing(bool wholeBrowser)
 {
     if (file_worker == nullptr)
     {
-        if (wholeBrowser) Get_Preset_Sub_Folders();
-        update_preset_manager_names_to_gui();
+        if (wholeBrowser) preset_store.Get_Preset_Sub_Folders();
+        preset_store.update_preset_manager_names_to_gui();
         return;
     }
     ++listing_request_id;
@@ -79,11 +79,11 @@ void Gyrex_FX_ZS2::Request_Browser_Listing(bool wholeBrowser)
     Submit_Browser_Listing();
 }
 
-void Gyrex_FX_ZS2::Submit_Browser_Listing()
+void File_Jobs::Submit_Browser_Listing()
 {
     Listing_Job& job = file_worker->listing;
     if (!listing_wanted || !job.idle()) return;
-    if (!listing_whole_browser && (preset_folder_index < 0 || preset_folder_index >= kMaxPresetFolders))
+    if (!listing_whole_browser && (preset_store.preset_folder_index < 0 || preset_store.preset_folder_index >= kMaxPresetFolders))
     {
         // update_preset_manager_names_to_gui sends nothing without a category.
         listing_wanted = false;
@@ -91,24 +91,24 @@ void Gyrex_FX_ZS2::Submit_Browser_Listing()
     }
     job.id = listing_request_id;
     job.whole_browser = listing_whole_browser;
-    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
-    job.folder_index = preset_folder_index;
+    std::memcpy(job.presets_path, data_folder.presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_store.preset_folder_index;
     if (!job.whole_browser)
     {
-        Preset_Folder_Path(preset_folder_index, job.folder_path);
-        std::memcpy(job.folder_names, preset_folder_names, sizeof job.folder_names);
-        job.folder_count = preset_folder_count;
+        preset_store.Preset_Folder_Path(preset_store.preset_folder_index, job.folder_path);
+        std::memcpy(job.folder_names, preset_store.preset_folder_names, sizeof job.folder_names);
+        job.folder_count = preset_store.preset_folder_count;
     }
     listing_wanted = false;
     listing_whole_browser = false;
     job.submit();
 }
 
-void Gyrex_FX_ZS2::Request_Preset_Save(const char* path)
+void File_Jobs::Request_Preset_Save(const char* path)
 {
     if (file_worker == nullptr)
     {
-        RV_NEW_Save_Preset_This_File(path, false);
+        preset_store.RV_NEW_Save_Preset_This_File(path, false);
         return;
     }
     Save_Job& job = file_worker->save;
@@ -125,22 +125,22 @@ void Gyrex_FX_ZS2::Request_Preset_Save(const char* path)
         return;
     }
     copy_text_bounded(job.path, sizeof job.path, path);
-    Fill_Preset_Image(job.image, false);
-    job.source_frames = frame_buffer;
-    job.frame_floats = static_cast<size_t>(frame_buffer != nullptr ? job.image.frame_count : 0) * kFrameSize;
-    std::memcpy(job.presets_path, presets_folder_path, sizeof job.presets_path);
-    job.folder_index = preset_folder_index;
+    preset_store.Fill_Preset_Image(job.image, false);
+    job.source_frames = tables.frame_buffer;
+    job.frame_floats = static_cast<size_t>(tables.frame_buffer != nullptr ? job.image.frame_count : 0) * kFrameSize;
+    std::memcpy(job.presets_path, data_folder.presets_folder_path, sizeof job.presets_path);
+    job.folder_index = preset_store.preset_folder_index;
     // Lent until the file thread has its copy; lowered there.
     frame_buffer_lent.fetch_add(1, std::memory_order_acq_rel);
     job.submit();
 }
 
-void Gyrex_FX_ZS2::Request_Data_Folder_Rescan()
+void File_Jobs::Request_Data_Folder_Rescan()
 {
     if (file_worker == nullptr)
     {
-        Get_Folder_Path();
-        Get_Preset_Sub_Folders();
+        data_folder.Get_Folder_Path();
+        preset_store.Get_Preset_Sub_Folders();
         return;
     }
     Rescan_Job& job = file_worker->rescan;
@@ -150,19 +150,19 @@ void Gyrex_FX_ZS2::Request_Data_Folder_Rescan()
         return;
     }
     rescan_wanted = false;
-    build_option_file_records(options, job.current_options);
-    job.folder_index = preset_folder_index;
+    build_option_file_records(settings.options, job.current_options);
+    job.folder_index = preset_store.preset_folder_index;
     job.submit();
 }
 
 // --- analog tables -------------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Request_Analog_Tables(int oscillator, float level)
+void File_Jobs::Request_Analog_Tables(int oscillator, float level)
 {
     if (oscillator < 0 || oscillator > 1) return;
     if (file_jobs_synchronous || file_worker == nullptr)
     {
-        Refill_Resampler_Players(oscillator, level);
+        tables.Refill_Resampler_Players(oscillator, level);
         return;
     }
     tables_wanted[oscillator] = true;
@@ -174,29 +174,29 @@ void Gyrex_FX_ZS2::Request_Analog_Tables(int oscillator, float level)
     job.submit();
 }
 
-void Gyrex_FX_ZS2::Build_Spare_Analog_Tables(int oscillator, float level)
+void File_Jobs::Build_Spare_Analog_Tables(int oscillator, float level)
 {
     float cycle[kFrameSize];
     for (int v = 0; v < kVoiceCount; ++v)
-        for (int w = 0; w < kResampledWaveformCount; ++w)
+        for (int w = 0; w < Engine_Tables::kResampledWaveformCount; ++w)
             if (rspl::MipMapFlt* mipmap = spare_mipmap[oscillator][v][w])
             {
-                resampler_cycle(oscillator, v, w, level, cycle);
+                tables.resampler_cycle(oscillator, v, w, level, cycle);
                 mipmap->fill_sample(cycle, kFrameSize);
             }
     analog_tables_built_by = std::this_thread::get_id();
 }
 
-void Gyrex_FX_ZS2::Swap_Analog_Tables(int oscillator)
+void File_Jobs::Swap_Analog_Tables(int oscillator)
 {
     for (int v = 0; v < kVoiceCount; ++v)
-        for (int w = 0; w < kResampledWaveformCount; ++w)
+        for (int w = 0; w < Engine_Tables::kResampledWaveformCount; ++w)
         {
-            rspl::ResamplerFlt* player = resampler_player[oscillator][v][w];
+            rspl::ResamplerFlt* player = tables.resampler_player[oscillator][v][w];
             if (spare_mipmap[oscillator][v][w] == nullptr || player == nullptr) continue;
-            std::swap(resampler_mipmap[oscillator][v][w], spare_mipmap[oscillator][v][w]);
-            player->set_interp(*resampler_interp[oscillator][v][w]);
-            player->set_sample(*resampler_mipmap[oscillator][v][w]);
+            std::swap(tables.resampler_mipmap[oscillator][v][w], spare_mipmap[oscillator][v][w]);
+            player->set_interp(*tables.resampler_interp[oscillator][v][w]);
+            player->set_sample(*tables.resampler_mipmap[oscillator][v][w]);
             player->set_pitch(0);
             player->clear_buffers();
         }
@@ -204,7 +204,7 @@ void Gyrex_FX_ZS2::Swap_Analog_Tables(int oscillator)
 
 // --- frame buffers ----------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Retire_Frame_Buffers(float* frames, float* work)
+void File_Jobs::Retire_Frame_Buffers(float* frames, float* work)
 {
     if (file_worker == nullptr)
     {
@@ -223,7 +223,7 @@ void Gyrex_FX_ZS2::Retire_Frame_Buffers(float* frames, float* work)
     Submit_Retired_Frames();
 }
 
-void Gyrex_FX_ZS2::Submit_Retired_Frames()
+void File_Jobs::Submit_Retired_Frames()
 {
     Retire_Job& job = file_worker->retire;
     if ((retire_frames == nullptr && retire_work == nullptr) || !job.idle()) return;
@@ -235,7 +235,7 @@ void Gyrex_FX_ZS2::Submit_Retired_Frames()
 
 // --- the chunk boundary ---------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
+void File_Jobs::File_Jobs_Chunk_Boundary()
 {
     if (file_worker == nullptr) return;
     File_Worker& worker = *file_worker;
@@ -262,10 +262,10 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
         Listing_Job& job = worker.listing;
         if (job.id == listing_request_id)
         {
-            Apply_Preset_Listing(job.listing);
+            preset_store.Apply_Preset_Listing(job.listing);
             send_folder_and_preset_list* message = job.listing.message;
             job.listing.message = nullptr;
-            Post_Preset_Listing_Message(message);
+            preset_store.Post_Preset_Listing_Message(message);
         }
         job.release();
     }
@@ -276,10 +276,10 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
         Save_Job& job = worker.save;
         if (job.written)
         {
-            Apply_Preset_Listing(job.listing);
+            preset_store.Apply_Preset_Listing(job.listing);
             send_folder_and_preset_list* message = job.listing.message;
             job.listing.message = nullptr;
-            Post_Preset_Listing_Message(message);
+            preset_store.Post_Preset_Listing_Message(message);
         }
         job.release();
         if (save_waiting_count > 0)
@@ -296,13 +296,13 @@ void Gyrex_FX_ZS2::File_Jobs_Chunk_Boundary()
     if (worker.rescan.done())
     {
         Rescan_Job& job = worker.rescan;
-        Apply_Data_Folder_Paths(job.paths);
-        if (job.options_read) Apply_Global_Option_Records(job.read_options);
-        Apply_Preset_Listing(job.listing);
-        Post_Path_Texts();
+        data_folder.Apply_Data_Folder_Paths(job.paths);
+        if (job.options_read) settings.Apply_Global_Option_Records(job.read_options);
+        preset_store.Apply_Preset_Listing(job.listing);
+        command_core.Post_Path_Texts();
         send_folder_and_preset_list* message = job.listing.message;
         job.listing.message = nullptr;
-        Post_Preset_Listing_Message(message);
+        preset_store.Post_Preset_Listing_Message(message);
         job.release();
     }
     if (rescan_wanted && worker.rescan.idle()) Request_Data_Folder_Rescan();

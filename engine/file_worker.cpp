@@ -109,7 +109,7 @@ void File_Worker::do_retire()
 
 void File_Worker::do_tables(int oscillator)
 {
-    engine_.Build_Spare_Analog_Tables(oscillator, tables[oscillator].level);
+    engine_.file_jobs.Build_Spare_Analog_Tables(oscillator, tables[oscillator].level);
     tables[oscillator].state.store(File_Job::kDone, std::memory_order_release);
 }
 
@@ -180,7 +180,7 @@ void File_Worker::do_save()
     }
     save.source_frames = nullptr;
     // The engine may rewrite its frames from here on.
-    engine_.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
+    engine_.file_jobs.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
     save.written = write_preset_file(save.path, save.image, save.frames.data());
     save.listing.clear_message();
     if (save.written) list_preset_browser(save.presets_path, save.folder_index, save.listing);
@@ -203,7 +203,7 @@ void File_Worker::do_rescan()
         }
         rescan.options_read = read_option_file(rescan.paths.option_file, rescan.read_options);
     }
-    if (!rescan.options_read) Gyrex_FX_ZS2::Show_Option_File_Failure();
+    if (!rescan.options_read) Option_Settings::Show_Option_File_Failure();
     list_preset_browser(rescan.paths.presets, rescan.folder_index, rescan.listing);
     rescan.state.store(File_Job::kDone, std::memory_order_release);
 }

@@ -82,7 +82,7 @@ struct Listing_Job : File_Job
 
 // Writes a preset file from a snapshot of the sound, then lists the browser again. The sound is
 // copied by the engine; the frames (up to 33 MB) are copied here from the engine's buffer, which
-// the engine lends until the copy is done (Gyrex_FX_ZS2::frame_buffer_lent).
+// the engine lends until the copy is done (File_Jobs::frame_buffer_lent).
 struct Save_Job : File_Job
 {
     const float* source_frames = nullptr;

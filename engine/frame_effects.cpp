@@ -16,7 +16,7 @@ inline float power16(float x)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Init_Frame_Effect_Tables()
+void Voice_Engine::Init_Frame_Effect_Tables()
 {
     for (int s = 0; s < kEffectSlotCount; ++s)
     {
@@ -51,9 +51,9 @@ void Gyrex_FX_ZS2::Init_Frame_Effect_Tables()
 // Types 1, 2: the phase bent toward the end or the start of the cycle. Types 3, 4: the phase
 // mirrored inside a window [0, W]; type 5: wrapped inside it. A new window is taken over only as
 // the phase crosses its lower edge, so an amount change never cuts a cycle.
-float Gyrex_FX_ZS2::RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot)
+float Voice_Engine::RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot)
 {
-    const int type = osc1_frame_effect_selector;
+    const int type = block_state.osc1_frame_effect_selector;
     if (type < 1 || type > 5 || slot < 0 || slot >= kEffectSlotCount) return phase;
     const float a = phase;
     const float b = amount < 0.001f ? 0.001f : (amount > 1.0f ? 1.0f : amount);

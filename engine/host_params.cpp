@@ -16,7 +16,7 @@ bool is_host_index(int index)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Init_Host_Param_Maps()
+void Host_Mirror::Init_Host_Param_Maps()
 {
     for (int index = 0; index < kHostParamCount; ++index)
     {
@@ -32,7 +32,7 @@ void Gyrex_FX_ZS2::Init_Host_Param_Maps()
         if (host_to_knob[index] >= 0 && host_to_knob[index] < kKnobCount) knob_to_host[host_to_knob[index]] = index;
 }
 
-VARN_HOST_PARAM* Gyrex_FX_ZS2::get_host_Parameter(int index)
+VARN_HOST_PARAM* Host_Mirror::get_host_Parameter(int index)
 {
     if (!is_host_index(index)) return nullptr;
     // The constructor creates the records right after the first-time initialisation, so a
@@ -48,14 +48,14 @@ VARN_HOST_PARAM* Gyrex_FX_ZS2::get_host_Parameter(int index)
     return create_host_param_record(index, host_param_kind[index], mirrored);
 }
 
-int32_t& Gyrex_FX_ZS2::Send_Destination(int send_knob)
+int32_t& Host_Mirror::Send_Destination(int send_knob)
 {
     const int k = send_knob < 0 ? 0 : (send_knob > 23 ? 23 : send_knob);
-    if (k < 15) return lfo_send_destination[k / 3][k % 3];
-    return envelope_send_destination[(k - 15) / 3][(k - 15) % 3];
+    if (k < 15) return tables.lfo_send_destination[k / 3][k % 3];
+    return tables.envelope_send_destination[(k - 15) / 3][(k - 15) % 3];
 }
 
-void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
+void Host_Mirror::my_setParameter_from_HOST(int index, float value)
 {
     // A NaN or infinity is no parameter value: the engine keeps the one it has.
     if (!is_host_index(index) || !std::isfinite(value)) return;
@@ -67,7 +67,7 @@ void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
         if (k >= 0 && k < kKnobCount)
         {
             set_knob(false, k, value);
-            POST(true, cmd::KnobValue, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::KnobValue, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
         }
         break;
     }
@@ -78,7 +78,7 @@ void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
         {
             control_previous[c] = control_value[c];
             control_value[c] = value;
-            update_OC_to_GUI(c);
+            command_core.update_OC_to_GUI(c);
         }
         break;
     }
@@ -90,7 +90,7 @@ void Gyrex_FX_ZS2::my_setParameter_from_HOST(int index, float value)
     last_host_value = value;
 }
 
-void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
+void Host_Mirror::set_knob(bool echoToHost, int knob, float value)
 {
     if (knob < 0 || knob >= kKnobCount) return;
     knob_previous[knob] = knob_value[knob];
@@ -98,21 +98,21 @@ void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
 
     // The send lights of the shown LFO (slots 0..2) and of the shown envelope (slots 3..5): lit
     // when the send modulates (not at the neutral 0.5) and has a destination.
-    if (knob < 15 && knob / 3 == shown_lfo)
+    if (knob < 15 && knob / 3 == command_core.shown_lfo)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        POST(true, cmd::SendActive, knob % 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::SendActive, knob % 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
     }
-    else if (knob >= 15 && knob < 24 && (knob - 15) / 3 == shown_envelope)
+    else if (knob >= 15 && knob < 24 && (knob - 15) / 3 == command_core.shown_envelope)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        POST(true, cmd::SendActive, (knob - 15) % 3 + 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::SendActive, (knob - 15) % 3 + 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
     }
 
     if (knob == 29) // "OSC 1 Frm FX P.": the frame view is drawn with this effect amount
     {
-        frame_effect_amount = value;
-        redraw_oscillator(true);
+        command_core.frame_effect_amount = value;
+        command_core.redraw_oscillator(true);
     }
 
     if (!echoToHost) return;
@@ -120,10 +120,10 @@ void Gyrex_FX_ZS2::set_knob(bool echoToHost, int knob, float value)
     if (host_params != nullptr && h >= 0 && static_cast<size_t>(h) < host_params->size() &&
         (*host_params)[static_cast<size_t>(h)] != nullptr)
         HOST_PARAM_update_parameter_value_from_engine((*host_params)[static_cast<size_t>(h)], h);
-    POST(true, cmd::KnobValue, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
 }
 
-void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index)
+void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index)
 {
     if (param == nullptr || !is_host_index(index)) return;
 
@@ -204,9 +204,9 @@ void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM
             if (*engine_previous == value || std::isnan(*engine_previous)) *engine_previous = stepped;
             *engine_value = stepped;
             if (knob >= 0)
-                POST(true, cmd::KnobValue, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+                poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
             else
-                update_OC_to_GUI(control);
+                command_core.update_OC_to_GUI(control);
         }
         host_param_last_value[index] = stepped;
         choice.setValueNotifyingHost(stepped);
@@ -225,21 +225,21 @@ void Gyrex_FX_ZS2::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM
     host_param_set_float_notifying_host(target, v);
 }
 
-void Gyrex_FX_ZS2::HOST_PARAM_update_value_after_preset_load()
+void Host_Mirror::HOST_PARAM_update_value_after_preset_load()
 {
     if (host_params == nullptr || host_params->size() < static_cast<size_t>(kHostParamCount)) return;
     for (int index = 0; index < kHostParamCount; ++index)
         if (VARN_HOST_PARAM* record = (*host_params)[static_cast<size_t>(index)])
             HOST_PARAM_update_parameter_value_from_engine(record, index);
 
-    Update_All_Black_Zone();
-    lfo_screen_repaint();
-    refresh_all_destination();
-    redraw_oscillator(false);
-    generate_all_message_for_blinking(true);
+    command_core.Update_All_Black_Zone();
+    command_core.lfo_screen_repaint();
+    command_core.refresh_all_destination();
+    command_core.redraw_oscillator(false);
+    command_core.generate_all_message_for_blinking(true);
 }
 
-void Gyrex_FX_ZS2::RV_Function_Clean_Up_Sends()
+void Host_Mirror::RV_Function_Clean_Up_Sends()
 {
     for (int k = 0; k < 24; ++k)
     {
@@ -249,7 +249,7 @@ void Gyrex_FX_ZS2::RV_Function_Clean_Up_Sends()
         if (destination != 0)
         {
             // A send at 0.5 that a MIDI controller drives keeps its destination.
-            if (knob_value[k] == 0.5f && param_controller[h] == -1) destination = 0;
+            if (knob_value[k] == 0.5f && notes.param_controller[h] == -1) destination = 0;
         }
         else if (!(knob_value[k] == 0.5f)) // NaN included
         {

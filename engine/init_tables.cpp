@@ -294,27 +294,27 @@ void Voice::Reset_For_Init()
     steal = Voice_Steal();
 }
 
-void Gyrex_FX_ZS2::Init_All_Data()
+void Engine_Tables::Init_All_Data()
 {
-    mono_scratch = new float[kMonoScratchSize]();
+    voice_engine.mono_scratch = new float[kMonoScratchSize]();
     for (uint8_t& zone : zone_on)
         zone = 1;
 
-    for (Voice& voice : voices)
+    for (Voice& voice : voice_engine.voices)
         voice.Reset_For_Init();
 
     build_lookup_tables();
 
-    Init_Host_Param_Maps();
+    host_mirror.Init_Host_Param_Maps();
     fill_name_tables();
 
     set_default_values();
 
-    sample_rate = 44100.0;
-    inverse_sample_rate = 1.0f / 44100.0f;
-    sample_rate_ratio = 44100.0 * kSampleRateRatioFactor;
-    inverse_sample_rate_ratio = 1.0 / sample_rate_ratio;
-    Set_Sample_Rate(44100.0);
+    block_state.sample_rate = 44100.0;
+    block_state.inverse_sample_rate = 1.0f / 44100.0f;
+    block_state.sample_rate_ratio = 44100.0 * kSampleRateRatioFactor;
+    block_state.inverse_sample_rate_ratio = 1.0 / block_state.sample_rate_ratio;
+    block_state.Set_Sample_Rate(44100.0);
     for (int n = 0; n < kNoteCount; ++n)
         note_frequency[n] = exp2f(static_cast<float>(n - 9) / 12.0f) * 13.75f;
     for (int n = 0; n < kNoteCount - 1; ++n)
@@ -324,13 +324,13 @@ void Gyrex_FX_ZS2::Init_All_Data()
     create_frame_set();
     build_shape_tables();
     Create_Resampler_Players();
-    Create_Effect_Objects();
+    chain.Create_Effect_Objects();
 
-    Zendra_Init_Preset_Option(0);
-    Init_Global_Options();
+    settings.Zendra_Init_Preset_Option(0);
+    settings.Init_Global_Options();
 }
 
-void Gyrex_FX_ZS2::build_lookup_tables()
+void Engine_Tables::build_lookup_tables()
 {
     // The loops accumulate their argument exactly as written (single or double precision): the
     // entry counts depend on it.
@@ -361,7 +361,7 @@ void Gyrex_FX_ZS2::build_lookup_tables()
         fine_pitch_table[count++] = exp2f(a * 72.0f * 0.0833333358f);
 }
 
-void Gyrex_FX_ZS2::fill_name_tables()
+void Engine_Tables::fill_name_tables()
 {
     for (int p = 0; p < kHostParamCount; ++p)
     {
@@ -398,46 +398,46 @@ void Gyrex_FX_ZS2::fill_name_tables()
         copy_name(destination_name[d], kDestinationNames[d], kNameSlotSize);
 }
 
-void Gyrex_FX_ZS2::set_default_values()
+void Engine_Tables::set_default_values()
 {
     for (int k = 0; k < kKnobCount; ++k)
     {
         knob_default[k] = kKnobDefaults[k];
-        knob_value[k] = kKnobDefaults[k];
+        host_mirror.knob_value[k] = kKnobDefaults[k];
         knob_host_copy[k] = kKnobDefaults[k];
         knob_int_slot[k] = -1;
     }
     for (int c = 0; c < kControlCount; ++c)
     {
         control_default[c] = kControlDefaults[c];
-        control_value[c] = kControlDefaults[c];
+        host_mirror.control_value[c] = kControlDefaults[c];
         control_host_copy[c] = kControlDefaults[c];
         control_int_slot[c] = -1;
     }
 
     // The initial sound differs from the defaults: envelope A drives the amplifier, the effects
     // are dialled in, the LFOs run in mode 3, on shape slot 0 and rate step 32 of 44.
-    knob_value[15] = 1.0f;
-    knob_value[61] = 0.6f;
-    knob_value[63] = 0.2f;
-    knob_value[64] = 0.5f;
-    knob_value[65] = 1.0f;
-    knob_value[67] = 0.3f;
-    knob_value[68] = 1.0f;
-    knob_value[69] = 0.5f;
-    knob_value[70] = 0.5f;
+    host_mirror.knob_value[15] = 1.0f;
+    host_mirror.knob_value[61] = 0.6f;
+    host_mirror.knob_value[63] = 0.2f;
+    host_mirror.knob_value[64] = 0.5f;
+    host_mirror.knob_value[65] = 1.0f;
+    host_mirror.knob_value[67] = 0.3f;
+    host_mirror.knob_value[68] = 1.0f;
+    host_mirror.knob_value[69] = 0.5f;
+    host_mirror.knob_value[70] = 0.5f;
     for (int k = 0; k < kLfoCount; ++k)
     {
-        control_value[5 + k] = 0.875f;
-        control_value[10 + k] = (0.0f + 0.5f) / 18.0f;
-        control_value[15 + k] = (32.0f + 0.5f) / 44.0f;
+        host_mirror.control_value[5 + k] = 0.875f;
+        host_mirror.control_value[10 + k] = (0.0f + 0.5f) / 18.0f;
+        host_mirror.control_value[15 + k] = (32.0f + 0.5f) / 44.0f;
     }
-    control_value[29] = 0.1f;
+    host_mirror.control_value[29] = 0.1f;
     // No ramp toward the initial values in the first chunk.
     for (int k = 0; k < kKnobCount; ++k)
-        knob_previous[k] = knob_value[k];
+        host_mirror.knob_previous[k] = host_mirror.knob_value[k];
     for (int c = 0; c < kControlCount; ++c)
-        control_previous[c] = control_value[c];
+        host_mirror.control_previous[c] = host_mirror.control_value[c];
 
     for (int lfo = 0; lfo < kLfoCount; ++lfo)
     {
@@ -461,7 +461,7 @@ void Gyrex_FX_ZS2::set_default_values()
     }
 }
 
-void Gyrex_FX_ZS2::create_frame_set()
+void Engine_Tables::create_frame_set()
 {
     frame_capacity = 1;
     frame_count = 1;
@@ -477,7 +477,7 @@ void Gyrex_FX_ZS2::create_frame_set()
     }
 }
 
-void Gyrex_FX_ZS2::free_frame_set()
+void Engine_Tables::free_frame_set()
 {
     delete[] frame_buffer;
     delete[] frame_work_buffer;
@@ -487,17 +487,17 @@ void Gyrex_FX_ZS2::free_frame_set()
     frame_count = 0;
 }
 
-void Gyrex_FX_ZS2::Free_All_Data()
+void Engine_Tables::Free_All_Data()
 {
     free_shape_cache();
-    Free_Effect_Objects();
-    for (Voice& voice : voices)
+    chain.Free_Effect_Objects();
+    for (Voice& voice : voice_engine.voices)
     {
         voice.filter_left = nullptr;
         voice.filter_right = nullptr;
     }
     Free_Resampler_Players();
     free_frame_set();
-    delete[] mono_scratch;
-    mono_scratch = nullptr;
+    delete[] voice_engine.mono_scratch;
+    voice_engine.mono_scratch = nullptr;
 }

@@ -47,7 +47,7 @@ void step_record(Internal_Parameter& r)
 }
 } // namespace
 
-Internal_Parameter* Gyrex_FX_ZS2::Knob_Record(int voice, int knob, int& group, float& slew, float& threshold,
+Internal_Parameter* Modulation::Knob_Record(int voice, int knob, int& group, float& slew, float& threshold,
                                               bool& coarse)
 {
     coarse = false;
@@ -140,7 +140,7 @@ Internal_Parameter* Gyrex_FX_ZS2::Knob_Record(int voice, int knob, int& group, f
     return &voice_record(voice, row.role);
 }
 
-void Gyrex_FX_ZS2::Knob_Feed_One(int voice, int knob, bool restart, float threshold)
+void Modulation::Knob_Feed_One(int voice, int knob, bool restart, float threshold)
 {
     int group = 0;
     float slew = 0.0f;
@@ -149,7 +149,7 @@ void Gyrex_FX_ZS2::Knob_Feed_One(int voice, int knob, bool restart, float thresh
     Internal_Parameter* r = Knob_Record(voice, knob, group, slew, tableThreshold, coarse);
     if (r == nullptr) return;
     if (threshold < 0.0f) threshold = tableThreshold;
-    const float knobValue = knob_value[knob];
+    const float knobValue = host_mirror.knob_value[knob];
     if (restart)
     {
         r->value = knobValue;
@@ -158,10 +158,10 @@ void Gyrex_FX_ZS2::Knob_Feed_One(int voice, int knob, bool restart, float thresh
     float& target = coarse ? r->ramp2_value : r->value;
     float& current = coarse ? r->ramp2_output : r->smoothed;
     if (current != target && std::fabs(current - target) < threshold) current = target;
-    if (knob_increment[knob] != 0.0f || current != target)
+    if (host_mirror.knob_increment[knob] != 0.0f || current != target)
     {
-        r->step = knob_increment[knob];
-        r->output = &knob_previous[knob];
+        r->step = host_mirror.knob_increment[knob];
+        r->output = &host_mirror.knob_previous[knob];
         r->slew = slew;
         r->ramp2_slew = slew;
         target = knobValue;
@@ -176,23 +176,23 @@ void Gyrex_FX_ZS2::Knob_Feed_One(int voice, int knob, bool restart, float thresh
     }
 }
 
-void Gyrex_FX_ZS2::Knob_Feed(int voice)
+void Modulation::Knob_Feed(int voice)
 {
-    const bool restart = voices[voice].restart_pending;
+    const bool restart = voice_engine.voices[voice].restart_pending;
     for (int k = 0; k < kKnobCount; ++k)
     {
         if (k >= 38 && k <= 55)
         {
             const int e = (k - 38) / 6;
             const int p = (k - 38) % 6;
-            destination_record[46 + 9 * e + p].value = knob_value[k];
+            destination_record[46 + 9 * e + p].value = host_mirror.knob_value[k];
             continue;
         }
         Knob_Feed_One(voice, k, restart, -1.0f);
     }
 }
 
-void Gyrex_FX_ZS2::Step_Group_1_Whole_Chunk(long n)
+void Modulation::Step_Group_1_Whole_Chunk(long n)
 {
     Ramp_Group& g = ramp_groups[1];
     for (long i = n - 1; i >= 0; --i)
@@ -209,7 +209,7 @@ void Gyrex_FX_ZS2::Step_Group_1_Whole_Chunk(long n)
     }
 }
 
-void Gyrex_FX_ZS2::Osc1_Frame_Start_Update(int voice, long n)
+void Modulation::Osc1_Frame_Start_Update(int voice, long n)
 {
     Internal_Parameter& a = voice_record(voice, kOsc1FramePosition);
     Internal_Parameter& b = voice_record(voice, kOsc1FrameStart);
@@ -240,14 +240,14 @@ void Gyrex_FX_ZS2::Osc1_Frame_Start_Update(int voice, long n)
         for (long i = 0; i < n; ++i)
             a.mod[i] = wrap_down(a.mod[i] + b.mod[i]);
     }
-    if (voices[voice].restart_pending)
+    if (voice_engine.voices[voice].restart_pending)
     {
-        displayed_osc1_start = std::clamp(b.value, 0.0f, 1.0f);
-        voices[voice].restart_pending = false;
+        voice_engine.displayed_osc1_start = std::clamp(b.value, 0.0f, 1.0f);
+        voice_engine.voices[voice].restart_pending = false;
     }
 }
 
-void Gyrex_FX_ZS2::Silence_Rest_Once()
+void Modulation::Silence_Rest_Once()
 {
     for (int v = 0; v < kVoiceCount; ++v)
         for (int role = 0; role < kVoiceRecordCount; ++role)
@@ -269,7 +269,7 @@ void Gyrex_FX_ZS2::Silence_Rest_Once()
     }
 }
 
-void Gyrex_FX_ZS2::Silence_Rest_Every_Chunk()
+void Modulation::Silence_Rest_Every_Chunk()
 {
     Empty_Ramp_Groups();
     auto rest = [](Internal_Parameter& r)
@@ -288,7 +288,7 @@ void Gyrex_FX_ZS2::Silence_Rest_Every_Chunk()
     Snap_Engine_Records_To_Knobs();
 }
 
-void Gyrex_FX_ZS2::Snap_Engine_Records_To_Knobs()
+void Modulation::Snap_Engine_Records_To_Knobs()
 {
     for (int k = 60; k <= 75; ++k)
         if (k != 62 && k != 66 && k != 70) Knob_Feed_One(0, k, false, kSnap);

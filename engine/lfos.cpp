@@ -30,7 +30,7 @@ inline float frame_at(const float* frame, double x, bool hold_last = false)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Reset_Chaos_Generators()
+void Modulation::Reset_Chaos_Generators()
 {
     for (auto& row : chaos_generator)
         for (Chaos_Generator& generator : row)
@@ -39,9 +39,9 @@ void Gyrex_FX_ZS2::Reset_Chaos_Generators()
     chaos_drawn_value = 0.0f;
 }
 
-float Gyrex_FX_ZS2::Get_Chaos(int generator, int lfo, double speed)
+float Modulation::Get_Chaos(int generator, int lfo, double speed)
 {
-    Chaos_Generator& c = chaos_generator[std::clamp(generator, 0, kVoiceCount - 1)][std::clamp(lfo, 0, kLfoCount - 1)];
+    Chaos_Generator& c = chaos_generator[std::clamp(generator, 0, kVoiceCount - 1)][std::clamp(lfo, 0, Engine_Tables::kLfoCount - 1)];
     if (c.computed)
     {
         const float y = c.history[c.index & (kChunkSize - 1)];
@@ -54,9 +54,9 @@ float Gyrex_FX_ZS2::Get_Chaos(int generator, int lfo, double speed)
         // A new half-cosine segment from the last output; its end must stay inside -1..1.
         for (int draw = 0; draw < 10; ++draw)
         {
-            c.length = static_cast<float>((random_unit(random_generator) * 0.5 + 0.5) * speed);
+            c.length = static_cast<float>((random_unit(voice_engine.random_generator) * 0.5 + 0.5) * speed);
             c.counter = 0.0f;
-            float e = random_unit(random_generator) - 1.0f;
+            float e = random_unit(voice_engine.random_generator) - 1.0f;
             if (draw == 9) e = 0.0f;
             c.half_swing = e;
             c.centre = c.last - e;
@@ -75,15 +75,15 @@ float Gyrex_FX_ZS2::Get_Chaos(int generator, int lfo, double speed)
     return y;
 }
 
-void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
+void Modulation::IP_LFO_Send_Step(int voice, int lfo, long count)
 {
-    if (voice < 0 || voice >= kVoiceCount || lfo < 0 || lfo >= kLfoCount) return;
+    if (voice < 0 || voice >= kVoiceCount || lfo < 0 || lfo >= Engine_Tables::kLfoCount) return;
     const int k = lfo;
     const long n = std::clamp(count, 1L, static_cast<long>(kChunkSize));
-    const float shape_control = control_value[10 + k];
+    const float shape_control = host_mirror.control_value[10 + k];
     if (static_cast<int>(shape_control * 18.0f) > 16) return; // the note sequencer plays notes instead
 
-    const int mode = std::clamp(static_cast<int>(control_value[5 + k] * 4.0f), 0, 3);
+    const int mode = std::clamp(static_cast<int>(host_mirror.control_value[5 + k] * 4.0f), 0, 3);
     const bool unipolar = mode >= 2;
     const bool per_voice = mode == 1 || mode == 3;
     const float offset_u = unipolar ? 1.0f : 0.0f;
@@ -91,15 +91,15 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
     const int shape =
         std::clamp(static_cast<int>(std::clamp(shape_control + lfo_shape_record(k).mod[0], 0.0f, 1.0f) * 18.0f), 0, 16);
     if (shape == kShapeChaos) chaos_generator[generator][k].computed = false;
-    const float* frame = lfo_shape_bank[k][shape];
+    const float* frame = tables.lfo_shape_bank[k][shape];
 
-    Voice& v = voices[voice];
+    Voice& v = voice_engine.voices[voice];
     Generator_Unit& unit = v.lfo(k);
     const bool traces = Trace_Enabled(voice, true);
 
     for (int s = 0; s < 3; ++s)
     {
-        const int code = Sanitize_Destination(lfo_send_destination[k][s]);
+        const int code = Sanitize_Destination(tables.lfo_send_destination[k][s]);
         if (code == 0) continue;
         chaos_generator[voice][k].index = 0;
         Internal_Parameter* target = Destination_Target(voice, code);
@@ -119,32 +119,32 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
 
         // Rate: note-tied buckets 0..10 (4 x RATE cycles of the note), bars from 11 on.
         const int rate = std::min(
-            43, static_cast<int>(std::clamp(control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f) * 44.0f));
-        double speeder = Speeder_Value();
-        double factor = kLfoRate[std::max(0, rate)];
+            43, static_cast<int>(std::clamp(host_mirror.control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f) * 44.0f));
+        double speeder = voice_engine.Speeder_Value();
+        double factor = Voice_Engine::kLfoRate[std::max(0, rate)];
         if (rate < 11)
         {
             if (rate != 5 && rate != 10) speeder = 0.0;
-            factor /= Semitone_Ratio(v.glide_offset + (Bend_Value() - 0.5) * 72.0);
+            factor /= voice_engine.Semitone_Ratio(v.glide_offset + (voice_engine.Bend_Value() - 0.5) * 72.0);
         }
         factor /= 32.0 * speeder * speeder * speeder + 1.0;
         double period;
         if (rate < 11)
         {
-            period = sample_rate / note_frequency[v.note & 127] * 4.0 * factor;
+            period = block_state.sample_rate / tables.note_frequency[v.note & 127] * 4.0 * factor;
             unit.base_increment = static_cast<float>(v.osc1().base_increment / (4.0 * factor));
         }
         else
         {
-            period = factor * (60.0 / host_tempo) * sample_rate * time_signature_ratio * 4.0;
+            period = factor * (60.0 / block_state.host_tempo) * block_state.sample_rate * block_state.time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
-        lfo_per_sample[k] = period < 2000.0 && options[kOptTrueLfo].on;
+        lfo_per_sample[k] = period < 2000.0 && settings.options[kOptTrueLfo].on;
         lfo_per_sample_any = lfo_per_sample[k];
         lfo_trace_period[k] = std::max(5000.0, period);
 
         // Positions in frame entries.
-        double x0 = (shape_control < kPhaseShiftShapes ? unit.phase.value + lfo_phase_shift[k] : unit.phase.value) *
+        double x0 = (shape_control < kPhaseShiftShapes ? unit.phase.value + preset_store.lfo_phase_shift[k] : unit.phase.value) *
                     static_cast<double>(kFrameSize);
         if (x0 >= kFrameSize) x0 -= kFrameSize;
         const double dx = static_cast<double>(unit.base_increment) * kFrameSize;
@@ -161,7 +161,7 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
             if (shape == kShapeNoise)
                 for (long i = 0; i < n; ++i)
                 {
-                    last_noise = random_unit(random_generator);
+                    last_noise = random_unit(voice_engine.random_generator);
                     mod[i] += (last_noise - 1.0f + offset_u) * amount(i);
                 }
             else if (shape == kShapeChaos)
@@ -198,9 +198,9 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
             {
                 for (long i = 0; i < n; ++i)
                 {
-                    last_noise = random_unit(random_generator);
+                    last_noise = random_unit(voice_engine.random_generator);
                     last_term = (last_noise - 1.0f + offset_u) * a;
-                    mod[i] = std::clamp(mod[i] * Semitone_Ratio(last_term * 72.0), 1.0f / 64.0f, 64.0f);
+                    mod[i] = std::clamp(mod[i] * voice_engine.Semitone_Ratio(last_term * 72.0), 1.0f / 64.0f, 64.0f);
                 }
                 last_term = (last_noise - 1.0f + offset_u) * a;
             }
@@ -211,7 +211,7 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
                 {
                     last_chaos = Get_Chaos(generator, k, period);
                     last_term = (last_chaos + offset_u) * amount(i);
-                    mod[i] = std::clamp(mod[i] * Semitone_Ratio(last_term * 72.0), 1.0f / 64.0f, 64.0f);
+                    mod[i] = std::clamp(mod[i] * voice_engine.Semitone_Ratio(last_term * 72.0), 1.0f / 64.0f, 64.0f);
                 }
             }
             else if (lfo_per_sample[k])
@@ -221,17 +221,17 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
                 {
                     const float w = std::clamp(u(x0 + static_cast<double>(i) * dx) * amount(i), -5760.0f, 5760.0f);
                     const double at = std::clamp(static_cast<double>(w) * 10000.0 + 15000.0 - 1.365, 0.0,
-                                                 static_cast<double>(kFinePitchCount - 1));
-                    const int j = std::min(static_cast<int>(at), kFinePitchCount - 2);
+                                                 static_cast<double>(Engine_Tables::kFinePitchCount - 1));
+                    const int j = std::min(static_cast<int>(at), Engine_Tables::kFinePitchCount - 2);
                     const float t = static_cast<float>(at - j);
-                    mod[i] *= (1.0f - t) * fine_pitch_table[j] + t * fine_pitch_table[j + 1];
+                    mod[i] *= (1.0f - t) * tables.fine_pitch_table[j] + t * tables.fine_pitch_table[j + 1];
                 }
                 last_term = u(x1_wrapped) * amount(n);
             }
             else
             {
-                const float r0 = Semitone_Ratio(u(x0) * a * 72.0);
-                const float r1 = Semitone_Ratio(u(x1_wrapped) * amount(n) * 72.0);
+                const float r0 = voice_engine.Semitone_Ratio(u(x0) * a * 72.0);
+                const float r1 = voice_engine.Semitone_Ratio(u(x1_wrapped) * amount(n) * 72.0);
                 const float slope = (r1 - r0) / static_cast<float>(n);
                 for (long i = 0; i < n; ++i)
                     mod[i] *= r0 + static_cast<float>(i) * slope;
@@ -241,13 +241,13 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
         }
 
         // The editor's live NOISE and CHAOS frames follow the shown LFO (first voice of the chunk).
-        if (k == shown_lfo && first_voice_pending)
+        if (k == command_core.shown_lfo && voice_engine.first_voice_pending)
         {
             const int here = static_cast<int>(static_cast<int64_t>(std::floor(x0)) & (kFrameSize - 1));
-            if (shape == kShapeNoise) lfo_shape_bank[k][kShapeNoise][here] = last_noise - 1.0f;
+            if (shape == kShapeNoise) tables.lfo_shape_bank[k][kShapeNoise][here] = last_noise - 1.0f;
             if (shape == kShapeChaos && !chaos_generator[generator][k].computed)
             {
-                float* display = lfo_shape_bank[k][kShapeChaos];
+                float* display = tables.lfo_shape_bank[k][kShapeChaos];
                 const int span = (here - chaos_drawn_index) & (kFrameSize - 1);
                 if (span == 0) display[here] = last_chaos;
                 for (int j = 1; j <= span; ++j)
@@ -275,24 +275,24 @@ void Gyrex_FX_ZS2::IP_LFO_Send_Step(int voice, int lfo, long count)
         }
         if (code == 26 || code == 27)
         {
-            frame_publish_flag = false;
-            if (voice == shown_voice)
-                frame_position_modulation = display < 0.0f ? display - std::floor(display) : display;
+            voice_engine.frame_publish_flag = false;
+            if (voice == voice_engine.shown_voice)
+                command_core.frame_position_modulation = display < 0.0f ? display - std::floor(display) : display;
         }
         if (code == 29)
         {
-            oscillator_view_dirty = true;
-            if (voice == shown_voice && knob_value[3 * k + s] != 0.5f)
+            voice_engine.oscillator_view_dirty = true;
+            if (voice == voice_engine.shown_voice && host_mirror.knob_value[3 * k + s] != 0.5f)
             {
                 view_effect_parameter = display;
-                shown_frame = -1;
-                redraw_oscillator(false);
+                command_core.shown_frame = -1;
+                command_core.redraw_oscillator(false);
             }
         }
-        if (code >= 31 && code <= 34) mod_pen_active = true;
+        if (code >= 31 && code <= 34) voice_engine.mod_pen_active = true;
         if (code >= 46 && code <= 72) Envelope_Rate_Update((code - 46) / 9, (code - 46) % 9);
         if (traces)
-            Trace_Write(destination_info[code].trace_slot, display,
+            Trace_Write(Modulation::destination_info[code].trace_slot, display,
                         static_cast<float>(static_cast<double>(n) / lfo_trace_period[k] * 1024.0));
     }
 }

@@ -15,9 +15,9 @@
 // The master chain works in place on the chunk's two output channels; the only other memory it
 // touches is the two 128-float dry buffers. Left runs before right at every stage.
 
-Gyrex_FX_ZS2::Chain_Control Gyrex_FX_ZS2::Chain_Get(Chain_Parameter p) const
+Effects_Chain::Chain_Control Effects_Chain::Chain_Get(Chain_Parameter p) const
 {
-    const Internal_Parameter& r = destination_record[kChainCode[p]];
+    const Internal_Parameter& r = modulation.destination_record[kChainCode[p]];
     Chain_Control c;
     c.value = r.value;
     c.mod = r.mod;
@@ -25,54 +25,54 @@ Gyrex_FX_ZS2::Chain_Control Gyrex_FX_ZS2::Chain_Get(Chain_Parameter p) const
     return c;
 }
 
-bool Gyrex_FX_ZS2::Chain_Mix_Ramps() const
+bool Effects_Chain::Chain_Mix_Ramps() const
 {
-    return destination_record[kChainCode[kChainDryWet]].stride != 0 ||
-           destination_record[kChainCode[kChainMasterLevel]].stride != 0 || ramp_groups[10].ramp_count > 0;
+    return modulation.destination_record[kChainCode[kChainDryWet]].stride != 0 ||
+           modulation.destination_record[kChainCode[kChainMasterLevel]].stride != 0 || modulation.ramp_groups[10].ramp_count > 0;
 }
 
-float Gyrex_FX_ZS2::Chain_Mix_Wet(long i) const
+float Effects_Chain::Chain_Mix_Wet(long i) const
 {
-    const Internal_Parameter& r = destination_record[kChainCode[kChainDryWet]];
+    const Internal_Parameter& r = modulation.destination_record[kChainCode[kChainDryWet]];
     return r.smoothed + r.mod[i * r.stride];
 }
 
-float Gyrex_FX_ZS2::Chain_Mix_Level(long i) const
+float Effects_Chain::Chain_Mix_Level(long i) const
 {
-    const Internal_Parameter& r = destination_record[kChainCode[kChainMasterLevel]];
+    const Internal_Parameter& r = modulation.destination_record[kChainCode[kChainMasterLevel]];
     return r.smoothed + r.mod[i * r.stride];
 }
 
-void Gyrex_FX_ZS2::Chain_Mix_Step()
+void Effects_Chain::Chain_Mix_Step()
 {
-    Interpolate_Once(10);
+    modulation.Interpolate_Once(10);
 }
 
-double Gyrex_FX_ZS2::Chain_Tempo() const
+double Effects_Chain::Chain_Tempo() const
 {
-    const double bpm = host_tempo;
+    const double bpm = block_state.host_tempo;
     return std::isfinite(bpm) && bpm > 0.0 ? bpm : 120.0;
 }
 
-int Gyrex_FX_ZS2::Chain_Option(int slot) const
+int Effects_Chain::Chain_Option(int slot) const
 {
-    return options[slot].bounded_int_value();
+    return settings.options[slot].bounded_int_value();
 }
 
-void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
+void Effects_Chain::Master_Chain(float** out, long offset, long count)
 {
     const long n = std::clamp(count, 0L, static_cast<long>(kChunkSize));
     if (n == 0) return;
     float* const left = out[0] + offset;
     float* const right = out[1] + offset;
     // Per-chunk decays are written for 44,100 Hz and scaled by 44,100 / rate.
-    const double rateFactor = inverse_sample_rate_ratio;
+    const double rateFactor = block_state.inverse_sample_rate_ratio;
 
     // The tube meter looks at the summed voices before the preamp.
     const float pre = (right[0] + left[0]) * 2.5f;
 
     const Chain_Control tubeLevel = Chain_Get(kChainTubeLevel);
-    if (control_value[kTubeSwitch] == 1.0f)
+    if (host_mirror.control_value[kTubeSwitch] == 1.0f)
     {
         // "PREAMP LEVEL" 50 is unity gain, 100 doubles the tube's input.
         const float preamp = static_cast<float>(Chain_Option(kOptPreampLevel)) * 0.02f;
@@ -103,24 +103,24 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
     if (tube_meter_request)
     {
         tube_meter_request = false;
-        POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, zone_on[kTubeZone], 0, 0, nullptr,
+        poster.POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, tables.zone_on[kTubeZone], 0, 0, nullptr,
              nullptr, nullptr);
     }
     if (frame_view_refresh_request)
     {
         frame_view_refresh_request = false;
-        POST(true, cmd::FrameBackground, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::FrameBackground, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     }
 
-    if (control_value[kMultiEffectSwitch] == 1.0f)
+    if (host_mirror.control_value[kMultiEffectSwitch] == 1.0f)
     {
         multi_effect_user_options user;
         user.phaser_separation = Chain_Option(kOptUserPhaserSeparation);
         user.flanger_separation = Chain_Option(kOptUserFlangerSeparation);
         user.chorus_separation = Chain_Option(kOptUserChorusSeparation);
-        user.chorus_invert = options[kOptUserChorusPhaseInvert].on;
+        user.chorus_invert = settings.options[kOptUserChorusPhaseInvert].on;
         const multi_effect_settings s =
-            multi_effect_settings_for(multi_effect_type_index(knob_value[kMultiEffectTypeKnob]), sample_rate, user);
+            multi_effect_settings_for(multi_effect_type_index(host_mirror.knob_value[kMultiEffectTypeKnob]), block_state.sample_rate, user);
 
         const Chain_Control position = Chain_Get(kChainMultiEffectPosition);
         const Chain_Control feedback = Chain_Get(kChainMultiEffectFeedback);
@@ -143,7 +143,7 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
         }
     }
 
-    if (control_value[kDelaySwitch] == 1.0f)
+    if (host_mirror.control_value[kDelaySwitch] == 1.0f)
     {
         delay_user_options user;
         user.filter_frequency = Chain_Option(kOptUserDelayFilterFrequency);
@@ -152,10 +152,10 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
         user.post_gain_attenuation = Chain_Option(kOptUserDelayPostGainAttenuation);
         user.left_shift = Chain_Option(kOptUserDelayLeftShift);
         user.right_shift = Chain_Option(kOptUserDelayRightShift);
-        const delay_type_settings s = delay_type_settings_for(delay_type_index(knob_value[kDelayTypeKnob]), user);
+        const delay_type_settings s = delay_type_settings_for(delay_type_index(host_mirror.knob_value[kDelayTypeKnob]), user);
         const float smoothSpeed = delay_smooth_speed(Chain_Option(kOptUserDelayTimeSmooth));
         // Time 1.0 stands for four beats at the host's tempo, in samples at the host's rate.
-        const double period = 60.0 / Chain_Tempo() * sample_rate * 4.0;
+        const double period = 60.0 / Chain_Tempo() * block_state.sample_rate * 4.0;
 
         const Chain_Control time = Chain_Get(kChainDelayTime);
         const Chain_Control feedback = Chain_Get(kChainDelayFeedback);
@@ -170,10 +170,10 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
                             s.filterFrequency, s.filterType, smoothSpeed, period, &delay_restart_right, n);
     }
 
-    if (control_value[kReverbSwitch] == 1.0f)
+    if (host_mirror.control_value[kReverbSwitch] == 1.0f)
     {
         // "Reverb Size" is read as it stands; a change crossfades the diffusers to their new lengths.
-        const float sizeKnob = knob_value[kReverbSizeKnob];
+        const float sizeKnob = host_mirror.knob_value[kReverbSizeKnob];
         if (sizeKnob != reverb_size_knob && !(std::isnan(sizeKnob) && std::isnan(reverb_size_knob)))
         {
             reverb_size_knob = sizeKnob;
@@ -195,14 +195,14 @@ void Gyrex_FX_ZS2::Master_Chain(float** out, long offset, long count)
     // the master level (0.5 is unity) and the unison compensation.
     float compensation = 1.0f;
     const int unison = Chain_Option(kOptUnison);
-    if (unison > 0 && options[kOptUnisonLevelCompensation].on) compensation = 1.0f / static_cast<float>(unison + 1);
+    if (unison > 0 && settings.options[kOptUnisonLevelCompensation].on) compensation = 1.0f / static_cast<float>(unison + 1);
 
     float peakLeft = 0.0f;
     float peakRight = 0.0f;
     if (!Chain_Mix_Ramps())
     {
-        const float w = knob_value[kDryWetKnob];
-        const float g = knob_value[kMasterLevelKnob] * 2.0f * compensation;
+        const float w = host_mirror.knob_value[kDryWetKnob];
+        const float g = host_mirror.knob_value[kMasterLevelKnob] * 2.0f * compensation;
         for (long i = 0; i < n; ++i)
         {
             left[i] = (left[i] * w + dry_left[i] * (1.0f - w)) * g;
@@ -241,26 +241,26 @@ float follow_peak(float meter, float peak, float fall)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Output_Peak_Meters(float** /*out*/, long /*offset*/, long count)
+void Effects_Chain::Output_Peak_Meters(float** /*out*/, long /*offset*/, long count)
 {
-    const float fall = static_cast<float>(8e-5 * static_cast<double>(count) * inverse_sample_rate_ratio);
-    output_meter_left = follow_peak(output_meter_left, chunk_peak_left, fall);
-    output_meter_right = follow_peak(output_meter_right, chunk_peak_right, fall);
+    const float fall = static_cast<float>(8e-5 * static_cast<double>(count) * block_state.inverse_sample_rate_ratio);
+    voice_engine.output_meter_left = follow_peak(voice_engine.output_meter_left, chunk_peak_left, fall);
+    voice_engine.output_meter_right = follow_peak(voice_engine.output_meter_right, chunk_peak_right, fall);
 }
 
-void Gyrex_FX_ZS2::Clear_Reverb_Buffers()
+void Effects_Chain::Clear_Reverb_Buffers()
 {
     reverb_left->Clear_Buffers();
     reverb_right->Clear_Buffers();
 }
 
-void Gyrex_FX_ZS2::Clear_Delay_Lines()
+void Effects_Chain::Clear_Delay_Lines()
 {
     delay_left->Clear_Buffers();
     delay_right->Clear_Buffers();
 }
 
-void Gyrex_FX_ZS2::Clear_Multi_Effect_Lines()
+void Effects_Chain::Clear_Multi_Effect_Lines()
 {
     flanger_left->Clear_Buffers();
     flanger_right->Clear_Buffers();
@@ -268,12 +268,12 @@ void Gyrex_FX_ZS2::Clear_Multi_Effect_Lines()
     phaser_right->Clear_Buffers();
 }
 
-void Gyrex_FX_ZS2::Reset_Effects_After_Load()
+void Effects_Chain::Reset_Effects_After_Load()
 {
     Clear_Delay_Lines();
     Clear_Reverb_Buffers();
     // The loaded "Reverb Size" applies at once: the diffusers are empty, nothing to crossfade.
-    reverb_size_knob = knob_value[kReverbSizeKnob];
+    reverb_size_knob = host_mirror.knob_value[kReverbSizeKnob];
     reverb_left->set_size(Reverb_Size_For(reverb_size_knob, 0), true);
     reverb_right->set_size(Reverb_Size_For(reverb_size_knob, 1), true);
     flanger_left->Clear_Buffers();

@@ -16,7 +16,7 @@ constexpr int kControlMono = 54;
 constexpr int kPitchBendHostIndex = 106;
 } // namespace
 
-void Gyrex_FX_ZS2::Render_Set_Defaults()
+void Note_Input::Render_Set_Defaults()
 {
     for (int32_t& slot : note_stack)
         slot = kEmptyStackSlot;
@@ -24,7 +24,7 @@ void Gyrex_FX_ZS2::Render_Set_Defaults()
         mark = -1;
 }
 
-void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset)
+void Note_Input::MIDI_Process_Event(const uint8_t* data, int size, long offset)
 {
     // Only 2- and 3-byte messages carry what is read here; longer ones are skipped unread.
     if (data == nullptr || size < 2 || size > 3) return;
@@ -41,7 +41,7 @@ void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset
         const int note = data1;
         const bool noteOn = type == 0x90;
         const int velocity = data2;
-        if (!sequencer_flag && control_value[kControlMono] != 1.0f)
+        if (!block_state.sequencer_flag && host_mirror.control_value[kControlMono] != 1.0f)
         {
             MIDI_Dispatch_Note(note, noteOn, velocity, offset);
             return;
@@ -75,7 +75,7 @@ void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset
             for (int i = 0; i < kMaxStackedNotes; ++i)
                 if (note_stack[i] != kEmptyStackSlot) ++occupied;
             stack_count = occupied;
-            if (stack_count == 1 && free_running_flag) host_position = 0.0;
+            if (stack_count == 1 && block_state.free_running_flag) block_state.host_position = 0.0;
             last_stack_note = note;
             MIDI_Dispatch_Note(note, true, velocity, offset);
             return;
@@ -129,7 +129,7 @@ void Gyrex_FX_ZS2::MIDI_Process_Event(const uint8_t* data, int size, long offset
         MIDI_Controller(kLearnPitchBend, channel, data2, false, offset);
 }
 
-void Gyrex_FX_ZS2::MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long offset)
+void Note_Input::MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long offset)
 {
     note &= 127;
     if (!noteOn && hold_on)
@@ -139,53 +139,53 @@ void Gyrex_FX_ZS2::MIDI_Dispatch_Note(int note, bool noteOn, int velocity, long 
     }
     if (noteOn)
     {
-        held_note = note;
+        modulation.held_note = note;
         last_received_note = note;
-        if (note != 0) sequence_key[std::clamp(shown_lfo, 0, 4)] = note;
+        if (note != 0) modulation.sequence_key[std::clamp(command_core.shown_lfo, 0, 4)] = note;
         MIDI_Restart_Sequencers(-(static_cast<int64_t>(offset) + 1));
     }
-    else if (sequencer_flag)
+    else if (block_state.sequencer_flag)
         MIDI_Stop_Sequenced(offset);
-    if (!sequencer_flag) processMIDI_Notes(note, noteOn ? 144 : 128, velocity, offset, -1);
+    if (!block_state.sequencer_flag) voice_engine.processMIDI_Notes(note, noteOn ? 144 : 128, velocity, offset, -1);
 }
 
-void Gyrex_FX_ZS2::MIDI_Restart_Sequencers(int64_t position)
+void Note_Input::MIDI_Restart_Sequencers(int64_t position)
 {
     for (int k = 0; k < 5; ++k)
     {
-        seq_position[k] = position;
-        seq_step[k] = 0;
-        seq_on_offset[k] = 0;
-        seq_off_offset[k] = 0;
+        modulation.seq_position[k] = position;
+        modulation.seq_step[k] = 0;
+        modulation.seq_on_offset[k] = 0;
+        modulation.seq_off_offset[k] = 0;
     }
 }
 
-void Gyrex_FX_ZS2::MIDI_Stop_Sequenced(long offset)
+void Note_Input::MIDI_Stop_Sequenced(long offset)
 {
-    held_note = -1;
-    Nice_Force_Stop_All_Voice();
+    modulation.held_note = -1;
+    voice_engine.Nice_Force_Stop_All_Voice();
     MIDI_Restart_Sequencers(-static_cast<int64_t>(offset));
 }
 
-void Gyrex_FX_ZS2::MIDI_Release_Held_Notes(long offset)
+void Note_Input::MIDI_Release_Held_Notes(long offset)
 {
     for (int note = 0; note < 128; ++note)
         if (held_mark[note] == 1)
         {
-            if (sequencer_flag)
+            if (block_state.sequencer_flag)
                 MIDI_Stop_Sequenced(offset);
             else
-                processMIDI_Notes(note, 128, 0, offset, -1);
+                voice_engine.processMIDI_Notes(note, 128, 0, offset, -1);
         }
     for (int32_t& mark : held_mark)
         mark = -1;
 }
 
-void Gyrex_FX_ZS2::MIDI_Apply_Learned(int hostIndex, float value, long offset)
+void Note_Input::MIDI_Apply_Learned(int hostIndex, float value, long offset)
 {
     if (offset == 0)
     {
-        my_setParameter_from_HOST(hostIndex, value);
+        host_mirror.my_setParameter_from_HOST(hostIndex, value);
         return;
     }
     const int64_t slot = std::clamp<int64_t>(scheduled_change_count, 0, kMaxScheduledChanges);
@@ -193,34 +193,34 @@ void Gyrex_FX_ZS2::MIDI_Apply_Learned(int hostIndex, float value, long offset)
     scheduled_change_count = std::min(slot + 1, kMaxScheduledChanges);
 }
 
-void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isControlChange, long offset)
+void Note_Input::MIDI_Controller(int id, int channel, int value, bool isControlChange, long offset)
 {
-    if (isControlChange && id == 123 && options[kOptionPanicOn123].on) Nice_Force_Stop_All_Voice();
+    if (isControlChange && id == 123 && settings.options[kOptionPanicOn123].on) voice_engine.Nice_Force_Stop_All_Voice();
 
-    if (isControlChange && id == 64 && options[kOptionHoldOn64].on)
+    if (isControlChange && id == 64 && settings.options[kOptionHoldOn64].on)
     {
         if (value < 64 && hold_on)
         {
             hold_on = false;
             MIDI_Release_Held_Notes(offset);
-            POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
         }
         else if (value >= 64 && !hold_on)
         {
             hold_on = true;
-            POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(false, cmd::HoldLight, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 
-    if (isControlChange && options[kOptionTuningControllers].on)
+    if (isControlChange && settings.options[kOptionTuningControllers].on)
     {
         if (id == 69)
-            options[kOptionGlobalFine].int_value = value == 0     ? -50
+            settings.options[kOptionGlobalFine].int_value = value == 0     ? -50
                                                    : value == 127 ? 50
                                                    : value == 64  ? 0
                                                                   : value * 100 / 127 - 50;
         else if (id == 68)
-            options[kOptionGlobalCoarse].int_value = value == 0     ? -12
+            settings.options[kOptionGlobalCoarse].int_value = value == 0     ? -12
                                                      : value == 127 ? 12
                                                      : value == 64  ? 0
                                                                     : value * 24 / 128 - 12;
@@ -237,10 +237,10 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
                 param_range_low[learn_param] = 0.0f;
                 param_range_high[learn_param] = 1.0f;
                 learn_state = 2;
-                send_midi_screen_info();
+                command_core.send_midi_screen_info();
             }
         }
-        else if (learn_param < 0 && modifier_ctrl && modifier_shift)
+        else if (learn_param < 0 && command_core.modifier_ctrl && command_core.modifier_shift)
             MIDI_Random_Binding(id, channel);
     }
 
@@ -260,37 +260,37 @@ void Gyrex_FX_ZS2::MIDI_Controller(int id, int channel, int value, bool isContro
     }
 }
 
-void Gyrex_FX_ZS2::MIDI_Random_Binding(int id, int channel)
+void Note_Input::MIDI_Random_Binding(int id, int channel)
 {
-    random_generator.seed(static_cast<uint32_t>(seed_clock()));
-    auto on = [this](int control) { return control_value[control] == 1.0f; };
+    voice_engine.random_generator.seed(static_cast<uint32_t>(seed_clock()));
+    auto on = [this](int control) { return host_mirror.control_value[control] == 1.0f; };
     for (int i = 2; i <= 4; ++i)
     {
-        control_value[10 + i] = static_cast<float>(random_generator.next() % 10) / 18.0f;
-        control_value[15 + i] = static_cast<float>(random_generator.next() % 18 + 14) / 44.0f;
-        control_value[5 + i] = static_cast<float>(random_generator.next() % 3) * 0.25f;
+        host_mirror.control_value[10 + i] = static_cast<float>(voice_engine.random_generator.next() % 10) / 18.0f;
+        host_mirror.control_value[15 + i] = static_cast<float>(voice_engine.random_generator.next() % 18 + 14) / 44.0f;
+        host_mirror.control_value[5 + i] = static_cast<float>(voice_engine.random_generator.next() % 3) * 0.25f;
         for (int k = 0; k < 3; ++k)
         {
             int d = 0;
             do
-                d = random_generator.next() % 88;
+                d = voice_engine.random_generator.next() % 88;
             while (d == 0 || d == 31 || d == 32 || d == 33 || d == 34 || d == 73);
             if ((d >= 22 && d <= 31 && !on(24)) || (d >= 35 && d <= 38 && !on(33)) || (d >= 40 && d <= 43 && !on(37)) ||
                 (d >= 79 && d <= 81 && !on(52)) || (d >= 82 && d <= 84 && !on(51)))
                 d = 0;
-            lfo_send_destination[i][k] = d;
+            tables.lfo_send_destination[i][k] = d;
             const int hostIndex = 7 * i + 3 + k;
             param_controller[hostIndex] = id;
             param_channel[hostIndex] = channel;
             param_range_low[hostIndex] = 0.5f;
             param_range_high[hostIndex] =
-                static_cast<float>(random_generator.next() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
+                static_cast<float>(voice_engine.random_generator.next() & 0x7FFF) * (1.0f / 16384.0f) * 0.4999f;
             learn_state = 5;
         }
     }
 }
 
-void Gyrex_FX_ZS2::MIDI_After_Events()
+void Note_Input::MIDI_After_Events()
 {
     if (!hold_release_request) return;
     // At offset 0 the sequencer clocks restart at 0.
@@ -298,7 +298,7 @@ void Gyrex_FX_ZS2::MIDI_After_Events()
     hold_release_request = false;
 }
 
-void Gyrex_FX_ZS2::Command_608_Modifier_Keys(COMMAND_POST* post)
+void Command_Core::Command_608_Modifier_Keys(COMMAND_POST* post)
 {
     modifier_alt = post->i1 == 1;
     modifier_ctrl = post->i2 == 1;

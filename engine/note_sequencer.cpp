@@ -51,44 +51,44 @@ bool is_sequencer_shape(float shape_control)
 }
 } // namespace
 
-int64_t Gyrex_FX_ZS2::Note_Sequencer_Step_Length(int lfo)
+int64_t Modulation::Note_Sequencer_Step_Length(int lfo)
 {
-    const float v = std::clamp(control_value[15 + lfo] + lfo_rate_record(lfo).mod[0], 0.0f, 1.0f);
+    const float v = std::clamp(host_mirror.control_value[15 + lfo] + lfo_rate_record(lfo).mod[0], 0.0f, 1.0f);
     const int bucket = static_cast<int>(v * 44.0f);
     const double factor = (bucket >= 6 && bucket <= 39) ? kSequencerFactor[bucket - 6] : 1.0;
-    const double length = 60.0 / host_tempo * sample_rate * 0.25 * factor;
+    const double length = 60.0 / block_state.host_tempo * block_state.sample_rate * 0.25 * factor;
     // A length that is not a finite number of samples plays nothing.
     if (!(length >= -9.0e18 && length <= 9.0e18)) return -1;
     return static_cast<int64_t>(length);
 }
 
-void Gyrex_FX_ZS2::Note_Sequencer_Step(long count)
+void Modulation::Note_Sequencer_Step(long count)
 {
     Note_Sequencer_Schedule(count);
     Note_Sequencer_Dispatch();
 }
 
-void Gyrex_FX_ZS2::Note_Sequencer_Schedule(long count)
+void Modulation::Note_Sequencer_Schedule(long count)
 {
     const int64_t n = count;
-    for (int k = 0; k < kLfoCount; ++k)
+    for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
     {
-        if (!is_sequencer_shape(control_value[10 + k])) continue;
+        if (!is_sequencer_shape(host_mirror.control_value[10 + k])) continue;
         const int64_t length = Note_Sequencer_Step_Length(k);
         // Steps shorter than one sample (absurd tempos) are skipped: no modulo by zero.
         if (length < 1) continue;
 
-        const int key = std::clamp(sequence_key[k], 0, kSequenceCount - 1);
-        const int p = std::clamp(seq_key_pattern[k][key], 0, kSequenceCount - 1);
+        const int key = std::clamp(sequence_key[k], 0, Engine_Tables::kSequenceCount - 1);
+        const int p = std::clamp(preset_store.seq_key_pattern[k][key], 0, Engine_Tables::kSequenceCount - 1);
         const int64_t position = seq_position[k];
         const int64_t r = (position + length) % length; // sign of the dividend
         if (r < length - n || held_note < 0) continue;
 
-        const int s = std::clamp(seq_step[k], 0, kLfoStepCount - 1);
-        const int8_t step_note = seq_note[k][p][s];
+        const int s = std::clamp(seq_step[k], 0, Engine_Tables::kLfoStepCount - 1);
+        const int8_t step_note = tables.seq_note[k][p][s];
         if (step_note >= 0) // a value with the top bit set is a rest
         {
-            const int note = std::clamp(held_note + step_note + seq_octave[k][p][s] * 12, 0, 127);
+            const int note = std::clamp(held_note + step_note + tables.seq_octave[k][p][s] * 12, 0, 127);
             seq_pending_on[k] = note;
             seq_pending_off[k] = seq_current_note[k];
             seq_current_note[k] = note;
@@ -96,45 +96,45 @@ void Gyrex_FX_ZS2::Note_Sequencer_Schedule(long count)
             const int64_t offset = phase > 0 ? length - phase : -phase;
             seq_on_offset[k] = offset;
             seq_off_offset[k] = offset;
-            seq_pending_glide[k] = seq_flag[k][p][s];
-            seq_pending_velocity[k] = seq_velocity[k][p][s];
+            seq_pending_glide[k] = tables.seq_flag[k][p][s];
+            seq_pending_velocity[k] = tables.seq_velocity[k][p][s];
         }
-        if (k == shown_lfo) shown_step = s;
-        seq_step[k] = (s + 1 >= seq_pattern_length[k][p]) ? 0 : s + 1;
+        if (k == command_core.shown_lfo) shown_step = s;
+        seq_step[k] = (s + 1 >= tables.seq_pattern_length[k][p]) ? 0 : s + 1;
     }
 }
 
-void Gyrex_FX_ZS2::Note_Sequencer_Dispatch()
+void Modulation::Note_Sequencer_Dispatch()
 {
-    for (int k = 0; k < kLfoCount; ++k)
+    for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
     {
         if (seq_pending_off[k] != -1)
         {
-            processMIDI_Notes(seq_pending_off[k], kNoteOff, 0, static_cast<long>(seq_off_offset[k]), 0);
+            voice_engine.processMIDI_Notes(seq_pending_off[k], kNoteOff, 0, static_cast<long>(seq_off_offset[k]), 0);
             seq_pending_off[k] = -1;
         }
         if (seq_pending_on[k] != -1)
         {
-            processMIDI_Notes(seq_pending_on[k], kNoteOn, seq_pending_velocity[k], static_cast<long>(seq_on_offset[k]),
+            voice_engine.processMIDI_Notes(seq_pending_on[k], kNoteOn, seq_pending_velocity[k], static_cast<long>(seq_on_offset[k]),
                               seq_pending_glide[k]);
             seq_pending_on[k] = -1;
         }
     }
 }
 
-void Gyrex_FX_ZS2::Note_Sequencer_Clock_Advance(long count)
+void Modulation::Note_Sequencer_Clock_Advance(long count)
 {
-    const bool rescale = previous_tempo != host_tempo && host_tempo > 0.0;
-    for (int k = 0; k < kLfoCount; ++k)
+    const bool rescale = block_state.previous_tempo != block_state.host_tempo && block_state.host_tempo > 0.0;
+    for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
     {
         if (rescale)
-            seq_position[k] = static_cast<int64_t>(static_cast<double>(seq_position[k]) * previous_tempo / host_tempo);
+            seq_position[k] = static_cast<int64_t>(static_cast<double>(seq_position[k]) * block_state.previous_tempo / block_state.host_tempo);
         seq_position[k] += count;
     }
 }
 
-int Gyrex_FX_ZS2::Get_Sequencer_Step(int lfo) const
+int Modulation::Get_Sequencer_Step(int lfo) const
 {
     // Only the shown LFO's step is kept.
-    return lfo == shown_lfo && held_note >= 0 ? shown_step : -1;
+    return lfo == command_core.shown_lfo && held_note >= 0 ? shown_step : -1;
 }

@@ -29,14 +29,14 @@ constexpr int kControlMono = 54;
 constexpr int kControlLegato = 55;
 constexpr int kAmpDestination = 73;
 
-constexpr int kPitchRole[3] = {Gyrex_FX_ZS2::kOsc1Pitch, Gyrex_FX_ZS2::kOsc2Pitch, Gyrex_FX_ZS2::kOsc3Pitch};
+constexpr int kPitchRole[3] = {Modulation::kOsc1Pitch, Modulation::kOsc2Pitch, Modulation::kOsc3Pitch};
 
 // The three oscillators' pitch records carry their start ratio on the second ramp, at once.
-void start_pitch_ratios(Gyrex_FX_ZS2& e, int voice, bool withRanges)
+void start_pitch_ratios(Voice_Engine& e, int voice, bool withRanges)
 {
     for (int osc = 0; osc < 3; ++osc)
     {
-        Internal_Parameter& pitch = e.voice_record(voice, kPitchRole[osc]);
+        Internal_Parameter& pitch = e.modulation.voice_record(voice, kPitchRole[osc]);
         pitch.ramp2_active = true;
         const float ratio = e.Start_Pitch_Ratio(voice, osc, withRanges);
         pitch.ramp2_value = ratio;
@@ -60,7 +60,7 @@ void reset_unit_record(Internal_Parameter& r, float neutral)
 }
 } // namespace
 
-float Gyrex_FX_ZS2::Semitone_Ratio(double semitones) const
+float Voice_Engine::Semitone_Ratio(double semitones) const
 {
     if (semitones == 0.0) return 1.0f;
     if (std::isnan(semitones)) semitones = 0.0;
@@ -68,35 +68,35 @@ float Gyrex_FX_ZS2::Semitone_Ratio(double semitones) const
     // At +80 the index would be 160 and its neighbour one past the table: read the last entry.
     const int i = std::min(static_cast<int>(x), 159);
     const float t = static_cast<float>(x - i);
-    return t * pitch_ratio_table[i + 1] + (1.0f - t) * pitch_ratio_table[i];
+    return t * tables.pitch_ratio_table[i + 1] + (1.0f - t) * tables.pitch_ratio_table[i];
 }
 
-int Gyrex_FX_ZS2::Maximum_Polyphony() const
+int Voice_Engine::Maximum_Polyphony() const
 {
     // A preset or host state may hold any integer here; the allocator divides by it and indexes
     // voices with it.
-    return std::clamp(options[kOptionMaxPolyphony].int_value, 2, static_cast<int32_t>(kVoiceCount));
+    return std::clamp(settings.options[kOptionMaxPolyphony].int_value, 2, static_cast<int32_t>(kVoiceCount));
 }
 
-int Gyrex_FX_ZS2::Envelope_Mode(int e) const
+int Voice_Engine::Envelope_Mode(int e) const
 {
-    return std::min(4, static_cast<int>(5.0f * control_value[44 + e]));
+    return std::min(4, static_cast<int>(5.0f * host_mirror.control_value[44 + e]));
 }
 
-float Gyrex_FX_ZS2::Portamento_Value() const
+float Voice_Engine::Portamento_Value() const
 {
-    return destination_record[88].value + destination_record[88].mod[0];
+    return modulation.destination_record[88].value + modulation.destination_record[88].mod[0];
 }
 
-float Gyrex_FX_ZS2::Speeder_Value() const
+float Voice_Engine::Speeder_Value() const
 {
-    return std::max(0.0f, destination_record[1].value + lfo_speeder_modulation);
+    return std::max(0.0f, modulation.destination_record[1].value + modulation.lfo_speeder_modulation);
 }
 
-void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
+void Voice_Engine::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
 {
     float p = Portamento_Value();
-    const float b = static_cast<float>(options[kOptionPortamentoBalance].int_value) * 0.01f;
+    const float b = static_cast<float>(settings.options[kOptionPortamentoBalance].int_value) * 0.01f;
     if (b != 0.5f)
     {
         if (v.glide_offset < 0.0 && b < 0.5f)
@@ -105,32 +105,32 @@ void Gyrex_FX_ZS2::Apply_Glide_Rule(Voice& v, int from, int note, bool allowed)
             p = (1.0f - b) * 2.0f * p;
     }
     double k = 1.0;
-    if (options[kOptionPortamentoRelative].on && from != note) k = 1.0 / std::fabs((from - note) / 12.0);
+    if (settings.options[kOptionPortamentoRelative].on && from != note) k = 1.0 / std::fabs((from - note) / 12.0);
     if (allowed && p > 0.0f)
-        v.glide_step = -v.glide_offset * k / ((240.0 / host_tempo) * sample_rate * p);
+        v.glide_step = -v.glide_offset * k / ((240.0 / block_state.host_tempo) * block_state.sample_rate * p);
     else
         v.glide_offset = v.glide_step = 0.0;
 }
 
-float Gyrex_FX_ZS2::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
+float Voice_Engine::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
 {
     Voice& v = voices[voice];
-    Internal_Parameter& fine = destination_record[kFineRecord[osc]];
-    const float f = control_value[kFineControl[osc]];
+    Internal_Parameter& fine = modulation.destination_record[kFineRecord[osc]];
+    const float f = host_mirror.control_value[kFineControl[osc]];
     fine.value = f;
     const float bend = Bend_Value();
-    double s = f + fine.mod[0] - 0.5 + (knob_value[kCoarseKnob[osc]] - 0.5) * 72.0 + v.glide_offset;
+    double s = f + fine.mod[0] - 0.5 + (host_mirror.knob_value[kCoarseKnob[osc]] - 0.5) * 72.0 + v.glide_offset;
     if (withRanges)
-        s += 2.0 * (bend - 0.5) * (bend > 0.5f ? bend_up_range : bend_down_range) + v.detune + global_tuning;
+        s += 2.0 * (bend - 0.5) * (bend > 0.5f ? notes.bend_up_range : notes.bend_down_range) + v.detune + global_tuning;
     else
         s += (bend - 0.5) * 72.0;
     return Semitone_Ratio(s);
 }
 
-void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long offset, int glide)
+void Voice_Engine::processMIDI_Notes(int note, int status, int velocity, long offset, int glide)
 {
     if (note < 0 || note > 127) return;
-    const bool legato = control_value[kControlLegato] != 0.0f;
+    const bool legato = host_mirror.control_value[kControlLegato] != 0.0f;
 
     if (status == 128)
     {
@@ -170,7 +170,7 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
         if (v.steal.note >= 0) ++held; // a note waiting for its stolen voice
     }
 
-    if (control_value[kControlMono] == 1.0f) poly = 0;
+    if (host_mirror.control_value[kControlMono] == 1.0f) poly = 0;
 
     // Over the polyphony limit: the quietest released voice, else the oldest held one, fades out
     // from this note's sample on. With MONO, every held voice does.
@@ -206,7 +206,7 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
     {
         const float vel = static_cast<float>(velocity) / 127.0f;
         // A preset may carry any count; more than 15 stacked voices can never find room.
-        const int unison = std::clamp(options[kOptionUnison].int_value, 0, kVoiceCount - 1);
+        const int unison = std::clamp(settings.options[kOptionUnison].int_value, 0, kVoiceCount - 1);
         if (unison < 1)
             Set_New_Voice(c, offset, note, vel, glide, 0.0f, true);
         else
@@ -228,13 +228,13 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
                     candidate = (candidate + 1) % kVoiceCount;
                 }
                 if (found < 0) break;
-                d += static_cast<float>(options[kOptionUnisonPitchLinear].int_value) * 0.01f;
-                if (options[kOptionUnisonPitchRandom].int_value > 0)
-                    d += static_cast<float>(options[kOptionUnisonPitchRandom].int_value) *
+                d += static_cast<float>(settings.options[kOptionUnisonPitchLinear].int_value) * 0.01f;
+                if (settings.options[kOptionUnisonPitchRandom].int_value > 0)
+                    d += static_cast<float>(settings.options[kOptionUnisonPitchRandom].int_value) *
                          static_cast<float>(random_generator.next() % 100) * 0.0001f;
-                s += static_cast<long>(1308.1277 / Note_Frequency(note) * options[kOptionUnisonPhaseLinear].int_value);
-                if (options[kOptionUnisonPhaseRandom].int_value > 0)
-                    s += static_cast<long>(options[kOptionUnisonPhaseRandom].int_value *
+                s += static_cast<long>(1308.1277 / Command_Core::Note_Frequency(note) * settings.options[kOptionUnisonPhaseLinear].int_value);
+                if (settings.options[kOptionUnisonPhaseRandom].int_value > 0)
+                    s += static_cast<long>(settings.options[kOptionUnisonPhaseRandom].int_value *
                                            (random_generator.next() % 100) * 0.05);
                 Set_New_Voice(found, offset + s, note, vel, glide, d, i == unison);
                 c = found;
@@ -249,9 +249,9 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
             if (!voice.active || voice.releasing) continue;
             for (int osc = 0; osc < 3; ++osc)
             {
-                Internal_Parameter& pitch = voice_record(v, kPitchRole[osc]);
+                Internal_Parameter& pitch = modulation.voice_record(v, kPitchRole[osc]);
                 reset_unit_record(pitch, 1.0f);
-                voice.units[osc].base_increment = Note_Frequency(note) * inverse_sample_rate;
+                voice.units[osc].base_increment = Command_Core::Note_Frequency(note) * block_state.inverse_sample_rate;
             }
             voice.note = note;
             if (glide_from_note == -1) glide_from_note = note;
@@ -269,22 +269,22 @@ void Gyrex_FX_ZS2::processMIDI_Notes(int note, int status, int velocity, long of
     last_allocated_voice = c;
 }
 
-void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune,
+void Voice_Engine::Set_New_Voice(int voice, long offset, int note, float velocity, int glide, float detune,
                                  bool lastOfStack)
 {
     if (voice < 0 || voice >= kVoiceCount) return;
-    POST(false, cmd::NoteVelocity, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(false, cmd::NoteVelocity, 0, 0.0, 0.0, 0.0, velocity, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
     shown_voice = voice;
     random_generator.seed(static_cast<uint32_t>(note * 7 + static_cast<int>(offset) +
                                                 static_cast<int>(velocity * 500.0f) + static_cast<int>(seed_clock())));
-    free_running_position = -static_cast<double>(offset);
+    block_state.free_running_position = -static_cast<double>(offset);
 
     bool routed = false;
     for (int i = 0; i < 9; ++i)
-        routed = routed || (knob_value[15 + i] != 0.5f && Send_Destination(15 + i) == kAmpDestination);
+        routed = routed || (host_mirror.knob_value[15 + i] != 0.5f && host_mirror.Send_Destination(15 + i) == kAmpDestination);
     if (!routed) return;
 
-    const bool glideAllowed = !sequencer_flag || glide != -1;
+    const bool glideAllowed = !block_state.sequencer_flag || glide != -1;
     Voice& v = voices[voice];
     v.active = true;
     v.releasing = false;
@@ -296,10 +296,10 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     v.osc3_pitch_key = 0;
     v.detune = detune;
     v.last_note_flag = lastOfStack;
-    v.snap_frequency = knob_value[58];
-    const int syncType = std::clamp(static_cast<int>(knob_value[56] * 9.0f), 0, 8);
+    v.snap_frequency = host_mirror.knob_value[58];
+    const int syncType = std::clamp(static_cast<int>(host_mirror.knob_value[56] * 9.0f), 0, 8);
 
-    const float baseIncrement = Note_Frequency(note) * inverse_sample_rate;
+    const float baseIncrement = Command_Core::Note_Frequency(note) * block_state.inverse_sample_rate;
     for (int osc = 0; osc < 3; ++osc)
     {
         Generator_Unit& unit = v.units[osc];
@@ -319,7 +319,7 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     if (glide_from_note == -1) glide_from_note = note;
     const int from = glide_from_note;
     v.glide_offset = from - note;
-    if (rendered_voice_count == 0 && !options[kOptionPortamentoStays].on && !sequencer_flag) v.glide_offset = 0.0;
+    if (rendered_voice_count == 0 && !settings.options[kOptionPortamentoStays].on && !block_state.sequencer_flag) v.glide_offset = 0.0;
     v.glide_step = 0.0;
     Apply_Glide_Rule(v, from, note, glideAllowed && from != note);
     glide_from_note = note;
@@ -328,27 +328,27 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     v.restart_pending = true;
     Reset_Voice_Filters(voice);
 
-    const double barSeconds = 240.0 / host_tempo * time_signature_ratio;
+    const double barSeconds = 240.0 / block_state.host_tempo * block_state.time_signature_ratio;
     for (int e = 0; e < 3; ++e)
     {
         Envelope_Unit& env = v.envelopes[e];
         const int mode = Envelope_Mode(e);
         const double unit = (mode == 2 || mode == 3) ? barSeconds : 16.0;
-        const float a = knob_value[38 + 6 * e];
-        const float h = knob_value[39 + 6 * e];
-        float d = knob_value[40 + 6 * e];
-        const float s = knob_value[41 + 6 * e];
-        const float r = knob_value[42 + 6 * e];
-        const float k = knob_value[43 + 6 * e];
-        if (static_cast<int>(5.0f * control_value[44 + e]) > 3) d = d * ((1.0f - k) + velocity * k);
-        const double m = options[kOptionMinimumTimeA + e].int_value * sample_rate_ratio;
+        const float a = host_mirror.knob_value[38 + 6 * e];
+        const float h = host_mirror.knob_value[39 + 6 * e];
+        float d = host_mirror.knob_value[40 + 6 * e];
+        const float s = host_mirror.knob_value[41 + 6 * e];
+        const float r = host_mirror.knob_value[42 + 6 * e];
+        const float k = host_mirror.knob_value[43 + 6 * e];
+        if (static_cast<int>(5.0f * host_mirror.control_value[44 + e]) > 3) d = d * ((1.0f - k) + velocity * k);
+        const double m = settings.options[kOptionMinimumTimeA + e].int_value * block_state.sample_rate_ratio;
         auto rate = [&](float x)
         {
-            const double t = std::max(static_cast<double>(x) * x * x * x * sample_rate * unit, m);
+            const double t = std::max(static_cast<double>(x) * x * x * x * block_state.sample_rate * unit, m);
             return t <= 0.0 ? 1.0f : static_cast<float>(1.0 / t);
         };
         env.attack.value = rate(a);
-        env.hold_length = static_cast<int64_t>(static_cast<double>(h) * h * h * h * sample_rate * unit);
+        env.hold_length = static_cast<int64_t>(static_cast<double>(h) * h * h * h * block_state.sample_rate * unit);
         env.hold_counter = 0;
         env.decay.value = rate(d);
         env.release.value = rate(r);
@@ -370,15 +370,15 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     const float bend = Bend_Value();
     for (int k = 0; k < 5; ++k)
     {
-        const float rateControl = std::clamp(control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f);
+        const float rateControl = std::clamp(host_mirror.control_value[15 + k] + modulation.lfo_rate_record(k).mod[0], 0.0f, 1.0f);
         const int bucket = std::min(static_cast<int>(44.0f * rateControl), 43);
-        const int mode = std::min(static_cast<int>(4.0f * control_value[5 + k]), 3);
+        const int mode = std::min(static_cast<int>(4.0f * host_mirror.control_value[5 + k]), 3);
         Generator_Unit& unit = v.units[3 + k];
         reset_unit_record(unit.pitch, 1.0f);
         for (Internal_Parameter* r : five_unit_records(unit))
             reset_unit_record(*r, 0.0f);
         for (int s = 0; s < 3; ++s)
-            voice_record(voice, kLfoSend0 + 3 * k + s).step = 0.0f;
+            modulation.voice_record(voice, Modulation::kLfoSend0 + 3 * k + s).step = 0.0f;
         unit.base_increment = 0.01f;
 
         double factor = kLfoRate[bucket];
@@ -390,19 +390,19 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
         double period = 0.0;
         if (keyTracked)
         {
-            period = sample_rate / Note_Frequency(note) * 4.0 * factor;
+            period = block_state.sample_rate / Command_Core::Note_Frequency(note) * 4.0 * factor;
             unit.base_increment = static_cast<float>(v.units[0].base_increment / (factor * 4.0));
         }
         else
         {
-            period = factor * 60.0 / host_tempo * sample_rate * time_signature_ratio * 4.0;
+            period = factor * 60.0 / block_state.host_tempo * block_state.sample_rate * block_state.time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
         float& phase = unit.phase.value;
         if (mode == 0 || mode == 2)
         {
             if (period > 0.0)
-                phase = static_cast<float>((host_position - std::floor(host_position / period) * period) / period);
+                phase = static_cast<float>((block_state.host_position - std::floor(block_state.host_position / period) * period) / period);
         }
         else if (period > 0.0 && std::isfinite(period))
         {
@@ -413,39 +413,39 @@ void Gyrex_FX_ZS2::Set_New_Voice(int voice, long offset, int note, float velocit
     }
 }
 
-void Gyrex_FX_ZS2::Set_New_Voice_Unit_Tables(int voice, int syncType)
+void Voice_Engine::Set_New_Voice_Unit_Tables(int voice, int syncType)
 {
     Voice& v = voices[voice];
     Generator_Unit& osc1 = v.osc1();
-    osc1.frames = frame_buffer;
-    osc1.frame_count = frame_count;
-    osc1.highest_frame = static_cast<float>(frame_count - 1);
-    v.osc2().frames = osc2_waveform_table[0];
-    v.osc3().frames = osc3_waveform_table[0];
+    osc1.frames = tables.frame_buffer;
+    osc1.frame_count = tables.frame_count;
+    osc1.highest_frame = static_cast<float>(tables.frame_count - 1);
+    v.osc2().frames = tables.osc2_waveform_table[0];
+    v.osc3().frames = tables.osc3_waveform_table[0];
     for (Generator_Unit* unit : {&v.osc2(), &v.osc3()})
     {
-        unit->frame_count = kOscWaveformCount;
-        unit->highest_frame = static_cast<float>(kOscWaveformCount - 1);
+        unit->frame_count = Engine_Tables::kOscWaveformCount;
+        unit->highest_frame = static_cast<float>(Engine_Tables::kOscWaveformCount - 1);
     }
-    for (int k = 0; k < kLfoCount; ++k)
+    for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
     {
         Generator_Unit& lfo = v.lfo(k);
-        lfo.frames = lfo_shape_bank[k][0];
-        lfo.frame_count = kLfoShapeSlotCount;
-        lfo.highest_frame = static_cast<float>(kLfoShapeSlotCount - 1);
+        lfo.frames = tables.lfo_shape_bank[k][0];
+        lfo.frame_count = Engine_Tables::kLfoShapeSlotCount;
+        lfo.highest_frame = static_cast<float>(Engine_Tables::kLfoShapeSlotCount - 1);
     }
     if (syncType < 3) Set_New_Voice_Sync_Reset(voice, syncType);
 }
 
-void Gyrex_FX_ZS2::Reset_Voice_Filters(int voice)
+void Voice_Engine::Reset_Voice_Filters(int voice)
 {
     for (FilterInt* f : {voices[voice].filter_left, voices[voice].filter_right})
         if (f != nullptr) f->reset_to_note_start();
 }
 
-void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()
+void Voice_Engine::Nice_Force_Stop_All_Voice()
 {
-    const long r = control_value[kControlLegato] != 0.0f ? kLegatoReleaseDelay : 0;
+    const long r = host_mirror.control_value[kControlLegato] != 0.0f ? kLegatoReleaseDelay : 0;
     for (int v = 0; v < kVoiceCount; ++v)
     {
         Voice& voice = voices[v];
@@ -467,10 +467,15 @@ void Gyrex_FX_ZS2::Nice_Force_Stop_All_Voice()
     displayed_osc1_start = 0.0f;
     for (int k = 0; k < 5; ++k)
     {
-        seq_pending_on[k] = seq_pending_off[k] = -1;
-        seq_on_offset[k] = seq_off_offset[k] = -1;
-        seq_pending_glide[k] = -1;
-        seq_current_note[k] = -1;
-        seq_pending_velocity[k] = 0;
+        modulation.seq_pending_on[k] = modulation.seq_pending_off[k] = -1;
+        modulation.seq_on_offset[k] = modulation.seq_off_offset[k] = -1;
+        modulation.seq_pending_glide[k] = -1;
+        modulation.seq_current_note[k] = -1;
+        modulation.seq_pending_velocity[k] = 0;
     }
+}
+
+float Voice_Engine::Bend_Value() const
+{
+    return modulation.destination_record[89].value;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Shown on the message thread, never on the caller's thread.
-void Gyrex_FX_ZS2::Show_Option_File_Failure()
+void Option_Settings::Show_Option_File_Failure()
 {
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
     juce::MessageManager::callAsync(
@@ -21,34 +21,34 @@ void Gyrex_FX_ZS2::Show_Option_File_Failure()
         });
 }
 
-void Gyrex_FX_ZS2::RV_Save_Global_Options(const char* path)
+void Option_Settings::RV_Save_Global_Options(const char* path)
 {
     std::lock_guard<std::mutex> guard(shared_data_file_lock());
     write_option_file(options, path);
 }
 
-void Gyrex_FX_ZS2::RV_Save_Global_Options()
+void Option_Settings::RV_Save_Global_Options()
 {
-    RV_Save_Global_Options(option_file_path);
+    RV_Save_Global_Options(data_folder.option_file_path);
 }
 
-void Gyrex_FX_ZS2::Zendra_Init_Preset_Option(int first_position)
+void Option_Settings::Zendra_Init_Preset_Option(int first_position)
 {
     define_preset_options(options, first_position);
 }
 
-void Gyrex_FX_ZS2::Init_Global_Options()
+void Option_Settings::Init_Global_Options()
 {
     define_global_options(options);
 }
 
-void Gyrex_FX_ZS2::Read_Global_Option_File()
+void Option_Settings::Read_Global_Option_File()
 {
     bool read = false;
     bool skip_read = false;
-    if (option_file_path[0] != 0)
+    if (data_folder.option_file_path[0] != 0)
     {
-        const juce::File file(juce::String::fromUTF8(option_file_path));
+        const juce::File file(juce::String::fromUTF8(data_folder.option_file_path));
         if (!file.exists())
         {
             // Never wait here (this may be the audio thread): when another thread holds the lock
@@ -58,7 +58,7 @@ void Gyrex_FX_ZS2::Read_Global_Option_File()
             if (guard.owns_lock())
             {
                 file.create();
-                write_option_file(options, option_file_path);
+                write_option_file(options, data_folder.option_file_path);
             }
             else
                 skip_read = true;
@@ -66,7 +66,7 @@ void Gyrex_FX_ZS2::Read_Global_Option_File()
         if (!skip_read || file.exists())
         {
             std::vector<Option_file_record> records(kOptionFileRecordCount);
-            read = read_option_file(option_file_path, records.data());
+            read = read_option_file(data_folder.option_file_path, records.data());
             if (read) apply_option_file_records(options, records.data(), option_scratch_text);
             skip_read = false;
         }
@@ -75,7 +75,7 @@ void Gyrex_FX_ZS2::Read_Global_Option_File()
     refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);
 }
 
-void Gyrex_FX_ZS2::Apply_Global_Option_Records(const Option_file_record* records)
+void Option_Settings::Apply_Global_Option_Records(const Option_file_record* records)
 {
     apply_option_file_records(options, records, option_scratch_text);
     refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);

@@ -27,15 +27,15 @@ inline float read_frame(const float* frame, int j, float fr)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gate, bool shown)
+void Voice_Engine::Process_OSC1_Frames(int voice, long count, long s0, float gate, bool shown)
 {
     Voice& v = voices[voice];
     Generator_Unit& unit = v.osc1();
 
     // The voice follows the engine's current frame set.
-    unit.frames = frame_buffer;
-    int available = frame_count;
-    if (frame_capacity > 0 && available > frame_capacity) available = frame_capacity;
+    unit.frames = tables.frame_buffer;
+    int available = tables.frame_count;
+    if (tables.frame_capacity > 0 && available > tables.frame_capacity) available = tables.frame_capacity;
     unit.frame_count = available < 1 ? 1 : available;
     unit.highest_frame = static_cast<float>(unit.frame_count - 1);
     const int n = unit.frame_count;
@@ -56,8 +56,8 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
     Internal_Parameter& pan = unit.pan;
     Internal_Parameter& amount = unit.effect_parameter;
     const float base = unit.base_increment;
-    const bool between = options[kOptInterpolateFrames].on;
-    int type = osc1_frame_effect_selector;
+    const bool between = settings.options[kOptInterpolateFrames].on;
+    int type = block_state.osc1_frame_effect_selector;
     if (type < 0 || type > 8) type = 0;
 
     double phase = unit.phase.value;
@@ -99,10 +99,10 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
         }
         // Nothing is evaluated per sample, but a record of the group may still be on its way (the
         // pitch ratio's slew toward this chunk's start ratio): step it, so that it arrives.
-        const Ramp_Group& group = ramp_groups[2];
+        const Modulation::Ramp_Group& group = modulation.ramp_groups[2];
         if (group.ramp_count > 0 || group.modulation_count > 0)
             for (long t = s0; t < count; ++t)
-                Interpolate_Once(2);
+                modulation.Interpolate_Once(2);
     }
     else
     {
@@ -140,8 +140,8 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
                     s = std::trunc((s + 0.25f) * q) / q - 0.25f;
                 else if (type == 7)
                 {
-                    if (std::fabs(s - held_sample) >= 1.0f / q) held_sample = s;
-                    s = held_sample;
+                    if (std::fabs(s - command_core.held_sample) >= 1.0f / q) command_core.held_sample = s;
+                    s = command_core.held_sample;
                 }
                 else
                 {
@@ -158,7 +158,7 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
             voice_right[t] = right * gain * s;
 
             phase += static_cast<double>(base) * pitch.ramp2_output * mod_at(pitch, t);
-            Interpolate_Once(2);
+            modulation.Interpolate_Once(2);
             if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
             if (!(phase >= 0.0 && phase < 1.0)) phase = 0.0;
         }
@@ -171,7 +171,7 @@ void Gyrex_FX_ZS2::Process_OSC1_Frames(int voice, long count, long s0, float gat
     {
         play_position = c;
         if (!frame_publish_flag)
-            shown_frame_pointer = const_cast<float*>(frames) + static_cast<size_t>(frame) * kFrameSize;
+            command_core.shown_frame_pointer = const_cast<float*>(frames) + static_cast<size_t>(frame) * kFrameSize;
     }
     unit.phase.value = static_cast<float>(phase);
 }

@@ -53,7 +53,7 @@ inline float clamp_multiplier(float x)
     return x < kMaxMultiplier ? x : kMaxMultiplier;
 }
 
-inline bool group_has_members(const Gyrex_FX_ZS2::Ramp_Group& g)
+inline bool group_has_members(const Modulation::Ramp_Group& g)
 {
     return g.ramp_count > 0 || g.modulation_count > 0;
 }
@@ -66,7 +66,7 @@ inline bool ramp_moves(const Internal_Parameter& p)
 }
 
 // Whether stepping the group once per sample would change anything in this chunk.
-inline bool group_moves(const Gyrex_FX_ZS2::Ramp_Group& g)
+inline bool group_moves(const Modulation::Ramp_Group& g)
 {
     for (int32_t i = 0; i < g.modulation_count; ++i)
         if (per_sample(*g.modulation_list[i])) return true;
@@ -89,19 +89,19 @@ constexpr bool kModelNeeds[9][3] = {
 };
 } // namespace
 
-float Gyrex_FX_ZS2::Osc_Semitone_Ratio(float semitones) const
+float Voice_Engine::Osc_Semitone_Ratio(float semitones) const
 {
     if (semitones == 0.0f) return 1.0f;
     // The comparison form also maps a NaN to the lower bound.
     const float s = semitones > 80.0f ? 80.0f : (semitones >= -80.0f ? semitones : -80.0f);
     const float x = s + 80.0f;
     int i = static_cast<int>(x);
-    if (i > kPitchRatioCount - 2) i = kPitchRatioCount - 2; // +80 reads entry 160 with weight 1
+    if (i > Engine_Tables::kPitchRatioCount - 2) i = Engine_Tables::kPitchRatioCount - 2; // +80 reads entry 160 with weight 1
     const float f = x - static_cast<float>(i);
-    return f * pitch_ratio_table[i + 1] + (1.0f - f) * pitch_ratio_table[i];
+    return f * tables.pitch_ratio_table[i + 1] + (1.0f - f) * tables.pitch_ratio_table[i];
 }
 
-long Gyrex_FX_ZS2::Resampler_Pitch(float multiplier) const
+long Voice_Engine::Resampler_Pitch(float multiplier) const
 {
     const float x = clamp_multiplier(multiplier);
     if (x >= 100.0f) return static_cast<long>(std::floor(std::log(static_cast<double>(x)) * kPitchPerLog + 0.5));
@@ -117,20 +117,20 @@ long Gyrex_FX_ZS2::Resampler_Pitch(float multiplier) const
         ++octaves;
     }
     int i = static_cast<int>(at);
-    if (i > kResamplerPitchCount - 2) i = kResamplerPitchCount - 2;
+    if (i > Engine_Tables::kResamplerPitchCount - 2) i = Engine_Tables::kResamplerPitchCount - 2;
     const double f = at - i;
-    const double p = resampler_pitch_table[i] + f * (resampler_pitch_table[i + 1] - resampler_pitch_table[i]);
+    const double p = tables.resampler_pitch_table[i] + f * (tables.resampler_pitch_table[i + 1] - tables.resampler_pitch_table[i]);
     return static_cast<long>(std::floor(p + 0.5)) - octaves * 65536;
 }
 
-void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, const float* modulator)
+void Voice_Engine::Render_Osc23(int voice, int oscillator, long count, long s0, const float* modulator)
 {
     Voice& v = voices[voice];
     const int index = oscillator - 2; // 0 = OSC 2, 1 = OSC 3
     Generator_Unit& unit = index == 0 ? v.osc2() : v.osc3();
     float* out = index == 0 ? osc2_out : osc3_out;
     int64_t& key = index == 0 ? v.osc2_pitch_key : v.osc3_pitch_key;
-    int w = index == 0 ? osc2_waveform_selector : osc3_waveform_selector;
+    int w = index == 0 ? block_state.osc2_waveform_selector : block_state.osc3_waveform_selector;
     if (w < 0 || w > 4) w = 0;
 
     if (w == 4)
@@ -143,7 +143,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
         return;
     }
 
-    rspl::ResamplerFlt* player = resampler_player[index][voice][w];
+    rspl::ResamplerFlt* player = tables.resampler_player[index][voice][w];
     if (player == nullptr)
     {
         std::memset(out, 0, sizeof(float) * static_cast<size_t>(count));
@@ -152,7 +152,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
 
     const Internal_Parameter& pitch = unit.pitch;
     const float cycle = static_cast<float>(kFrameSize) * unit.base_increment * pitch.ramp2_output;
-    const bool desync = options[index == 0 ? kOptOsc2AnalogDesync : kOptOsc3AnalogDesync].on;
+    const bool desync = settings.options[index == 0 ? kOptOsc2AnalogDesync : kOptOsc3AnalogDesync].on;
 
     // Hands the pitch over when the (pitch, waveform) pair changed; then, at the note's first
     // sample, sets the position so that the cycle starts exactly at sample `age` of the block.
@@ -183,7 +183,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
 
     if (modulator != nullptr)
     {
-        const float amount = v.sync_mix.mod[0] + knob_value[kSyncMixKnob];
+        const float amount = v.sync_mix.mod[0] + host_mirror.knob_value[kSyncMixKnob];
         const float m0 = pitch.mod[0];
         const long block = std::max<int64_t>(1, fm_sub_block);
         int64_t age = v.age;
@@ -218,7 +218,7 @@ void Gyrex_FX_ZS2::Render_Osc23(int voice, int oscillator, long count, long s0, 
     }
 }
 
-void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
+void Voice_Engine::Process_OSCs(int voice, long count, bool shown)
 {
     if (voice < 0 || voice >= kVoiceCount) return;
     count = std::clamp(count, 1L, static_cast<long>(kChunkSize));
@@ -241,27 +241,27 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         {
             voice_left[s0 - d] = 0.0f;
             voice_right[s0 - d] = 0.0f;
-            Interpolate_Once(2);
-            Interpolate_Once(3);
-            Interpolate_Once(4);
-            Interpolate_Once(5);
+            modulation.Interpolate_Once(2);
+            modulation.Interpolate_Once(3);
+            modulation.Interpolate_Once(4);
+            modulation.Interpolate_Once(5);
         }
         // The voice begins at sample s0 of this chunk.
         v.osc1().phase.value =
-            options[kOptOsc1Desync].on ? static_cast<float>(random_generator.next() & 0x7FFF) / 32768.0f : 0.0f;
+            settings.options[kOptOsc1Desync].on ? static_cast<float>(random_generator.next() & 0x7FFF) / 32768.0f : 0.0f;
         d = -1;
     }
     v.start_offset = d;
 
     // Which oscillators run and which are heard.
-    const bool on[3] = {control_value[kOsc1Switch] == 1.0f, control_value[kOsc2Switch] == 1.0f,
-                        control_value[kOsc3Switch] == 1.0f};
+    const bool on[3] = {host_mirror.control_value[kOsc1Switch] == 1.0f, host_mirror.control_value[kOsc2Switch] == 1.0f,
+                        host_mirror.control_value[kOsc3Switch] == 1.0f};
     // Compared before the conversion, so that a value outside 0..1 (or not a number) from a file
     // still selects a model.
-    const float type = knob_value[kSyncTypeKnob] * 9.0f;
+    const float type = host_mirror.knob_value[kSyncTypeKnob] * 9.0f;
     const int model = type >= 8.0f ? 8 : (type >= 0.0f ? static_cast<int>(type) : 0);
-    const bool sync = control_value[kSyncSwitch] == 1.0f &&
-                      (knob_value[kSyncMixKnob] != 0.0f || v.sync_mix.value != 0.0f || moves(v.sync_mix));
+    const bool sync = host_mirror.control_value[kSyncSwitch] == 1.0f &&
+                      (host_mirror.knob_value[kSyncMixKnob] != 0.0f || v.sync_mix.value != 0.0f || moves(v.sync_mix));
     bool computed[3];
     float gate[3];
     for (int i = 0; i < 3; ++i)
@@ -284,16 +284,16 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         v.glide_offset = v.glide_offset > 0.0 ? v.glide_offset + g : 0.0;
     else
         v.glide_offset = 0.0;
-    const Internal_Parameter& bend = destination_record[kBendRecord];
+    const Internal_Parameter& bend = modulation.destination_record[kBendRecord];
     const float b = bend.value + bend.mod[0];
-    const float bendSemis = 2.0f * (b - 0.5f) * (bend.value > 0.5f ? bend_up_range : bend_down_range);
+    const float bendSemis = 2.0f * (b - 0.5f) * (bend.value > 0.5f ? notes.bend_up_range : notes.bend_down_range);
     const float common = bendSemis + v.detune + global_tuning + static_cast<float>(v.glide_offset);
     for (int i = 0; i < 3; ++i)
     {
         if (!computed[i]) continue;
         Internal_Parameter& R = v.units[i].pitch;
-        const Internal_Parameter& fine = destination_record[kFineRecord[i]];
-        const float F = control_value[kFineControl[i]];
+        const Internal_Parameter& fine = modulation.destination_record[kFineRecord[i]];
+        const float F = host_mirror.control_value[kFineControl[i]];
         const float coarseEnd = std::min(1.0f, R.value + static_cast<float>(count) * R.step);
         const float f0 = fine.mod[0];
         const float f1 = fine.mod[(count - 1) * fine.stride];
@@ -304,7 +304,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         R.ramp2_active = true;
         R.ramp2_value = r0;
         R.ramp2_step = (r1 - r0) / static_cast<float>(count);
-        List_Pitch_Ramp(R, 2 + i);
+        modulation.List_Pitch_Ramp(R, 2 + i);
     }
 
     // OSC 1 writes the voice buffers from s0 on.
@@ -334,7 +334,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         Generator_Unit& u3 = v.osc3();
         const bool heard2 = computed[1] && on[1];
         const bool heard3 = computed[2] && on[2];
-        const bool stepping = group_moves(ramp_groups[3]) || group_moves(ramp_groups[4]);
+        const bool stepping = group_moves(modulation.ramp_groups[3]) || group_moves(modulation.ramp_groups[4]);
         const bool varying =
             stepping || moves(u2.level) || moves(u2.pan) || moves(u3.level) || moves(u3.pan) || moves(v.osc23_mix);
         if (heard2 || heard3 || stepping)
@@ -357,8 +357,8 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                     };
                     if (heard2) add(u2, gate[1], w2, osc2_out);
                     if (heard3) add(u3, gate[2], w3, osc3_out);
-                    Interpolate_Once(3);
-                    Interpolate_Once(4);
+                    modulation.Interpolate_Once(3);
+                    modulation.Interpolate_Once(4);
                 }
             }
             else
@@ -433,23 +433,23 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                 voice_left[t] += a * product;
                 voice_right[t] += a * product;
             }
-            if (varying) Interpolate_Once(5);
+            if (varying) modulation.Interpolate_Once(5);
         }
     }
 
     // Voice filter.
-    if (control_value[kFilterSwitch] == 1.0f && v.filter_left != nullptr && v.filter_right != nullptr)
+    if (host_mirror.control_value[kFilterSwitch] == 1.0f && v.filter_left != nullptr && v.filter_right != nullptr)
     {
         Internal_Parameter& cutoff = v.cutoff;
         Internal_Parameter& resonance = v.resonance;
-        const float rate = static_cast<float>(sample_rate);
-        const float u = control_value[kFilterTypeControl] + destination_record[kFilterTypeRecord].mod[0];
+        const float rate = static_cast<float>(block_state.sample_rate);
+        const float u = host_mirror.control_value[kFilterTypeControl] + modulation.destination_record[kFilterTypeRecord].mod[0];
         const float lp = u < 0.33f ? 1.0f : 0.0f;
         const float bp = u >= 0.33f && u < 0.66f ? 1.0f : 0.0f;
         const float hp = u >= 0.66f ? 1.0f : 0.0f;
-        const bool snaps = options[kOptFilterSnapsHarmonics].on;
-        const int note = std::clamp(v.note, 0, kNoteCount - 1);
-        const float f0 = 4.0f * note_frequency[note];
+        const bool snaps = settings.options[kOptFilterSnapsHarmonics].on;
+        const int note = std::clamp(v.note, 0, Engine_Tables::kNoteCount - 1);
+        const float f0 = 4.0f * tables.note_frequency[note];
         // The snapping works in the filter's own Hz law, which does not depend on the rate; its slew
         // of 20 Hz per evaluation (one per filter sub-block) is for 44,100 Hz and scaled with it.
         const float lawRate = svf_reference_rate;
@@ -480,7 +480,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
         };
 
         const bool changing = per_sample(cutoff) || per_sample(resonance) || cutoff.step != 0.0f ||
-                              resonance.step != 0.0f || ramp_groups[6].ramp_count > 0;
+                              resonance.step != 0.0f || modulation.ramp_groups[6].ramp_count > 0;
         if (changing)
         {
             const long block = std::max<int64_t>(1, filter_sub_block);
@@ -493,7 +493,7 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
                 FilterInt::filter_pair(*v.filter_left, *v.filter_right, voice_left + j, voice_right + j, lp, bp, hp,
                                        length);
                 for (long t = 0; t < length; ++t)
-                    Interpolate_Once(6);
+                    modulation.Interpolate_Once(6);
             }
         }
         else
@@ -530,20 +530,20 @@ void Gyrex_FX_ZS2::Process_OSCs(int voice, long count, bool shown)
     // Bookkeeping: engine-level records (frame-drawing voice), draw size, send records.
     if (voice == last_allocated_voice)
     {
-        if (group_has_members(ramp_groups[7]))
+        if (group_has_members(modulation.ramp_groups[7]))
             for (long t = 0; t < count; ++t)
-                Interpolate_Once(7);
+                modulation.Interpolate_Once(7);
     }
-    else if (!destination_record[kDrawSizeRecord].modulated)
-        pen_size = knob_value[kDrawSizeKnob];
-    if (group_has_members(ramp_groups[8]))
+    else if (!modulation.destination_record[kDrawSizeRecord].modulated)
+        command_core.pen_size = host_mirror.knob_value[kDrawSizeKnob];
+    if (group_has_members(modulation.ramp_groups[8]))
         for (long t = 0; t < count; ++t)
-            Interpolate_Once(8);
+            modulation.Interpolate_Once(8);
 }
 
 // A note start under an FM model begins its coupling from silence: the first modulator sample
 // the sub-block loop reads is 0.
-void Gyrex_FX_ZS2::Set_New_Voice_Sync_Reset(int /*voice*/, int syncType)
+void Voice_Engine::Set_New_Voice_Sync_Reset(int /*voice*/, int syncType)
 {
     if (syncType < 3) osc1_out[0] = 0.0f;
 }

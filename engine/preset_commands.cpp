@@ -21,33 +21,33 @@ void take_text(COMMAND_POST* post)
 }
 } // namespace
 
-void Gyrex_FX_ZS2::Command_628_Preset_Names(COMMAND_POST* post)
+void Command_Core::Command_628_Preset_Names(COMMAND_POST* post)
 {
     // The editor's list may differ from the engine's after files changed on disk: an index the
     // engine does not know leaves the selection as it is.
-    if (post->i1 < 0 || post->i1 >= preset_folder_count) return;
-    preset_folder_index = post->i1;
-    preset_index = -1;
-    Request_Browser_Listing(false);
+    if (post->i1 < 0 || post->i1 >= preset_store.preset_folder_count) return;
+    preset_store.preset_folder_index = post->i1;
+    preset_store.preset_index = -1;
+    file_jobs.Request_Browser_Listing(false);
 }
 
-void Gyrex_FX_ZS2::Command_633_Load_Preset(COMMAND_POST* post)
+void Command_Core::Command_633_Load_Preset(COMMAND_POST* post)
 {
     if (!usable_path(post->text)) return;
-    preset_index = post->i1;
-    Request_Deferred_Preset_Load(post->text, false);
+    preset_store.preset_index = post->i1;
+    preset_store.Request_Deferred_Preset_Load(post->text, false);
     take_text(post);
 }
 
 // The paths, lists and their posts (542..546) follow when the file thread has the folder.
-void Gyrex_FX_ZS2::Command_635_Rescan_Presets(COMMAND_POST*)
+void Command_Core::Command_635_Rescan_Presets(COMMAND_POST*)
 {
-    Request_Data_Folder_Rescan();
+    file_jobs.Request_Data_Folder_Rescan();
 }
 
-void Gyrex_FX_ZS2::Command_636_Save_Preset(COMMAND_POST* post)
+void Command_Core::Command_636_Save_Preset(COMMAND_POST* post)
 {
     if (!usable_path(post->text)) return;
-    Request_Preset_Save(post->text);
+    file_jobs.Request_Preset_Save(post->text);
     take_text(post);
 }

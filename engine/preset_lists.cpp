@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
-bool Gyrex_FX_ZS2::Preset_Folder_Path(int folder, char* out) const
+bool Preset_Store::Preset_Folder_Path(int folder, char* out) const
 {
-    return preset_folder_path_of(presets_folder_path, preset_folder_names, folder, out);
+    return preset_folder_path_of(data_folder.presets_folder_path, preset_folder_names, folder, out);
 }
 
-void Gyrex_FX_ZS2::Apply_Preset_Listing(const Preset_Listing& listing)
+void Preset_Store::Apply_Preset_Listing(const Preset_Listing& listing)
 {
     if (listing.folders_scanned)
     {
@@ -35,7 +35,7 @@ void Gyrex_FX_ZS2::Apply_Preset_Listing(const Preset_Listing& listing)
     }
 }
 
-void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list)
+void Preset_Store::Post_Preset_Listing_Message(send_folder_and_preset_list* list)
 {
     if (list == nullptr) return;
     list->folder_index = preset_folder_index;
@@ -51,16 +51,16 @@ void Gyrex_FX_ZS2::Post_Preset_Listing_Message(send_folder_and_preset_list* list
         dispose_post_object(poster.pool, cmd::PresetListing, list); // no text free: the drop is counted
         return;
     }
-    POST(true, cmd::PresetListing, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
+    poster.POST(true, cmd::PresetListing, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, list, name, nullptr);
 }
 
-void Gyrex_FX_ZS2::Get_Preset_Sub_Folders()
+void Preset_Store::Get_Preset_Sub_Folders()
 {
-    scan_preset_folders(presets_folder_path, preset_folder_index, *preset_scan_scratch);
+    scan_preset_folders(data_folder.presets_folder_path, preset_folder_index, *preset_scan_scratch);
     Apply_Preset_Listing(*preset_scan_scratch);
 }
 
-void Gyrex_FX_ZS2::Update_Preset_List(const char* folderPath)
+void Preset_Store::Update_Preset_List(const char* folderPath)
 {
     Preset_Listing& listing = *preset_scan_scratch;
     listing.folders_scanned = false;
@@ -68,16 +68,16 @@ void Gyrex_FX_ZS2::Update_Preset_List(const char* folderPath)
     Apply_Preset_Listing(listing);
 }
 
-void Gyrex_FX_ZS2::update_preset_manager_names_to_gui()
+void Preset_Store::update_preset_manager_names_to_gui()
 {
     if (preset_folder_index < 0 || preset_folder_index >= kMaxPresetFolders) return;
     char folder_path[kPathSize];
     if (Preset_Folder_Path(preset_folder_index, folder_path)) Update_Preset_List(folder_path);
-    Post_Preset_Listing_Message(make_listing_message(presets_folder_path, preset_folder_names, preset_folder_count,
+    Post_Preset_Listing_Message(make_listing_message(data_folder.presets_folder_path, preset_folder_names, preset_folder_count,
                                                      preset_folder_index, preset_names, preset_count));
 }
 
-void Gyrex_FX_ZS2::RV_Get_File_Name_From_Full_Path(char* path, bool)
+void Preset_Store::RV_Get_File_Name_From_Full_Path(char* path, bool)
 {
     if (path == nullptr) return;
     // In place: a load on the audio thread names its sound here.

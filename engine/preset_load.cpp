@@ -39,7 +39,7 @@ float snap_to_step(float value, int n)
 
 // --- the loader --------------------------------------------------------------------------------
 
-bool Gyrex_FX_ZS2::RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices)
+bool Preset_Store::RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices)
 {
     // The caller's buffer may be the current preset name, which the load rewrites.
     char local_path[kPathSize];
@@ -52,7 +52,7 @@ bool Gyrex_FX_ZS2::RV_Load_Preset_EXEC(const char* path, bool withBrowserIndices
     return Load_Preset_Bytes(size > 0 ? bytes.data() : nullptr, size, local_path, withBrowserIndices, nullptr, nullptr);
 }
 
-bool Gyrex_FX_ZS2::Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, bool withBrowserIndices,
+bool Preset_Store::Load_Preset_Bytes(const uint8_t* bytes, size_t size, const char* namePath, bool withBrowserIndices,
                                      Preset_Listing* listing, Prepared_Frames* prepared)
 {
     char local_path[kPathSize];
@@ -68,24 +68,24 @@ bool Gyrex_FX_ZS2::Load_Preset_Bytes(const uint8_t* bytes, size_t size, const ch
             applied = Apply_Preset_Bytes(bytes, size, layout, local_path, withBrowserIndices, listing, prepared);
     }
 
-    std::memcpy(knob_previous, knob_value, sizeof knob_previous);
-    std::memcpy(control_previous, control_value, sizeof control_previous);
+    std::memcpy(host_mirror.knob_previous, host_mirror.knob_value, sizeof host_mirror.knob_previous);
+    std::memcpy(host_mirror.control_previous, host_mirror.control_value, sizeof host_mirror.control_previous);
     Init_Some_After_Load();
     return applied;
 }
 
-bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const Preset_Layout& layout, const char* path,
+bool Preset_Store::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const Preset_Layout& layout, const char* path,
                                       bool withBrowserIndices, Preset_Listing* listing, Prepared_Frames* prepared)
 {
-    const int32_t osc2_defect_before = options[kOptOsc2AnalogDefectLevel].int_value;
-    const int32_t osc3_defect_before = options[kOptOsc3AnalogDefectLevel].int_value;
-    Zendra_Init_Preset_Option(0);
+    const int32_t osc2_defect_before = settings.options[kOptOsc2AnalogDefectLevel].int_value;
+    const int32_t osc3_defect_before = settings.options[kOptOsc3AnalogDefectLevel].int_value;
+    settings.Zendra_Init_Preset_Option(0);
 
     copy_text_bounded(current_preset_name, sizeof current_preset_name, path);
     RV_Get_File_Name_From_Full_Path(current_preset_name, false);
 
     Fast_Init();
-    for (auto& row : lfo_send_destination)
+    for (auto& row : tables.lfo_send_destination)
         for (int32_t& d : row)
             d = 0;
 
@@ -95,21 +95,21 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     frame_set_changed[1] = true;
     int32_t count = layout.frame_count;
     bool frames_in_place = false;
-    if ((count > frame_capacity || (prepared != nullptr && prepared->filled)) && prepared != nullptr &&
+    if ((count > tables.frame_capacity || (prepared != nullptr && prepared->filled)) && prepared != nullptr &&
         prepared->frames != nullptr && prepared->work != nullptr && prepared->capacity >= count)
     {
         // Buffers made ahead (holding the frames when filled): the old ones go back to the
         // caller to be freed off the audio thread.
         frames_in_place = prepared->filled;
-        prepared->retired_frames = frame_buffer;
-        prepared->retired_work = frame_work_buffer;
-        frame_buffer = prepared->frames;
-        frame_work_buffer = prepared->work;
-        frame_capacity = prepared->capacity;
+        prepared->retired_frames = tables.frame_buffer;
+        prepared->retired_work = tables.frame_work_buffer;
+        tables.frame_buffer = prepared->frames;
+        tables.frame_work_buffer = prepared->work;
+        tables.frame_capacity = prepared->capacity;
         prepared->frames = prepared->work = nullptr;
         Forget_Frame_Pointers();
     }
-    else if (count > frame_capacity)
+    else if (count > tables.frame_capacity)
     {
         const size_t floats = (static_cast<size_t>(count) + 1) * kFrameSize;
         const bool allocate = prepared == nullptr || prepared->may_allocate;
@@ -117,63 +117,63 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
         float* work = allocate ? new (std::nothrow) float[floats]() : nullptr;
         if (frames != nullptr && work != nullptr)
         {
-            delete[] frame_buffer;
-            delete[] frame_work_buffer;
-            frame_buffer = frames;
-            frame_work_buffer = work;
-            frame_capacity = count;
+            delete[] tables.frame_buffer;
+            delete[] tables.frame_work_buffer;
+            tables.frame_buffer = frames;
+            tables.frame_work_buffer = work;
+            tables.frame_capacity = count;
         }
         else
         {
             delete[] frames;
             delete[] work;
-            count = std::max(1, frame_capacity);
+            count = std::max(1, tables.frame_capacity);
         }
         Forget_Frame_Pointers();
     }
-    frame_count = count;
+    tables.frame_count = count;
 
     // The engine's state after the reset is the base: blocks the file's version lacks keep it.
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
     const bool has_options = decode_preset_body(bytes, layout.frames_offset, layout, image);
-    sanitize_preset_image(image, knob_default, control_default);
+    sanitize_preset_image(image, tables.knob_default, tables.control_default);
     if (layout.version < 13)
     {
         convert_older_preset_image(image, layout.version);
-        sanitize_preset_image(image, knob_default, control_default);
+        sanitize_preset_image(image, tables.knob_default, tables.control_default);
     }
 
-    std::memcpy(knob_value, image.knob, sizeof knob_value);
-    std::memcpy(control_value, image.control, sizeof control_value);
-    std::memcpy(lfo_step, image.lfo_step, sizeof lfo_step);
-    shown_lfo = image.shown_lfo;
-    std::memcpy(lfo_send_destination, image.lfo_send_destination, sizeof lfo_send_destination);
-    std::memcpy(seq_pattern_length, image.seq_pattern_length, sizeof seq_pattern_length);
-    std::memcpy(seq_note, image.seq_note, sizeof seq_note);
-    std::memcpy(seq_octave, image.seq_octave, sizeof seq_octave);
-    std::memcpy(seq_flag, image.seq_flag, sizeof seq_flag);
-    std::memcpy(seq_velocity, image.seq_velocity, sizeof seq_velocity);
-    std::memcpy(sequence_key, image.sequence_key, sizeof sequence_key);
+    std::memcpy(host_mirror.knob_value, image.knob, sizeof host_mirror.knob_value);
+    std::memcpy(host_mirror.control_value, image.control, sizeof host_mirror.control_value);
+    std::memcpy(tables.lfo_step, image.lfo_step, sizeof tables.lfo_step);
+    command_core.shown_lfo = image.shown_lfo;
+    std::memcpy(tables.lfo_send_destination, image.lfo_send_destination, sizeof tables.lfo_send_destination);
+    std::memcpy(tables.seq_pattern_length, image.seq_pattern_length, sizeof tables.seq_pattern_length);
+    std::memcpy(tables.seq_note, image.seq_note, sizeof tables.seq_note);
+    std::memcpy(tables.seq_octave, image.seq_octave, sizeof tables.seq_octave);
+    std::memcpy(tables.seq_flag, image.seq_flag, sizeof tables.seq_flag);
+    std::memcpy(tables.seq_velocity, image.seq_velocity, sizeof tables.seq_velocity);
+    std::memcpy(modulation.sequence_key, image.sequence_key, sizeof modulation.sequence_key);
     std::memcpy(seq_key_pattern, image.seq_key_pattern, sizeof seq_key_pattern);
     std::memcpy(lfo_phase_shift, image.lfo_phase_shift, sizeof lfo_phase_shift);
-    shown_envelope = image.shown_envelope;
-    std::memcpy(envelope_send_destination, image.envelope_send_destination, sizeof envelope_send_destination);
-    std::memcpy(param_controller, image.param_controller, sizeof param_controller);
-    std::memcpy(param_channel, image.param_channel, sizeof param_channel);
-    std::memcpy(param_range_low, image.param_range_low, sizeof param_range_low);
-    std::memcpy(param_range_high, image.param_range_high, sizeof param_range_high);
-    std::memcpy(lfo_fine_step, image.lfo_fine_step, sizeof lfo_fine_step);
+    command_core.shown_envelope = image.shown_envelope;
+    std::memcpy(tables.envelope_send_destination, image.envelope_send_destination, sizeof tables.envelope_send_destination);
+    std::memcpy(notes.param_controller, image.param_controller, sizeof notes.param_controller);
+    std::memcpy(notes.param_channel, image.param_channel, sizeof notes.param_channel);
+    std::memcpy(notes.param_range_low, image.param_range_low, sizeof notes.param_range_low);
+    std::memcpy(notes.param_range_high, image.param_range_high, sizeof notes.param_range_high);
+    std::memcpy(tables.lfo_fine_step, image.lfo_fine_step, sizeof tables.lfo_fine_step);
     if (has_options) Apply_Preset_Options(image);
 
-    if (options[kOptOsc2AnalogDefectLevel].int_value != osc2_defect_before)
+    if (settings.options[kOptOsc2AnalogDefectLevel].int_value != osc2_defect_before)
     {
-        osc2_analog_level = static_cast<float>(options[kOptOsc2AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc2_analog_level = static_cast<float>(settings.options[kOptOsc2AnalogDefectLevel].bounded_int_value()) / 100.0f;
         osc2_analog_rebuild = true;
     }
-    if (options[kOptOsc3AnalogDefectLevel].int_value != osc3_defect_before)
+    if (settings.options[kOptOsc3AnalogDefectLevel].int_value != osc3_defect_before)
     {
-        osc3_analog_level = static_cast<float>(options[kOptOsc3AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc3_analog_level = static_cast<float>(settings.options[kOptOsc3AnalogDefectLevel].bounded_int_value()) / 100.0f;
         osc3_analog_rebuild = true;
     }
 
@@ -207,43 +207,43 @@ bool Gyrex_FX_ZS2::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
 
     Settle_Loaded_Values(layout.version >= 16);
 
-    set_option_path_text(options[kOptLastLoadedPreset], current_preset_name);
+    set_option_path_text(settings.options[kOptLastLoadedPreset], current_preset_name);
     if (current_preset_name[0] == 0) copy_text_bounded(current_preset_name, sizeof current_preset_name, "Untitled");
     current_movie_name[0] = 0;
-    frame_view_refresh_request = true;
+    chain.frame_view_refresh_request = true;
     return true;
 }
 
-bool Gyrex_FX_ZS2::Read_Preset_Frames(const uint8_t* bytes, size_t size, const Preset_Layout& layout)
+bool Preset_Store::Read_Preset_Frames(const uint8_t* bytes, size_t size, const Preset_Layout& layout)
 {
-    if (frame_buffer == nullptr || size < layout.frames_offset) return false;
-    const size_t samples = static_cast<size_t>(frame_count) * kFrameSize;
+    if (tables.frame_buffer == nullptr || size < layout.frames_offset) return false;
+    const size_t samples = static_cast<size_t>(tables.frame_count) * kFrameSize;
     // A short file leaves the frames it lacks as they were.
     const size_t got = std::min(samples, (size - layout.frames_offset) / sizeof(float));
-    std::memcpy(frame_buffer, bytes + layout.frames_offset, got * sizeof(float));
-    settle_preset_frames(frame_buffer, got, layout.swapped);
+    std::memcpy(tables.frame_buffer, bytes + layout.frames_offset, got * sizeof(float));
+    settle_preset_frames(tables.frame_buffer, got, layout.swapped);
     return got == samples;
 }
 
-void Gyrex_FX_ZS2::Forget_Frame_Pointers()
+void Preset_Store::Forget_Frame_Pointers()
 {
     // No voice may keep a pointer into the buffers just replaced.
-    for (Voice& voice : voices)
+    for (Voice& voice : voice_engine.voices)
     {
-        voice.osc1().frames = frame_buffer;
+        voice.osc1().frames = tables.frame_buffer;
         voice.osc1().frame_count = 1;
     }
-    shown_frame = -1;
-    shown_frame_pointer = nullptr;
+    command_core.shown_frame = -1;
+    command_core.shown_frame_pointer = nullptr;
 }
 
-void Gyrex_FX_ZS2::Apply_Preset_Options(const Preset_Image& image)
+void Preset_Store::Apply_Preset_Options(const Preset_Image& image)
 {
     for (const Preset_Option_Record& record : image.options)
     {
         if (record.id == 0) continue;
         Option_type* target = nullptr;
-        for (Option_type& slot : options)
+        for (Option_type& slot : settings.options)
             if (slot.id == record.id && slot.scope == 1)
             {
                 target = &slot;
@@ -273,9 +273,9 @@ void Gyrex_FX_ZS2::Apply_Preset_Options(const Preset_Image& image)
             break;
         case kOptionPath:
         case kOptionPath2:
-            copy_text_bounded(option_scratch_text, sizeof option_scratch_text, record.text,
+            copy_text_bounded(settings.option_scratch_text, sizeof settings.option_scratch_text, record.text,
                               bounded_text_length(record.text, kPresetOptionTextSize));
-            set_option_path_text(*target, option_scratch_text);
+            set_option_path_text(*target, settings.option_scratch_text);
             break;
         default:
             break;
@@ -283,51 +283,51 @@ void Gyrex_FX_ZS2::Apply_Preset_Options(const Preset_Image& image)
     }
 }
 
-void Gyrex_FX_ZS2::Settle_Loaded_Values(bool version16)
+void Preset_Store::Settle_Loaded_Values(bool version16)
 {
     // MONO and LEGATO are strict switches; LEGATO implies MONO.
-    if (control_value[55] != 0.0f)
+    if (host_mirror.control_value[55] != 0.0f)
     {
-        control_value[54] = control_value[55] = 1.0f;
-        control_host_copy[54] = control_host_copy[55] = 1.0f;
+        host_mirror.control_value[54] = host_mirror.control_value[55] = 1.0f;
+        tables.control_host_copy[54] = tables.control_host_copy[55] = 1.0f;
     }
     else
     {
-        control_value[55] = control_host_copy[55] = 0.0f;
-        control_value[54] = control_host_copy[54] = control_value[54] != 0.0f ? 1.0f : 0.0f;
+        host_mirror.control_value[55] = tables.control_host_copy[55] = 0.0f;
+        host_mirror.control_value[54] = tables.control_host_copy[54] = host_mirror.control_value[54] != 0.0f ? 1.0f : 0.0f;
     }
 
     if (!version16)
     {
         // Older files: the panels follow their switches; the selectors keep their stored values.
-        auto on = [this](int control) { return control_value[control] > 0.5f ? uint8_t{1} : uint8_t{0}; };
-        zone_on[1] = zone_on[2] = on(24);
-        zone_on[3] = on(33);
-        zone_on[4] = on(37);
-        zone_on[6] = on(36);
-        zone_on[7] = on(40);
-        zone_on[8] = on(26);
-        zone_on[9] = on(52);
-        zone_on[10] = on(51);
-        zone_on[11] = on(53);
-        zone_on[12] = on(51) | on(52) | on(53);
-        HOST_PARAM_update_value_after_preset_load();
+        auto on = [this](int control) { return host_mirror.control_value[control] > 0.5f ? uint8_t{1} : uint8_t{0}; };
+        tables.zone_on[1] = tables.zone_on[2] = on(24);
+        tables.zone_on[3] = on(33);
+        tables.zone_on[4] = on(37);
+        tables.zone_on[6] = on(36);
+        tables.zone_on[7] = on(40);
+        tables.zone_on[8] = on(26);
+        tables.zone_on[9] = on(52);
+        tables.zone_on[10] = on(51);
+        tables.zone_on[11] = on(53);
+        tables.zone_on[12] = on(51) | on(52) | on(53);
+        host_mirror.HOST_PARAM_update_value_after_preset_load();
     }
 
-    std::memcpy(knob_previous, knob_value, sizeof knob_previous);
+    std::memcpy(host_mirror.knob_previous, host_mirror.knob_value, sizeof host_mirror.knob_previous);
     if (version16)
         for (int c = 5; c <= 19; ++c)
-            control_value[c] = snap_to_step(control_value[c], c <= 9 ? 4 : (c <= 14 ? 18 : 44));
+            host_mirror.control_value[c] = snap_to_step(host_mirror.control_value[c], c <= 9 ? 4 : (c <= 14 ? 18 : 44));
 
-    if (options[kOptBindPitchBend].on && param_controller[106] == -1)
+    if (settings.options[kOptBindPitchBend].on && notes.param_controller[106] == -1)
     {
-        param_controller[106] = 128;
-        param_channel[106] = 0;
-        param_range_low[106] = 0.0f;
-        param_range_high[106] = 1.0f;
+        notes.param_controller[106] = 128;
+        notes.param_channel[106] = 0;
+        notes.param_range_low[106] = 0.0f;
+        notes.param_range_high[106] = 1.0f;
     }
     Release_Held_Key_After_Load();
-    if (version16) RV_Refresh_Zones();
+    if (version16) command_core.RV_Refresh_Zones();
     frame_set_changed[0] = false;
     for (float& level : selector_light_remembered)
         level = -1.0f;
@@ -335,10 +335,10 @@ void Gyrex_FX_ZS2::Settle_Loaded_Values(bool version16)
 
 void Gyrex_FX_ZS2::Load_Initial_Preset()
 {
-    const Option_type& default_preset = options[kOptDefaultPreset];
+    const Option_type& default_preset = settings.options[kOptDefaultPreset];
     const char* chosen = default_preset.labels[1];
     const bool use_default =
-        options[kOptLoadDefaultPreset].on &&
+        settings.options[kOptLoadDefaultPreset].on &&
         juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize))).length() >= 3;
     juce::String path;
     if (use_default)
@@ -349,31 +349,31 @@ void Gyrex_FX_ZS2::Load_Initial_Preset()
         path = get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
                "Cubic Bass.zdr";
     }
-    copy_text_bounded(current_preset_name, sizeof current_preset_name, path.toRawUTF8());
-    RV_Load_Preset_EXEC(current_preset_name, false);
-    if (current_preset_name[0] == 0) copy_text_bounded(current_preset_name, sizeof current_preset_name, "Untitled");
+    copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, path.toRawUTF8());
+    preset_store.RV_Load_Preset_EXEC(preset_store.current_preset_name, false);
+    if (preset_store.current_preset_name[0] == 0) copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, "Untitled");
 }
 
 // --- deferred load -----------------------------------------------------------------------------
 
-void Gyrex_FX_ZS2::Request_Deferred_Preset_Load(const char* path, bool flag)
+void Preset_Store::Request_Deferred_Preset_Load(const char* path, bool flag)
 {
     copy_text_bounded(pending_load_path, sizeof pending_load_path, path);
     pending_load_delete_after = flag;
     // The file is read when the fade has ended, as it is then; a request made while that read
     // runs replaces it.
-    ++load_request_id;
-    if (pending_load && load_fade_level <= 0.0f) Request_Preset_Read();
+    ++file_jobs.load_request_id;
+    if (pending_load && load_fade_level <= 0.0f) file_jobs.Request_Preset_Read();
     if (pending_load) return; // the running fade goes on; only what it leads to changes
     pending_load = true;
     load_fade_level = 1.0f;
-    load_fade_step = -200.0f * inverse_sample_rate;
+    load_fade_step = -200.0f * block_state.inverse_sample_rate;
 }
 
-void Gyrex_FX_ZS2::Reset_Voice_For_Load(int voice)
+void Preset_Store::Reset_Voice_For_Load(int voice)
 {
     if (voice < 0 || voice >= kVoiceCount) return;
-    Voice& v = voices[voice];
+    Voice& v = voice_engine.voices[voice];
     FilterInt* left = v.filter_left;
     FilterInt* right = v.filter_right;
     v.Reset_For_Init();
@@ -381,7 +381,7 @@ void Gyrex_FX_ZS2::Reset_Voice_For_Load(int voice)
     v.filter_right = right;
 }
 
-void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
+void Preset_Store::Deferred_Load_Chunk(float** out, long offset, long count)
 {
     if (!pending_load) return;
     for (long i = offset; i < offset + count; ++i)
@@ -392,35 +392,35 @@ void Gyrex_FX_ZS2::Deferred_Load_Chunk(float** out, long offset, long count)
     }
     if (load_fade_level > 0.0f) return;
     // After the fade the output stays silent until the file thread has read the file.
-    if (!Preset_Read_Ready())
+    if (!file_jobs.Preset_Read_Ready())
     {
-        if (load_read_submitted_id != load_request_id && !load_read_waiting) Request_Preset_Read();
+        if (file_jobs.load_read_submitted_id != file_jobs.load_request_id && !file_jobs.load_read_waiting) file_jobs.Request_Preset_Read();
         return;
     }
     // A save or a host state is still copying the frames this load rewrites.
-    if (Frame_Buffer_Lent()) return;
+    if (file_jobs.Frame_Buffer_Lent()) return;
 
     for (int v = 0; v < kVoiceCount; ++v)
         Reset_Voice_For_Load(v);
-    clear_reverb_request = true;
-    clear_delay_request = true;
-    clear_multi_effect_request = true;
+    chain.clear_reverb_request = true;
+    chain.clear_delay_request = true;
+    chain.clear_multi_effect_request = true;
 
     char path[kPathSize];
     copy_text_bounded(path, sizeof path, pending_load_path);
     const bool delete_after = pending_load_delete_after;
-    Apply_Preset_Read(path, delete_after);
+    file_jobs.Apply_Preset_Read(path, delete_after);
 
-    switch_to_lfo(0);
-    if (shown_envelope != 0)
+    command_core.switch_to_lfo(0);
+    if (command_core.shown_envelope != 0)
     {
-        shown_envelope = 0;
-        RV_Update_LFO_Light_State_STRAIGHT();
+        command_core.shown_envelope = 0;
+        command_core.RV_Update_LFO_Light_State_STRAIGHT();
     }
-    POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
-    refresh_all_destination();
+    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, command_core.shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    command_core.refresh_all_destination();
 
     // A host-state image's file was deleted by the file thread once read.
     pending_load = false;
-    HOST_PARAM_update_value_after_preset_load();
+    host_mirror.HOST_PARAM_update_value_after_preset_load();
 }

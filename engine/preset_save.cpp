@@ -7,36 +7,36 @@
 #include <algorithm>
 #include <cstring>
 
-void Gyrex_FX_ZS2::Fill_Preset_Image(Preset_Image& image, bool withFrames)
+void Preset_Store::Fill_Preset_Image(Preset_Image& image, bool withFrames)
 {
-    std::memcpy(image.knob, knob_value, sizeof image.knob);
-    std::memcpy(image.control, control_value, sizeof image.control);
-    std::memcpy(image.lfo_step, lfo_step, sizeof image.lfo_step);
-    image.shown_lfo = shown_lfo;
-    std::memcpy(image.lfo_send_destination, lfo_send_destination, sizeof image.lfo_send_destination);
-    std::memcpy(image.seq_pattern_length, seq_pattern_length, sizeof image.seq_pattern_length);
-    std::memcpy(image.seq_note, seq_note, sizeof image.seq_note);
-    std::memcpy(image.seq_octave, seq_octave, sizeof image.seq_octave);
-    std::memcpy(image.seq_flag, seq_flag, sizeof image.seq_flag);
-    std::memcpy(image.seq_velocity, seq_velocity, sizeof image.seq_velocity);
-    std::memcpy(image.sequence_key, sequence_key, sizeof image.sequence_key);
+    std::memcpy(image.knob, host_mirror.knob_value, sizeof image.knob);
+    std::memcpy(image.control, host_mirror.control_value, sizeof image.control);
+    std::memcpy(image.lfo_step, tables.lfo_step, sizeof image.lfo_step);
+    image.shown_lfo = command_core.shown_lfo;
+    std::memcpy(image.lfo_send_destination, tables.lfo_send_destination, sizeof image.lfo_send_destination);
+    std::memcpy(image.seq_pattern_length, tables.seq_pattern_length, sizeof image.seq_pattern_length);
+    std::memcpy(image.seq_note, tables.seq_note, sizeof image.seq_note);
+    std::memcpy(image.seq_octave, tables.seq_octave, sizeof image.seq_octave);
+    std::memcpy(image.seq_flag, tables.seq_flag, sizeof image.seq_flag);
+    std::memcpy(image.seq_velocity, tables.seq_velocity, sizeof image.seq_velocity);
+    std::memcpy(image.sequence_key, modulation.sequence_key, sizeof image.sequence_key);
     std::memcpy(image.seq_key_pattern, seq_key_pattern, sizeof image.seq_key_pattern);
     std::memcpy(image.lfo_phase_shift, lfo_phase_shift, sizeof image.lfo_phase_shift);
-    image.shown_envelope = shown_envelope;
-    std::memcpy(image.envelope_send_destination, envelope_send_destination, sizeof image.envelope_send_destination);
-    static_assert(sizeof(image.param_controller) == sizeof(param_controller), "one learned controller per parameter");
-    std::memcpy(image.param_controller, param_controller, sizeof image.param_controller);
-    std::memcpy(image.param_channel, param_channel, sizeof image.param_channel);
-    std::memcpy(image.param_range_low, param_range_low, sizeof image.param_range_low);
-    std::memcpy(image.param_range_high, param_range_high, sizeof image.param_range_high);
-    std::memcpy(image.lfo_fine_step, lfo_fine_step, sizeof image.lfo_fine_step);
-    fill_preset_option_records(options, image.options);
+    image.shown_envelope = command_core.shown_envelope;
+    std::memcpy(image.envelope_send_destination, tables.envelope_send_destination, sizeof image.envelope_send_destination);
+    static_assert(sizeof(image.param_controller) == sizeof(notes.param_controller), "one learned controller per parameter");
+    std::memcpy(image.param_controller, notes.param_controller, sizeof image.param_controller);
+    std::memcpy(image.param_channel, notes.param_channel, sizeof image.param_channel);
+    std::memcpy(image.param_range_low, notes.param_range_low, sizeof image.param_range_low);
+    std::memcpy(image.param_range_high, notes.param_range_high, sizeof image.param_range_high);
+    std::memcpy(image.lfo_fine_step, tables.lfo_fine_step, sizeof image.lfo_fine_step);
+    fill_preset_option_records(settings.options, image.options);
 
     // The frame set always holds at least one frame; without a buffer it is saved as silence.
-    image.frame_count = frame_buffer != nullptr ? std::min(kMaxFrameCount, std::max(1, frame_count)) : 1;
+    image.frame_count = tables.frame_buffer != nullptr ? std::min(kMaxFrameCount, std::max(1, tables.frame_count)) : 1;
     image.frames.clear();
-    if (withFrames && frame_buffer != nullptr)
-        image.frames.assign(frame_buffer, frame_buffer + static_cast<size_t>(image.frame_count) * kFrameSize);
+    if (withFrames && tables.frame_buffer != nullptr)
+        image.frames.assign(tables.frame_buffer, tables.frame_buffer + static_cast<size_t>(image.frame_count) * kFrameSize);
     image.has_browser_indices = false;
     image.folder_index = preset_folder_index;
     image.preset_index = preset_index;
@@ -64,7 +64,7 @@ bool write_preset_file(const char* path, const Preset_Image& image, const float*
     return true;
 }
 
-bool Gyrex_FX_ZS2::RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
+bool Preset_Store::RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices)
 {
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
@@ -77,7 +77,7 @@ bool Gyrex_FX_ZS2::RV_NEW_Save_Preset_This_File(const char* path, bool withBrows
         image.folder_index = preset_folder_index;
         image.preset_index = preset_index;
     }
-    if (!write_preset_file(path, image, frame_buffer)) return false;
+    if (!write_preset_file(path, image, tables.frame_buffer)) return false;
 
     char folder_path[kPathSize];
     if (preset_folder_index >= 0 && preset_folder_count > 0 && Preset_Folder_Path(preset_folder_index, folder_path))
@@ -87,7 +87,7 @@ bool Gyrex_FX_ZS2::RV_NEW_Save_Preset_This_File(const char* path, bool withBrows
     return true;
 }
 
-size_t Gyrex_FX_ZS2::State_Image_Size()
+size_t Preset_Store::State_Image_Size()
 {
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
@@ -95,16 +95,16 @@ size_t Gyrex_FX_ZS2::State_Image_Size()
     return preset_image_size(image);
 }
 
-bool Gyrex_FX_ZS2::Encode_State_Image(uint8_t* out, size_t capacity)
+bool Preset_Store::Encode_State_Image(uint8_t* out, size_t capacity)
 {
     // The indices stored are the browser's current ones: no folder is scanned here.
     Preset_Image& image = *preset_work_image;
     Fill_Preset_Image(image, false);
     image.has_browser_indices = true;
-    return encode_preset_image_into(out, capacity, image, frame_buffer);
+    return encode_preset_image_into(out, capacity, image, tables.frame_buffer);
 }
 
-size_t Gyrex_FX_ZS2::Encode_State_Image_Lending_Frames(uint8_t* out, size_t capacity, const float*& frames,
+size_t Preset_Store::Encode_State_Image_Lending_Frames(uint8_t* out, size_t capacity, const float*& frames,
                                                        size_t& frame_bytes)
 {
     frames = nullptr;
@@ -114,10 +114,10 @@ size_t Gyrex_FX_ZS2::Encode_State_Image_Lending_Frames(uint8_t* out, size_t capa
     image.has_browser_indices = true;
     const size_t size = preset_image_size(image);
     if (size != capacity) return size;
-    if (frame_buffer == nullptr) return encode_preset_image_into(out, capacity, image, nullptr) ? size : 0;
+    if (tables.frame_buffer == nullptr) return encode_preset_image_into(out, capacity, image, nullptr) ? size : 0;
     if (!encode_preset_image_around_frames(out, capacity, image)) return 0;
-    frames = frame_buffer;
+    frames = tables.frame_buffer;
     frame_bytes = static_cast<size_t>(image.frame_count) * kFrameSize * sizeof(float);
-    frame_buffer_lent.fetch_add(1, std::memory_order_acq_rel);
+    file_jobs.frame_buffer_lent.fetch_add(1, std::memory_order_acq_rel);
     return size;
 }

@@ -17,68 +17,68 @@ constexpr double kHostJumpTolerance = 3.0; // samples
 constexpr int64_t kGestureCountdown = 16000;
 } // namespace
 
-void Gyrex_FX_ZS2::Block_Editor_Lights(long n)
+void Block_State::Block_Editor_Lights(long n)
 {
-    if (options_refresh_pending) Update_all_options_to_GUI();
-    if (preset_modified_changed)
+    if (command_core.options_refresh_pending) command_core.Update_all_options_to_GUI();
+    if (preset_store.preset_modified_changed)
     {
-        preset_modified_changed = 0;
-        POST(false, cmd::PresetModified, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_modified ? 1 : 0, 0, 0, nullptr,
+        preset_store.preset_modified_changed = 0;
+        poster.POST(false, cmd::PresetModified, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_store.preset_modified ? 1 : 0, 0, 0, nullptr,
              nullptr, nullptr);
     }
     const float d = static_cast<float>(n) * kLightDecayPerSample * static_cast<float>(inverse_sample_rate_ratio);
     for (int i = 0; i < kSelectorLightCount; ++i)
     {
-        if (selector_light_level[i] > selector_light_target[i])
+        if (command_core.selector_light_level[i] > command_core.selector_light_target[i])
         {
-            selector_light_level[i] -= d;
-            if (selector_light_level[i] <= 0.0f) selector_light_level[i] = 0.0f;
-            light_changed[i] = 1;
+            command_core.selector_light_level[i] -= d;
+            if (command_core.selector_light_level[i] <= 0.0f) command_core.selector_light_level[i] = 0.0f;
+            command_core.light_changed[i] = 1;
         }
-        if (selector_light_target[i] > selector_light_level[i])
+        if (command_core.selector_light_target[i] > command_core.selector_light_level[i])
         {
-            selector_light_level[i] = selector_light_target[i];
-            light_changed[i] = 1;
+            command_core.selector_light_level[i] = command_core.selector_light_target[i];
+            command_core.light_changed[i] = 1;
         }
     }
     blink_phase += static_cast<float>(n) * kBlinkPerSample * static_cast<float>(inverse_sample_rate_ratio);
     if (blink_phase >= 1.0f) blink_phase -= 1.0f;
     for (int i = 0; i < kSelectorLightCount; ++i)
     {
-        if (!light_changed[i]) continue;
-        light_changed[i] = 0;
-        POST(false, cmd::LightLevel, i, 0.0, 0.0, 0.0, selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr,
+        if (!command_core.light_changed[i]) continue;
+        command_core.light_changed[i] = 0;
+        poster.POST(false, cmd::LightLevel, i, 0.0, 0.0, 0.0, command_core.selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr,
              nullptr);
     }
 }
 
-void Gyrex_FX_ZS2::Block_Clear_Requests()
+void Block_State::Block_Clear_Requests()
 {
-    if (clear_reverb_request)
+    if (chain.clear_reverb_request)
     {
-        Clear_Reverb_Buffers();
-        clear_reverb_request = false;
+        chain.Clear_Reverb_Buffers();
+        chain.clear_reverb_request = false;
     }
-    if (clear_delay_request)
+    if (chain.clear_delay_request)
     {
-        Clear_Delay_Lines();
-        clear_delay_request = false;
+        chain.Clear_Delay_Lines();
+        chain.clear_delay_request = false;
     }
-    if (clear_multi_effect_request)
+    if (chain.clear_multi_effect_request)
     {
-        Clear_Multi_Effect_Lines();
-        clear_multi_effect_request = false;
+        chain.Clear_Multi_Effect_Lines();
+        chain.clear_multi_effect_request = false;
     }
 }
 
-void Gyrex_FX_ZS2::Block_Update_Sequencer_Flag()
+void Block_State::Block_Update_Sequencer_Flag()
 {
     sequencer_flag = false;
     for (int k = 0; k < 5; ++k)
-        sequencer_flag = sequencer_flag || static_cast<int>(control_value[10 + k] * 18.0f) >= 17;
+        sequencer_flag = sequencer_flag || static_cast<int>(host_mirror.control_value[10 + k] * 18.0f) >= 17;
 }
 
-void Gyrex_FX_ZS2::Block_Transport(bool hasPlayHead, double reportedTempo, int reportedNumerator,
+void Block_State::Block_Transport(bool hasPlayHead, double reportedTempo, int reportedNumerator,
                                    int reportedDenominator, double reportedSeconds, long n)
 {
     previous_tempo = host_tempo;
@@ -125,7 +125,7 @@ void Gyrex_FX_ZS2::Block_Transport(bool hasPlayHead, double reportedTempo, int r
     free_running_position += static_cast<double>(n);
 }
 
-void Gyrex_FX_ZS2::Block_Knob_Recorder(long n)
+void Block_State::Block_Knob_Recorder(long n)
 {
     const double bar = (60.0 / host_tempo) * sample_rate * time_signature_ratio * 4.0;
     if (!(bar > 0.0) || !std::isfinite(bar)) return;
@@ -137,8 +137,8 @@ void Gyrex_FX_ZS2::Block_Knob_Recorder(long n)
     else if (s > 1023)
         s %= 1024;
 
-    const int32_t L = last_host_index;
-    const float V = last_host_value;
+    const int32_t L = host_mirror.last_host_index;
+    const float V = host_mirror.last_host_value;
     const bool unchanged = recorder_previous_index == L && recorder_previous_value == V;
 
     if (recorder_countdown == 0 && unchanged)
@@ -146,7 +146,7 @@ void Gyrex_FX_ZS2::Block_Knob_Recorder(long n)
         ++recorder_gesture_number;
         recorder_countdown = -1;
     }
-    if (sound_active && !inStep) recorder_countdown = kGestureCountdown;
+    if (voice_engine.sound_active && !inStep) recorder_countdown = kGestureCountdown;
     if (unchanged)
     {
         if (recorder_countdown == -1)
@@ -177,7 +177,7 @@ void Gyrex_FX_ZS2::Block_Knob_Recorder(long n)
     recorder_previous_value = V;
 }
 
-void Gyrex_FX_ZS2::Block_Selectors()
+void Block_State::Block_Selectors()
 {
     auto selector = [](float value, int highest)
     {
@@ -186,14 +186,26 @@ void Gyrex_FX_ZS2::Block_Selectors()
         const double x = std::clamp(static_cast<double>(value), -1.0e6, 1.0e6);
         return std::clamp(static_cast<int>(x), 0, highest);
     };
-    const float fx = (control_value[28] + destination_record[28].mod[0]) / 0.11111111f;
+    const float fx = (host_mirror.control_value[28] + modulation.destination_record[28].mod[0]) / 0.11111111f;
     osc1_frame_effect_selector = selector(fx, 8);
-    osc2_waveform_selector = selector((control_value[35] + destination_record[39].mod[0]) * 5.0f, 4);
-    osc3_waveform_selector = selector((control_value[39] + destination_record[44].mod[0]) * 5.0f, 4);
+    osc2_waveform_selector = selector((host_mirror.control_value[35] + modulation.destination_record[39].mod[0]) * 5.0f, 4);
+    osc3_waveform_selector = selector((host_mirror.control_value[39] + modulation.destination_record[44].mod[0]) * 5.0f, 4);
 }
 
-void Gyrex_FX_ZS2::Block_Note_Bookkeeping()
+void Block_State::Block_Note_Bookkeeping()
 {
-    saved_glide_from_note = glide_from_note;
+    saved_glide_from_note = voice_engine.glide_from_note;
     last_note_start_marker = kNoNoteStartMarker;
+}
+
+void Block_State::Set_Sample_Rate(double rate)
+{
+    if (rate == 0.0 || rate == sample_rate) return;
+    if (!std::isfinite(rate) || rate < 22050.0) rate = 44100.0;
+    if (rate == sample_rate) return;
+    sample_rate = rate;
+    inverse_sample_rate = 1.0f / static_cast<float>(rate);
+    sample_rate_ratio = rate * kSampleRateRatioFactor;
+    inverse_sample_rate_ratio = 1.0 / sample_rate_ratio;
+    chain.Prepare_Effects_For_Rate();
 }

@@ -4,7 +4,7 @@
 #include "dsp/rspl/MipMapFlt.h"
 #include "dsp/rspl/ResamplerFlt.h"
 
-void Gyrex_FX_ZS2::resampler_cycle(int oscillator, int voice, int waveform, float amount, float* cycle) const
+void Engine_Tables::resampler_cycle(int oscillator, int voice, int waveform, float amount, float* cycle) const
 {
     const Frame* table = oscillator == 0 ? osc2_waveform_table : osc3_waveform_table;
     if (waveform < 0 || waveform >= kResampledWaveformCount) waveform = 0;
@@ -14,7 +14,7 @@ void Gyrex_FX_ZS2::resampler_cycle(int oscillator, int voice, int waveform, floa
 // One player per voice, waveform 0..3 and oscillator (OSC 2 first, then OSC 3): a 1,024-sample
 // cycle with 12 mip-map levels and 12 guard samples at each end, pitch 0. At creation the cycles
 // carry no analog defect; a preset load rebuilds them with the preset's amount.
-void Gyrex_FX_ZS2::Create_Resampler_Players()
+void Engine_Tables::Create_Resampler_Players()
 {
     for (int osc = 0; osc < 2; ++osc)
         for (int v = 0; v < kVoiceCount; ++v)
@@ -25,14 +25,14 @@ void Gyrex_FX_ZS2::Create_Resampler_Players()
                 resampler_player[osc][v][w] = new rspl::ResamplerFlt();
                 resampler_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
                 // The second set the file thread fills for a new analog defect before the swap.
-                spare_mipmap[osc][v][w] = new rspl::MipMapFlt();
-                spare_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
+                file_jobs.spare_mipmap[osc][v][w] = new rspl::MipMapFlt();
+                file_jobs.spare_mipmap[osc][v][w]->init_sample(kFrameSize, 12, 12, 12);
             }
     Refill_Resampler_Players(0, 0.0f);
     Refill_Resampler_Players(1, 0.0f);
 }
 
-void Gyrex_FX_ZS2::Refill_Resampler_Players(int oscillator, float amount)
+void Engine_Tables::Refill_Resampler_Players(int oscillator, float amount)
 {
     if (oscillator < 0 || oscillator > 1) return;
     float cycle[kFrameSize];
@@ -52,7 +52,7 @@ void Gyrex_FX_ZS2::Refill_Resampler_Players(int oscillator, float amount)
         }
 }
 
-void Gyrex_FX_ZS2::Free_Resampler_Players()
+void Engine_Tables::Free_Resampler_Players()
 {
     for (int osc = 0; osc < 2; ++osc)
         for (int v = 0; v < kVoiceCount; ++v)
@@ -61,8 +61,8 @@ void Gyrex_FX_ZS2::Free_Resampler_Players()
                 delete resampler_player[osc][v][w];
                 delete resampler_mipmap[osc][v][w];
                 delete resampler_interp[osc][v][w];
-                delete spare_mipmap[osc][v][w];
-                spare_mipmap[osc][v][w] = nullptr;
+                delete file_jobs.spare_mipmap[osc][v][w];
+                file_jobs.spare_mipmap[osc][v][w] = nullptr;
                 resampler_player[osc][v][w] = nullptr;
                 resampler_mipmap[osc][v][w] = nullptr;
                 resampler_interp[osc][v][w] = nullptr;

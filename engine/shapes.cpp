@@ -156,17 +156,17 @@ int lfo_slot_of(float control)
 }
 } // namespace
 
-int Gyrex_FX_ZS2::lfo_slot_shape_type(int slot)
+int Engine_Tables::lfo_slot_shape_type(int slot)
 {
     return (slot >= 0 && slot < kLfoShapeSlotCount) ? kLfoSlotTypes[slot] : -1;
 }
 
-int Gyrex_FX_ZS2::osc_waveform_shape_type(int waveform)
+int Engine_Tables::osc_waveform_shape_type(int waveform)
 {
     return (waveform >= 0 && waveform < kOscWaveformCount) ? kOscWaveformTypes[waveform] : -1;
 }
 
-void Gyrex_FX_ZS2::Init_Frame_To_Basic_Shape(float cycles, Frame* frame, int type, int lfo)
+void Engine_Tables::Init_Frame_To_Basic_Shape(float cycles, Frame* frame, int type, int lfo)
 {
     if (frame == nullptr || type < 0 || type >= kShapeTypeCount) return;
     float* out = *frame;
@@ -182,13 +182,13 @@ void Gyrex_FX_ZS2::Init_Frame_To_Basic_Shape(float cycles, Frame* frame, int typ
         std::memcpy(out, shape_cache[type], sizeof(Frame));
         return;
     }
-    compute_fixed_shape(cycles, out, type, random_generator);
+    compute_fixed_shape(cycles, out, type, voice_engine.random_generator);
     if (shape_cache[type] == nullptr) shape_cache[type] = new float[kFrameSize];
     std::memcpy(shape_cache[type], out, sizeof(Frame));
     shape_cache_built[type] = true;
 }
 
-void Gyrex_FX_ZS2::free_shape_cache()
+void Engine_Tables::free_shape_cache()
 {
     for (int type = 0; type < kShapeTypeCount; ++type)
     {
@@ -198,7 +198,7 @@ void Gyrex_FX_ZS2::free_shape_cache()
     }
 }
 
-void Gyrex_FX_ZS2::build_shape_tables()
+void Engine_Tables::build_shape_tables()
 {
     for (int w = 0; w < kOscWaveformCount; ++w)
     {
@@ -212,7 +212,7 @@ void Gyrex_FX_ZS2::build_shape_tables()
         shape_cache_built[type] = shape_cache[type] != nullptr;
 }
 
-void Gyrex_FX_ZS2::Transform_Table_To_Analogic_Table(const float* source, float* destination, float amount, int seed)
+void Engine_Tables::Transform_Table_To_Analogic_Table(const float* source, float* destination, float amount, int seed)
 {
     if (amount == 0.0f)
     {
@@ -265,13 +265,13 @@ void Gyrex_FX_ZS2::Transform_Table_To_Analogic_Table(const float* source, float*
     }
 }
 
-void Gyrex_FX_ZS2::send_new_lfo_frame_to_gui(int lfo)
+void Engine_Tables::send_new_lfo_frame_to_gui(int lfo)
 {
     if (lfo < 0 || lfo >= kLfoCount) return;
-    const int slot = lfo_slot_of(control_value[10 + lfo]);
+    const int slot = lfo_slot_of(host_mirror.control_value[10 + lfo]);
     if (slot >= 11 && slot <= 16) Init_Frame_To_Basic_Shape(1.0f, &lfo_shape_bank[lfo][slot], kLfoSlotTypes[slot], lfo);
     float* copy = poster.new_post_data(kFrameSize);
     if (copy == nullptr) return; // no buffer free: the drop is counted, the next refresh sends it
     std::memcpy(copy, lfo_shape_bank[lfo][slot], sizeof(Frame));
-    POST(true, cmd::LfoShape, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
+    poster.POST(true, cmd::LfoShape, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
 }

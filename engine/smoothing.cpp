@@ -15,7 +15,7 @@ constexpr float kPitchRampSlew = 1.0f;
 
 bool is_pitch_role(int role)
 {
-    return role == Gyrex_FX_ZS2::kOsc1Pitch || role == Gyrex_FX_ZS2::kOsc2Pitch || role == Gyrex_FX_ZS2::kOsc3Pitch;
+    return role == Modulation::kOsc1Pitch || role == Modulation::kOsc2Pitch || role == Modulation::kOsc3Pitch;
 }
 
 void reset_record(Internal_Parameter& r, float neutral, bool autoAdvance)
@@ -37,9 +37,9 @@ inline float slew_toward(float current, float target, float slew)
 } // namespace
 
 // All accesses to the layout of a voice's records go through these few functions.
-Internal_Parameter& Gyrex_FX_ZS2::voice_record(int voice, int role)
+Internal_Parameter& Modulation::voice_record(int voice, int role)
 {
-    Voice& v = voices[voice];
+    Voice& v = voice_engine.voices[voice];
     switch (role)
     {
     case kOsc1Pitch:
@@ -86,27 +86,27 @@ Internal_Parameter& Gyrex_FX_ZS2::voice_record(int voice, int role)
     return v.cutoff;
 }
 
-Internal_Parameter& Gyrex_FX_ZS2::lfo_rate_record(int lfo)
+Internal_Parameter& Modulation::lfo_rate_record(int lfo)
 {
     return lfo <= 0 || lfo > 4 ? lfo_a_rate_record : destination_record[2 + 5 * (lfo - 1)];
 }
 
-Internal_Parameter& Gyrex_FX_ZS2::lfo_shape_record(int lfo)
+Internal_Parameter& Modulation::lfo_shape_record(int lfo)
 {
     return lfo <= 0 || lfo > 4 ? lfo_a_shape_record : destination_record[3 + 5 * (lfo - 1)];
 }
 
-float& Gyrex_FX_ZS2::lfo_phase(int voice, int lfo)
+float& Modulation::lfo_phase(int voice, int lfo)
 {
-    return voices[voice].units[3 + lfo].phase.value;
+    return voice_engine.voices[voice].units[3 + lfo].phase.value;
 }
 
-float& Gyrex_FX_ZS2::lfo_phase_increment(int voice, int lfo)
+float& Modulation::lfo_phase_increment(int voice, int lfo)
 {
-    return voices[voice].units[3 + lfo].base_increment;
+    return voice_engine.voices[voice].units[3 + lfo].base_increment;
 }
 
-void Gyrex_FX_ZS2::Empty_Ramp_Groups()
+void Modulation::Empty_Ramp_Groups()
 {
     for (Ramp_Group& group : ramp_groups)
     {
@@ -115,7 +115,7 @@ void Gyrex_FX_ZS2::Empty_Ramp_Groups()
     }
 }
 
-void Gyrex_FX_ZS2::Interpolate_Once(int group)
+void Modulation::Interpolate_Once(int group)
 {
     if (group < 0 || group >= kRampGroupCount) return;
     Ramp_Group& g = ramp_groups[group];
@@ -143,7 +143,7 @@ void Gyrex_FX_ZS2::Interpolate_Once(int group)
     }
 }
 
-void Gyrex_FX_ZS2::IP_Activate_Record(Internal_Parameter& record, int group, float neutral, long count)
+void Modulation::IP_Activate_Record(Internal_Parameter& record, int group, float neutral, long count)
 {
     if (record.modulated) return;
     record.modulated = true;
@@ -157,7 +157,7 @@ void Gyrex_FX_ZS2::IP_Activate_Record(Internal_Parameter& record, int group, flo
     if (g.modulation_count < kRampListSize) g.modulation_list[g.modulation_count++] = &record;
 }
 
-void Gyrex_FX_ZS2::List_Pitch_Ramp(Internal_Parameter& record, int group)
+void Modulation::List_Pitch_Ramp(Internal_Parameter& record, int group)
 {
     if (group < 0 || group >= kRampGroupCount) return;
     Ramp_Group& g = ramp_groups[group];
@@ -170,7 +170,7 @@ void Gyrex_FX_ZS2::List_Pitch_Ramp(Internal_Parameter& record, int group)
     g.ramp_list[g.ramp_count++] = &record;
 }
 
-void Gyrex_FX_ZS2::IP_Reset_Voice_Records(int voice)
+void Modulation::IP_Reset_Voice_Records(int voice)
 {
     for (int role = 0; role < kVoiceRecordCount; ++role)
     {
@@ -181,13 +181,13 @@ void Gyrex_FX_ZS2::IP_Reset_Voice_Records(int voice)
     }
 }
 
-void Gyrex_FX_ZS2::IP_Reset_Engine_Records()
+void Modulation::IP_Reset_Engine_Records()
 {
     for (int code : kEngineCodes)
         reset_record(destination_record[code], 0.0f, false);
 }
 
-void Gyrex_FX_ZS2::IP_Prepare_Interpolations(int voice, long count, bool isShownVoice, bool /*unused*/)
+void Modulation::IP_Prepare_Interpolations(int voice, long count, bool isShownVoice, bool /*unused*/)
 {
     if (voice < 0 || voice >= kVoiceCount) return;
     IP_Reset_Voice_Records(voice);
@@ -197,14 +197,14 @@ void Gyrex_FX_ZS2::IP_Prepare_Interpolations(int voice, long count, bool isShown
 
     IP_Decide_Trace_Mode();
 
-    sync_in_use = knob_value[57] > 0.0f || ramp_groups[5].modulation_count > 0 || ramp_groups[5].ramp_count > 0;
+    sync_in_use = host_mirror.knob_value[57] > 0.0f || ramp_groups[5].modulation_count > 0 || ramp_groups[5].ramp_count > 0;
     for (int send = 0; send < 24; ++send)
-        sync_in_use = sync_in_use || Send_Destination(send) == 74;
+        sync_in_use = sync_in_use || host_mirror.Send_Destination(send) == 74;
 
-    const bool snapsOnHarmonics = options[240].on;
+    const bool snapsOnHarmonics = settings.options[240].on;
     for (int k = 0; k < 5; ++k)
     {
-        if (control_value[10 + k] * 18.0f <= 16.0f) IP_LFO_Send_Step(voice, k, count);
+        if (host_mirror.control_value[10 + k] * 18.0f <= 16.0f) IP_LFO_Send_Step(voice, k, count);
         Internal_Parameter& cutoff = voice_record(voice, kCutoff);
         if (snapsOnHarmonics && !cutoff.modulated) IP_Activate_Record(cutoff, 6, 0.0f, count);
         if (k < 3) IP_Envelope_Step(voice, k, count);
@@ -217,34 +217,34 @@ void Gyrex_FX_ZS2::IP_Prepare_Interpolations(int voice, long count, bool isShown
 
 // Modulation offsets of the engine-level records as the editor's displays read them (entry 0 of
 // the chunk's table), and the live LFO state of a voice.
-float Gyrex_FX_ZS2::Get_LFO_Rate_Modulation(int lfo) const
+float Modulation::Get_LFO_Rate_Modulation(int lfo) const
 {
     return lfo > 0 && lfo <= 4 ? destination_record[2 + 5 * (lfo - 1)].mod[0] : 0.0f;
 }
 
-float Gyrex_FX_ZS2::Get_LFO_Shape_Modulation(int lfo) const
+float Modulation::Get_LFO_Shape_Modulation(int lfo) const
 {
     return lfo > 0 && lfo <= 4 ? destination_record[3 + 5 * (lfo - 1)].mod[0] : 0.0f;
 }
 
-float Gyrex_FX_ZS2::Get_Filter_Type_Modulation() const
+float Modulation::Get_Filter_Type_Modulation() const
 {
     return destination_record[77].mod[0];
 }
 
-float Gyrex_FX_ZS2::Get_Frame_Effect_Modulation() const
+float Modulation::Get_Frame_Effect_Modulation() const
 {
     return destination_record[28].mod[0];
 }
 
-float Gyrex_FX_ZS2::Get_LFO_Live_Speed(int lfo, int voice) const
+float Modulation::Get_LFO_Live_Speed(int lfo, int voice) const
 {
     if (lfo < 0 || lfo > 4 || voice < 0 || voice >= kVoiceCount) return 0.0f;
-    return voices[voice].units[3 + lfo].base_increment * static_cast<float>(sample_rate);
+    return voice_engine.voices[voice].units[3 + lfo].base_increment * static_cast<float>(block_state.sample_rate);
 }
 
-float Gyrex_FX_ZS2::Get_LFO_Live_Phase(int lfo, int voice) const
+float Modulation::Get_LFO_Live_Phase(int lfo, int voice) const
 {
     if (lfo < 0 || lfo > 4 || voice < 0 || voice >= kVoiceCount) return 0.0f;
-    return voices[voice].units[3 + lfo].phase.value;
+    return voice_engine.voices[voice].units[3 + lfo].phase.value;
 }

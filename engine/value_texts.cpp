@@ -220,7 +220,7 @@ float clamp01(float value)
 }
 } // namespace
 
-const int32_t Gyrex_FX_ZS2::value_text_kind[kHostParamCount] = {
+const int32_t Command_Core::value_text_kind[kHostParamCount] = {
     11, 9, 9, 2, 2, 2,  0,  0, 9, 9, // 0-9
     2,  2, 2, 0, 0, 9,  9,  2, 2, 2, // 10-19
     0,  0, 9, 9, 2, 2,  2,  0, 0, 9, // 20-29
@@ -234,21 +234,21 @@ const int32_t Gyrex_FX_ZS2::value_text_kind[kHostParamCount] = {
     1,  1, 1, 1, 1, 10, 12, 3, 0, 0, // 100-109
 };
 
-float Gyrex_FX_ZS2::Note_Frequency(int note)
+float Command_Core::Note_Frequency(int note)
 {
     return kNotes.frequency[std::min(127, std::max(0, note))];
 }
-float Gyrex_FX_ZS2::Note_Threshold(int note)
+float Command_Core::Note_Threshold(int note)
 {
     return kNotes.threshold[std::min(127, std::max(0, note))];
 }
 
-const char* Gyrex_FX_ZS2::Display_Name(int param)
+const char* Command_Core::Display_Name(int param)
 {
     return param >= 0 && param < kHostParamCount ? kDisplayNames[param] : "";
 }
 
-char* Gyrex_FX_ZS2::RV_itoa(int value, char* out)
+char* Command_Core::RV_itoa(int value, char* out)
 {
     // At most eight digits: larger magnitudes are held at 99,999,999.
     long long v = value;
@@ -270,7 +270,7 @@ char* Gyrex_FX_ZS2::RV_itoa(int value, char* out)
     return out;
 }
 
-char* Gyrex_FX_ZS2::RV_itoa_plus(int value, char* out)
+char* Command_Core::RV_itoa_plus(int value, char* out)
 {
     if (value > 0)
     {
@@ -281,7 +281,7 @@ char* Gyrex_FX_ZS2::RV_itoa_plus(int value, char* out)
     return RV_itoa(value, out);
 }
 
-char* Gyrex_FX_ZS2::RV_ecvt(char* out, double value)
+char* Command_Core::RV_ecvt(char* out, double value)
 {
     const bool negative = value < 0.0;
     double scaled = std::fabs(value) * 100.0;
@@ -307,10 +307,10 @@ char* Gyrex_FX_ZS2::RV_ecvt(char* out, double value)
     return out;
 }
 
-int Gyrex_FX_ZS2::get_view_mode() const
+int Command_Core::get_view_mode() const
 {
-    const bool lfo_drag = lfo_destination_drag != 0;
-    const bool envelope_drag = envelope_destination_drag != 0;
+    const bool lfo_drag = modulation.lfo_destination_drag != 0;
+    const bool envelope_drag = modulation.envelope_destination_drag != 0;
     if (!lfo_drag && !envelope_drag)
     {
         if (current_page == 4) return 3;
@@ -323,15 +323,15 @@ int Gyrex_FX_ZS2::get_view_mode() const
     return lfo_drag ? 1 : (envelope_drag ? 0 : 2);
 }
 
-double Gyrex_FX_ZS2::Two_Bar_Seconds()
+double Command_Core::Two_Bar_Seconds()
 {
     // A tempo of 0 or a broken ratio never reaches a division: the last valid pair stays in use.
-    if (std::isfinite(host_tempo) && host_tempo > 0.0) value_text_tempo = host_tempo;
-    if (std::isfinite(time_signature_ratio) && time_signature_ratio > 0.0) value_text_ratio = time_signature_ratio;
+    if (std::isfinite(block_state.host_tempo) && block_state.host_tempo > 0.0) value_text_tempo = block_state.host_tempo;
+    if (std::isfinite(block_state.time_signature_ratio) && block_state.time_signature_ratio > 0.0) value_text_ratio = block_state.time_signature_ratio;
     return 60.0 / value_text_tempo * value_text_ratio * 8.0;
 }
 
-void Gyrex_FX_ZS2::Append_Tempo_Count(char* out, size_t size, float seconds)
+void Command_Core::Append_Tempo_Count(char* out, size_t size, float seconds)
 {
     const double bars = Two_Bar_Seconds();
     const double unit = bars / 16.0 / value_text_ratio;
@@ -364,7 +364,7 @@ void Gyrex_FX_ZS2::Append_Tempo_Count(char* out, size_t size, float seconds)
     append(out, size, ")");
 }
 
-void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly)
+void Command_Core::RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly)
 {
     if (slot < 0 || slot >= 4) return;
     char* out = value_text[slot];
@@ -372,8 +372,8 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
     out[0] = '\0';
     if (param < 0 || param >= kHostParamCount) return;
 
-    if (!valueOnly && learn_param >= 0 && learn_param < kHostParamCount && learn_state == 1 &&
-        param_controller[learn_param] == -1)
+    if (!valueOnly && notes.learn_param >= 0 && notes.learn_param < kHostParamCount && notes.learn_state == 1 &&
+        notes.param_controller[notes.learn_param] == -1)
         append(out, size, "Ready to learn MIDI on ");
 
     // Starts the value part: the name and separator, or nothing at all for a bare value text.
@@ -426,7 +426,7 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
         // The fine tune shows its other control's value, whatever value was passed.
         float v = 0.0f;
         for (int c = 0; c < kControlCount; ++c)
-            if (oc_param[c] == param) v = control_value[c];
+            if (oc_param[c] == param) v = host_mirror.control_value[c];
         const int n = std::min(trunc_to_int(v * 101.0), 100) - 50;
         begin(" : ");
         append(out, size, RV_itoa_plus(n, number));
@@ -454,7 +454,7 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
     {
         const int envelope = (param - 60) / 9;
         if (envelope != shown_envelope) break;
-        const int mode = std::min(trunc_to_int(control_value[44 + envelope] * 5.0), 4);
+        const int mode = std::min(trunc_to_int(host_mirror.control_value[44 + envelope] * 5.0), 4);
         const double v4 = static_cast<double>(value) * value * value * value;
         if (mode == 2 || mode == 3)
         {
@@ -481,10 +481,10 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
     case 8:
     {
         const float f = svf_cutoff_hz_raw(value);
-        const float x = control_value[50] + Get_Filter_Type_Modulation();
+        const float x = host_mirror.control_value[50] + modulation.Get_Filter_Type_Modulation();
         const int band = x < 0.33f ? 0 : (x < 0.66f ? 1 : 2);
-        const bool off = (band == 0 && knob_value[58] == 1.0f && knob_value[59] == 0.0f) ||
-                         (band == 2 && knob_value[58] == 0.0f && knob_value[59] == 0.0f);
+        const bool off = (band == 0 && host_mirror.knob_value[58] == 1.0f && host_mirror.knob_value[59] == 0.0f) ||
+                         (band == 2 && host_mirror.knob_value[58] == 0.0f && host_mirror.knob_value[59] == 0.0f);
         begin(" : ");
         if (off)
         {
@@ -525,7 +525,7 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
         case 22:
         case 29:
         {
-            const float v = clamp01(control_value[15 + lfo] + (live ? Get_LFO_Rate_Modulation(lfo) : 0.0f));
+            const float v = clamp01(host_mirror.control_value[15 + lfo] + (live ? modulation.Get_LFO_Rate_Modulation(lfo) : 0.0f));
             const int b = trunc_to_int(v * 44.0);
             name = b >= 43 ? "32 BARS" : kRateNames[b];
             break;
@@ -536,7 +536,7 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
         case 23:
         case 30:
         {
-            const float s = control_value[10 + lfo];
+            const float s = host_mirror.control_value[10 + lfo];
             const int plain = trunc_to_int(s * 18.0);
             if (plain >= 17)
                 name = "NOTE SEQUENCER";
@@ -544,14 +544,14 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
                 name = kShapeNames[std::max(0, plain)];
             else
                 name = kShapeNames[std::max(
-                    0, std::min(trunc_to_int(clamp01(s + Get_LFO_Shape_Modulation(lfo)) * 18.0), 16))];
+                    0, std::min(trunc_to_int(clamp01(s + modulation.Get_LFO_Shape_Modulation(lfo)) * 18.0), 16))];
             break;
         }
         case 42:
-            name = kFrameEffectNames[std::min(8, std::max(0, trunc_to_int(control_value[28] / 0.11111111f)))];
+            name = kFrameEffectNames[std::min(8, std::max(0, trunc_to_int(host_mirror.control_value[28] / 0.11111111f)))];
             break;
         case 44:
-            name = kDrawModeNames[std::min(9, std::max(0, trunc_to_int(control_value[29] * 10.0f)))];
+            name = kDrawModeNames[std::min(9, std::max(0, trunc_to_int(host_mirror.control_value[29] * 10.0f)))];
             break;
         // The type knobs show the value given, so a drag shows the type it selects before the
         // host synchronisation stores it.
@@ -589,7 +589,7 @@ void Gyrex_FX_ZS2::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
     case 12:
     {
         const bool up = value >= 0.5f;
-        const double r = up ? bend_up_range : bend_down_range;
+        const double r = up ? notes.bend_up_range : notes.bend_down_range;
         const double x = r * 2.0 * (value - 0.5);
         const int n = trunc_to_int(up ? x + 0.5 : x - 0.5);
         begin(" : ");

@@ -7,9 +7,9 @@
 // 3 ms, starting at the sample of the note that takes it; a note that finds no free voice waits
 // for that fade and then starts on the voice at the sample where the fade ends.
 
-int Gyrex_FX_ZS2::Steal_Victim(bool anyVoice) const
+int Voice_Engine::Steal_Victim(bool anyVoice) const
 {
-    const int amp = Amplitude_Envelope();
+    const int amp = modulation.Amplitude_Envelope();
     int best = -1;
     int bestRank = 0;
     double bestKey = 0.0;
@@ -34,7 +34,7 @@ int Gyrex_FX_ZS2::Steal_Victim(bool anyVoice) const
             rank = 1; // its key is released: the quietest
             const Envelope_Unit& env = voice.envelopes[amp];
             const float q = env.stage == 7 ? env.level_scale : 1.0f;
-            key = static_cast<double>(env.output.value) * q * Envelope_Level_Scale(v, amp);
+            key = static_cast<double>(env.output.value) * q * modulation.Envelope_Level_Scale(v, amp);
         }
         else
         {
@@ -51,19 +51,19 @@ int Gyrex_FX_ZS2::Steal_Victim(bool anyVoice) const
     return best;
 }
 
-bool Gyrex_FX_ZS2::Steal_Fade_Start(int v, long offset)
+bool Voice_Engine::Steal_Fade_Start(int v, long offset)
 {
     Voice& voice = voices[v];
     // A voice that would only begin at or after the new note's sample was never heard.
     if (voice.start_offset >= offset) return false;
     voice.releasing = true;
     if (voice.steal.length > 0) return true;
-    voice.steal.length = std::max<int64_t>(1, std::llround(kStealFadeSeconds * sample_rate));
+    voice.steal.length = std::max<int64_t>(1, std::llround(kStealFadeSeconds * block_state.sample_rate));
     voice.steal.due = offset + voice.steal.length;
     return true;
 }
 
-void Gyrex_FX_ZS2::Steal_For_Note(int note, long offset, float velocity, int glide)
+void Voice_Engine::Steal_For_Note(int note, long offset, float velocity, int glide)
 {
     int v = Steal_Victim(true);
     if (v < 0)
@@ -94,7 +94,7 @@ void Gyrex_FX_ZS2::Steal_For_Note(int note, long offset, float velocity, int gli
     last_allocated_voice = v;
 }
 
-void Gyrex_FX_ZS2::Steal_Fade_Apply(int v, long n)
+void Voice_Engine::Steal_Fade_Apply(int v, long n)
 {
     const Voice_Steal& s = voices[v].steal;
     if (s.length <= 0) return;
@@ -113,7 +113,7 @@ void Gyrex_FX_ZS2::Steal_Fade_Apply(int v, long n)
     }
 }
 
-void Gyrex_FX_ZS2::Steal_Finish(int v, float** out, long offset, long n)
+void Voice_Engine::Steal_Finish(int v, float** out, long offset, long n)
 {
     Voice& voice = voices[v];
     Voice_Steal& s = voice.steal;

@@ -60,7 +60,7 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     size_t size = 0;
     {
         const juce::ScopedLock lock(getCallbackLock());
-        size = engine->State_Image_Size();
+        size = engine->preset_store.State_Image_Size();
     }
     // The block is sized off the lock; should a block change the frame count meanwhile, it is
     // sized again. Under the lock only the sound (187 KB) is written; the frames (4 KB each, up to
@@ -74,7 +74,7 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         destData.setSize(size + kStateTailBytes, false);
         const juce::ScopedLock lock(getCallbackLock());
-        const size_t wanted = engine->Encode_State_Image_Lending_Frames(static_cast<uint8_t*>(destData.getData()), size,
+        const size_t wanted = engine->preset_store.Encode_State_Image_Lending_Frames(static_cast<uint8_t*>(destData.getData()), size,
                                                                         frames, frame_bytes);
         if (wanted == 0) break;
         if (wanted != size)
@@ -83,8 +83,8 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
             continue;
         }
         encoded = true;
-        backup = engine->options[kOptBackupPresets].on;
-        std::memcpy(presets, engine->presets_folder_path, sizeof presets);
+        backup = engine->settings.options[kOptBackupPresets].on;
+        std::memcpy(presets, engine->data_folder.presets_folder_path, sizeof presets);
     }
     if (!encoded)
     {
@@ -96,7 +96,7 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     if (frames != nullptr)
     {
         std::memcpy(out + kPresetV16BodySize, frames, frame_bytes);
-        engine->frame_buffer_lent.fetch_sub(1, std::memory_order_release);
+        engine->file_jobs.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
     }
     std::memset(out + size, 0, kStateTailBytes);
     // The backup is the same image without the tail, written after the lock is released.
@@ -114,9 +114,9 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
     int frame_capacity = 0;
     {
         const juce::ScopedLock lock(getCallbackLock());
-        std::memcpy(presets, engine->presets_folder_path, sizeof presets);
-        current_folder = engine->preset_folder_index;
-        frame_capacity = engine->frame_capacity;
+        std::memcpy(presets, engine->data_folder.presets_folder_path, sizeof presets);
+        current_folder = engine->preset_store.preset_folder_index;
+        frame_capacity = engine->tables.frame_capacity;
     }
 
     // The name an image without a valid browser position keeps: the state file's name, with N
@@ -139,7 +139,7 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
     // held while they are made.
     const Preset_Layout layout = size >= 8 ? identify_preset_layout(bytes, 8, size, true) : Preset_Layout();
     const Frames_Made_Ahead made = make_frames_ahead(bytes, size, layout, frame_capacity);
-    Gyrex_FX_ZS2::Prepared_Frames prepared;
+    Preset_Store::Prepared_Frames prepared;
     prepared.frames = made.frames;
     prepared.work = made.work;
     prepared.capacity = made.capacity;
@@ -150,16 +150,16 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
     {
         {
             const juce::ScopedLock lock(getCallbackLock());
-            if (!engine->Frame_Buffer_Lent())
+            if (!engine->file_jobs.Frame_Buffer_Lent())
             {
                 // The folders may have changed meanwhile (a rescan, a folder choice): such a
                 // listing is not used, and the loader lists them itself.
-                const bool same_folder = std::strncmp(presets, engine->presets_folder_path, sizeof presets) == 0 &&
-                                         (indices.present || current_folder == engine->preset_folder_index);
+                const bool same_folder = std::strncmp(presets, engine->data_folder.presets_folder_path, sizeof presets) == 0 &&
+                                         (indices.present || current_folder == engine->preset_store.preset_folder_index);
                 // An index that selects no preset; an image that carries its indices replaces it.
-                engine->preset_index = -2;
-                engine->Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, &prepared);
-                engine->HOST_PARAM_update_value_after_preset_load();
+                engine->preset_store.preset_index = -2;
+                engine->preset_store.Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, &prepared);
+                engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
                 loaded = true;
             }
         }

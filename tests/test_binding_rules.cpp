@@ -16,7 +16,7 @@ protected:
         zendra_test::sandbox_home();
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         for (int k = 0; k < 24; ++k)
-            engine->knob_value[k] = 0.5f;
+            engine->host_mirror.knob_value[k] = 0.5f;
     }
     void TearDown() override
     {
@@ -42,26 +42,26 @@ TEST(BindingTables, DestinationsAndTargetsAgree)
     for (int k = 0; k < kKnobCount; ++k)
     {
         bool driven = false;
-        for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
-            driven = driven || Gyrex_FX_ZS2::destination_knob[d] == k;
-        EXPECT_EQ(driven, Gyrex_FX_ZS2::knob_is_destination[k] == 1) << "knob " << k;
-        marked += Gyrex_FX_ZS2::knob_is_destination[k];
+        for (int d = 0; d < Engine_Tables::kDestinationCount; ++d)
+            driven = driven || Command_Core::destination_knob[d] == k;
+        EXPECT_EQ(driven, Command_Core::knob_is_destination[k] == 1) << "knob " << k;
+        marked += Command_Core::knob_is_destination[k];
     }
     EXPECT_EQ(marked, 69);
     // Every control a destination drives accepts drops.
-    for (int d = 0; d < Gyrex_FX_ZS2::kDestinationCount; ++d)
+    for (int d = 0; d < Engine_Tables::kDestinationCount; ++d)
     {
-        if (Gyrex_FX_ZS2::destination_oc[d] >= 0)
+        if (Command_Core::destination_oc[d] >= 0)
         {
-            EXPECT_EQ(Gyrex_FX_ZS2::oc_is_target[Gyrex_FX_ZS2::destination_oc[d]], 1) << "destination " << d;
+            EXPECT_EQ(Command_Core::oc_is_target[Command_Core::destination_oc[d]], 1) << "destination " << d;
         }
     }
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_knob[22], 25);
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_param[22], 37);
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_oc[26], 27);
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_param[26], -1);
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_knob[73], -1);
-    EXPECT_EQ(Gyrex_FX_ZS2::destination_oc[73], -1);
+    EXPECT_EQ(Command_Core::destination_knob[22], 25);
+    EXPECT_EQ(Command_Core::destination_param[22], 37);
+    EXPECT_EQ(Command_Core::destination_oc[26], 27);
+    EXPECT_EQ(Command_Core::destination_param[26], -1);
+    EXPECT_EQ(Command_Core::destination_knob[73], -1);
+    EXPECT_EQ(Command_Core::destination_oc[73], -1);
 }
 
 TEST_F(BindingRules, WhichSourceMayBindWhichKnob)
@@ -89,66 +89,66 @@ TEST_F(BindingRules, WhichSourceMayBindWhichKnob)
     };
     for (const Case& c : cases)
     {
-        e.shown_lfo = c.shown_lfo;
-        e.shown_envelope = c.shown_envelope;
-        e.lfo_destination_drag = c.lfo_drag >= 0;
-        e.drag_lfo = c.lfo_drag;
-        e.envelope_destination_drag = c.envelope_drag >= 0;
-        e.drag_envelope = c.envelope_drag;
-        EXPECT_EQ(e.RV_Allow_LFO_Bind_Knob(c.knob), c.lfo_allowed) << "knob " << c.knob;
-        EXPECT_EQ(e.RV_Allow_ADSR_Bind_Knob(c.knob), c.adsr_allowed) << "knob " << c.knob;
+        e.command_core.shown_lfo = c.shown_lfo;
+        e.command_core.shown_envelope = c.shown_envelope;
+        e.modulation.lfo_destination_drag = c.lfo_drag >= 0;
+        e.modulation.drag_lfo = c.lfo_drag;
+        e.modulation.envelope_destination_drag = c.envelope_drag >= 0;
+        e.modulation.drag_envelope = c.envelope_drag;
+        EXPECT_EQ(e.command_core.RV_Allow_LFO_Bind_Knob(c.knob), c.lfo_allowed) << "knob " << c.knob;
+        EXPECT_EQ(e.command_core.RV_Allow_ADSR_Bind_Knob(c.knob), c.adsr_allowed) << "knob " << c.knob;
     }
 }
 
 TEST_F(BindingRules, ShapeAndRateControlsTakeDropsFromEarlierSourcesOnly)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.shown_lfo = 2;
-    e.lfo_destination_drag = 1;
-    e.drag_lfo = 0;
-    EXPECT_TRUE(e.Allow_Bind_Other_Control(12));  // LFO C shape
-    EXPECT_TRUE(e.Allow_Bind_Other_Control(17));  // LFO C rate
-    EXPECT_FALSE(e.Allow_Bind_Other_Control(13)); // LFO D not shown
-    EXPECT_TRUE(e.Allow_Bind_Other_Control(50));  // filter type
-    EXPECT_FALSE(e.Allow_Bind_Other_Control(44)); // not a target
-    e.drag_lfo = 2;
-    EXPECT_FALSE(e.Allow_Bind_Other_Control(12));
-    e.lfo_destination_drag = 0;
-    e.envelope_destination_drag = 1;
-    e.drag_envelope = 1;
-    EXPECT_TRUE(e.Allow_Bind_Other_Control(12));
-    e.drag_envelope = 2;
-    EXPECT_FALSE(e.Allow_Bind_Other_Control(12));
+    e.command_core.shown_lfo = 2;
+    e.modulation.lfo_destination_drag = 1;
+    e.modulation.drag_lfo = 0;
+    EXPECT_TRUE(e.command_core.Allow_Bind_Other_Control(12));  // LFO C shape
+    EXPECT_TRUE(e.command_core.Allow_Bind_Other_Control(17));  // LFO C rate
+    EXPECT_FALSE(e.command_core.Allow_Bind_Other_Control(13)); // LFO D not shown
+    EXPECT_TRUE(e.command_core.Allow_Bind_Other_Control(50));  // filter type
+    EXPECT_FALSE(e.command_core.Allow_Bind_Other_Control(44)); // not a target
+    e.modulation.drag_lfo = 2;
+    EXPECT_FALSE(e.command_core.Allow_Bind_Other_Control(12));
+    e.modulation.lfo_destination_drag = 0;
+    e.modulation.envelope_destination_drag = 1;
+    e.modulation.drag_envelope = 1;
+    EXPECT_TRUE(e.command_core.Allow_Bind_Other_Control(12));
+    e.modulation.drag_envelope = 2;
+    EXPECT_FALSE(e.command_core.Allow_Bind_Other_Control(12));
 }
 
 TEST_F(BindingRules, LettersNameTheModulatingSources)
 {
     Gyrex_FX_ZS2& e = *engine;
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(40)), "");
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(40)), "");
     // LFO B's second send drives destination 48 (knob 40) at a non-neutral amount.
-    e.lfo_send_destination[1][1] = 48;
-    e.knob_value[4] = 0.8f;
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(40)), "LFO B");
-    e.lfo_send_destination[0][2] = 48;
-    e.knob_value[2] = 0.1f;
-    e.lfo_send_destination[4][0] = 48;
-    e.knob_value[12] = 1.0f;
-    e.lfo_send_destination[1][1] = 0; // destination 0 gives no letter
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(40)), "AE");
-    e.knob_value[12] = 0.5f; // a neutral send gives no letter
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(40)), "LFO A");
+    e.tables.lfo_send_destination[1][1] = 48;
+    e.host_mirror.knob_value[4] = 0.8f;
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(40)), "LFO B");
+    e.tables.lfo_send_destination[0][2] = 48;
+    e.host_mirror.knob_value[2] = 0.1f;
+    e.tables.lfo_send_destination[4][0] = 48;
+    e.host_mirror.knob_value[12] = 1.0f;
+    e.tables.lfo_send_destination[1][1] = 0; // destination 0 gives no letter
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(40)), "AE");
+    e.host_mirror.knob_value[12] = 0.5f; // a neutral send gives no letter
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(40)), "LFO A");
 
     // Other controls are addressed as 100 + control: destination 77 drives control 50.
-    e.lfo_send_destination[3][0] = 77;
-    e.knob_value[9] = 0.7f;
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(150)), "LFO D");
-    EXPECT_EQ(take(e.get_lfo_letters_on_knob(50)), "");
+    e.tables.lfo_send_destination[3][0] = 77;
+    e.host_mirror.knob_value[9] = 0.7f;
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(150)), "LFO D");
+    EXPECT_EQ(take(e.command_core.get_lfo_letters_on_knob(50)), "");
 
-    e.envelope_send_destination[1][0] = 48;
-    e.knob_value[18] = 0.9f;
-    EXPECT_EQ(take(e.get_adsr_letters_on_knob(40)), "B");
-    e.envelope_send_destination[0][2] = 48;
-    e.knob_value[17] = 0.0f;
-    EXPECT_EQ(take(e.get_adsr_letters_on_knob(40)), "AB");
+    e.tables.envelope_send_destination[1][0] = 48;
+    e.host_mirror.knob_value[18] = 0.9f;
+    EXPECT_EQ(take(e.command_core.get_adsr_letters_on_knob(40)), "B");
+    e.tables.envelope_send_destination[0][2] = 48;
+    e.host_mirror.knob_value[17] = 0.0f;
+    EXPECT_EQ(take(e.command_core.get_adsr_letters_on_knob(40)), "AB");
 }
 } // namespace

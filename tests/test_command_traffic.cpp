@@ -49,7 +49,7 @@ protected:
         batch[0]->valid = true;
         batch[0]->i1 = i1;
         batch[0]->i2 = i2;
-        engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+        engine->command_core.COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
         delete_all_command_posts(batch);
     }
     std::vector<const COMMAND_POST*> posted(int code) const
@@ -67,14 +67,14 @@ protected:
 TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesThemBack)
 {
     Gyrex_FX_ZS2& e = *engine;
-    BlinkTablePool& pool = e.blink_tables;
-    e.shown_lfo = 0;
-    e.knob_value[0] = 0.5f;
+    BlinkTablePool& pool = e.command_core.blink_tables;
+    e.command_core.shown_lfo = 0;
+    e.host_mirror.knob_value[0] = 0.5f;
     run(cmd::LfoSendDrag, 0, 1); // LFO A's first send is dragged
     run(cmd::DragEnterKnob, 25); // over knob 25: bound to it, so knob 25 is modulated
-    e.IP_Decide_Trace_Mode();    // the renderer's trace pointers
+    e.modulation.IP_Decide_Trace_Mode();    // the renderer's trace pointers
     for (int i = 0; i < kFrameSize; ++i)
-        e.value_trace[25][i] = static_cast<float>(i) / kFrameSize;
+        e.modulation.value_trace[25][i] = static_cast<float>(i) / kFrameSize;
     delete_all_command_posts(*e.poster.posts);
     ASSERT_TRUE(pool.all_free());
 
@@ -92,7 +92,7 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
     EXPECT_EQ(table->modulated[25], 1);
     ASSERT_NE(table->trace[25], nullptr);
     EXPECT_TRUE(pool.traces.owns(table->trace[25]));
-    EXPECT_NE(table->trace[25], e.knob_trace + 25 * kFrameSize);
+    EXPECT_NE(table->trace[25], e.modulation.knob_trace + 25 * kFrameSize);
     EXPECT_EQ(table->trace[25][512], 0.5f);
     EXPECT_STREQ(table->letters[25], "LFO A");
     EXPECT_EQ(table->trace[24], nullptr);
@@ -111,9 +111,9 @@ TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
     std::vector<VARN_HOST_PARAM*> params;
     auto e = std::make_unique<Gyrex_FX_ZS2>(&params);
     delete_all_command_posts(*e->poster.posts);
-    OptionListPool& pool = e->option_lists;
+    OptionListPool& pool = e->command_core.option_lists;
     auto table = std::make_unique<Option_type[]>(kListedOptionCount);
-    std::copy(e->options, e->options + kListedOptionCount, table.get());
+    std::copy(e->settings.options, e->settings.options + kListedOptionCount, table.get());
     int choice = 0;
     while (choice < kListedOptionCount && table[choice].label_count < 3)
         ++choice;
@@ -133,14 +133,14 @@ TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
         pool.give(list);
     }
 
-    e->Update_all_options_to_GUI();
+    e->command_core.Update_all_options_to_GUI();
     ASSERT_EQ(e->poster.posts->size(), 1u);
     const COMMAND_POST* post = e->poster.posts->front();
     EXPECT_EQ(post->code, cmd::OptionList);
     const auto* list = static_cast<const OptionList*>(post->object);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->pool, &pool);
-    EXPECT_EQ(std::memcmp(list->options, e->options, sizeof list->options), 0);
+    EXPECT_EQ(std::memcmp(list->options, e->settings.options, sizeof list->options), 0);
     EXPECT_FALSE(pool.all_free());
     delete_all_command_posts(*e->poster.posts);
     EXPECT_TRUE(pool.all_free());
@@ -204,7 +204,7 @@ protected:
         {
             const int knob = drag_step % 2 == 0 ? 28 : 40; // the frame position redraws the frame view
             const float value = 0.2f + 0.6f * static_cast<float>(drag_step % 500) / 500.0f;
-            host_parameter(engine().knob_to_host[knob]).setValueNotifyingHost(value);
+            host_parameter(engine().host_mirror.knob_to_host[knob]).setValueNotifyingHost(value);
             post(root, cmd::KnobDrag, knob, value, knob);
         }
         post(root, cmd::RequestBlinkTables);
@@ -242,7 +242,7 @@ protected:
     bool every_pool_full()
     {
         return processor().engine_post_pool.all_free() && processor().editor_post_pool.all_free() &&
-               engine().blink_tables.all_free() && engine().option_lists.all_free();
+               engine().command_core.blink_tables.all_free() && engine().command_core.option_lists.all_free();
     }
 
     // A command from the editor: through its root poster when one is open, else pushed into the
@@ -268,10 +268,10 @@ protected:
     {
         Gyrex_FX_ZS2& e = engine();
         // More frames than the buffers hold, and enough to be copied in by the file thread.
-        const int frames = std::max(e.frame_capacity + 8, kFramesFilledAhead + 1);
-        const int defect = e.options[kOptOsc2AnalogDefectLevel].int_value + 50;
+        const int frames = std::max(e.tables.frame_capacity + 8, kFramesFilledAhead + 1);
+        const int defect = e.settings.options[kOptOsc2AnalogDefectLevel].int_value + 50;
         const std::string next = zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f, defect, frames).string();
-        const std::string saved = (std::filesystem::path(e.presets_folder_path) / "saved.zdr").string();
+        const std::string saved = (std::filesystem::path(e.data_folder.presets_folder_path) / "saved.zdr").string();
         ZendraSynthAudioProcessorEditor* ed = nullptr;
         int64_t allocations = 0, frees = 0;
         auto block = [&]
@@ -305,7 +305,7 @@ protected:
             const float value = 0.2f + 0.025f * static_cast<float>(step);
             if (ed != nullptr)
             {
-                host_parameter(e.knob_to_host[40]).setValueNotifyingHost(value);
+                host_parameter(e.host_mirror.knob_to_host[40]).setValueNotifyingHost(value);
                 post(*ed->root(), cmd::KnobDrag, 40, value, 40);
             }
             host_parameter(step % kHostParamCount).setValue(value);
@@ -315,17 +315,17 @@ protected:
 
         send(ed, kCodeLoad, -1, next);
         block();
-        for (int i = 0; i < 50 && e.pending_load; ++i)
+        for (int i = 0; i < 50 && e.preset_store.pending_load; ++i)
         {
             zendra_test::wait_for_file_thread(e);
             block(); // the applying block
         }
-        ASSERT_FALSE(e.pending_load);
-        EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
-        EXPECT_EQ(e.frame_count, frames);
+        ASSERT_FALSE(e.preset_store.pending_load);
+        EXPECT_FLOAT_EQ(e.host_mirror.knob_value[58], 0.42f);
+        EXPECT_EQ(e.tables.frame_count, frames);
         const size_t last = static_cast<size_t>(frames - 1) * kFrameSize + 7;
-        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
-        EXPECT_EQ(e.options[kOptOsc2AnalogDefectLevel].int_value, defect);
+        EXPECT_FLOAT_EQ(e.tables.frame_buffer[last], (frames - 1) / 1000.0f);
+        EXPECT_EQ(e.settings.options[kOptOsc2AnalogDefectLevel].int_value, defect);
         settle(); // the analog tables swapped in, the replaced frames freed
 
         send(ed, kCodeRescan);
@@ -339,10 +339,10 @@ protected:
         juce::MemoryBlock state;
         processor().getStateInformation(state);
         harness->set_knob(58, 0.9f);
-        e.frame_buffer[last] = 0.5f;
+        e.tables.frame_buffer[last] = 0.5f;
         processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
-        EXPECT_FLOAT_EQ(e.frame_buffer[last], (frames - 1) / 1000.0f);
+        EXPECT_FLOAT_EQ(e.host_mirror.knob_value[58], 0.42f);
+        EXPECT_FLOAT_EQ(e.tables.frame_buffer[last], (frames - 1) / 1000.0f);
         settle();
 
         if (withEditor)
@@ -354,11 +354,11 @@ protected:
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(frees, 0);
         EXPECT_EQ(processor().engine_post_pool.dropped(), 0u);
-        EXPECT_EQ(e.option_lists.dropped(), 0u);
-        EXPECT_EQ(e.saves_dropped, 0u);
+        EXPECT_EQ(e.command_core.option_lists.dropped(), 0u);
+        EXPECT_EQ(e.file_jobs.saves_dropped, 0u);
         // Without an editor the preset lists of the rescan, the save and the restore died
         // unexecuted on the audio thread and went to the file thread to be freed.
-        if (!withEditor) EXPECT_GE(e.file_worker->disposals.handed_over(), 3u);
+        if (!withEditor) EXPECT_GE(e.file_jobs.file_worker->disposals.handed_over(), 3u);
         free_leftovers();
         EXPECT_TRUE(every_pool_full());
     }
@@ -377,7 +377,7 @@ TEST_F(CommandTraffic, TheWorstEditorTrafficDropsNothingAndTheAudioThreadNeither
 {
     ZendraSynthAudioProcessorEditor& ed = open_editor();
     // An LFO send dragged and bound to knob 25, so every refresh carries a trace and letters.
-    engine().shown_lfo = 0;
+    engine().command_core.shown_lfo = 0;
     post(*ed.root(), cmd::LfoSendDrag, 0, 0.0f, 0, 1);
     post(*ed.root(), cmd::DragEnterKnob, 25, 0.0f, 25);
     ed.COMMAND_RING_Main_POST_Routine_GUI();
@@ -400,7 +400,7 @@ TEST_F(CommandTraffic, TheWorstEditorTrafficDropsNothingAndTheAudioThreadNeither
     EXPECT_EQ(frees, 0);
     EXPECT_EQ(processor().engine_post_pool.dropped(), 0u);
     EXPECT_EQ(processor().editor_post_pool.dropped(), 0u);
-    EXPECT_EQ(engine().blink_tables.dropped(), 0u);
+    EXPECT_EQ(engine().command_core.blink_tables.dropped(), 0u);
 
     // The traffic was what it claims: every tick's tables, every host echo and the notes arrived.
     const Executed_Codes& codes = ed.root()->executed_codes;

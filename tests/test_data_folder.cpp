@@ -58,15 +58,15 @@ TEST(DataFolder, FirstStartInstallsTheFactoryFolderAndSetsThePaths)
     expect_installed(music);
     const std::string data = music.string() + "/ZendraSynth Arvend Data/";
     EXPECT_EQ(juce::String(get_ZS_Directory()).toStdString(), music.string());
-    EXPECT_EQ(std::string(engine->data_folder_path), data);
-    EXPECT_EQ(std::string(engine->option_file_path), data + "option.sys");
-    EXPECT_EQ(std::string(engine->presets_folder_path), data + "Presets/");
-    EXPECT_EQ(std::string(engine->effect_presets_folder_path), data + "Effect Presets/");
-    EXPECT_EQ(std::string(engine->movies_folder_path), data + "Movies/");
+    EXPECT_EQ(std::string(engine->data_folder.data_folder_path), data);
+    EXPECT_EQ(std::string(engine->data_folder.option_file_path), data + "option.sys");
+    EXPECT_EQ(std::string(engine->data_folder.presets_folder_path), data + "Presets/");
+    EXPECT_EQ(std::string(engine->data_folder.effect_presets_folder_path), data + "Effect Presets/");
+    EXPECT_EQ(std::string(engine->data_folder.movies_folder_path), data + "Movies/");
 
     // A user who deletes the data folder gets the factory set back at the next rescan.
     fs::remove_all(music / "ZendraSynth Arvend Data");
-    engine->Get_Folder_Path();
+    engine->data_folder.Get_Folder_Path();
     expect_installed(music);
 }
 
@@ -124,10 +124,10 @@ TEST(DataFolder, DataLocationChoosesTheBaseOnlyWhenItNamesAUsableFolder)
         const fs::path expected_base = c.uses_other ? other : music;
         EXPECT_EQ(get_ZS_Directory().toStdString(), expected_base.string());
         Engine engine;
-        EXPECT_EQ(std::string(engine->data_folder_path), expected_base.string() + "/ZendraSynth Arvend Data/");
+        EXPECT_EQ(std::string(engine->data_folder.data_folder_path), expected_base.string() + "/ZendraSynth Arvend Data/");
         EXPECT_FALSE(fs::exists(other / "temp.sys"));
         if (c.uses_other) expect_installed(other);
-        EXPECT_TRUE(fs::exists(engine->option_file_path));
+        EXPECT_TRUE(fs::exists(engine->data_folder.option_file_path));
     }
 }
 
@@ -152,13 +152,13 @@ TEST(DataFolder, ConcurrentCallersAllFindTheStoredBaseAndLeaveNoProbe)
         [&]
         {
             for (int i = 0; i < 20; ++i)
-                engine->RV_Save_Global_Options();
+                engine->settings.RV_Save_Global_Options();
         });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_FALSE(fs::exists(other / "temp.sys"));
-    EXPECT_EQ(fs::file_size(engine->option_file_path), 137216u);
+    EXPECT_EQ(fs::file_size(engine->data_folder.option_file_path), 137216u);
 }
 
 TEST(DataFolder, ExtractionSkipsEntriesOutsideTheBaseAndSymbolicLinks)

@@ -27,31 +27,31 @@ protected:
         // Every LFO a unipolar square in its high half: shape value 2 for the whole chunk.
         for (int k = 0; k < 5; ++k)
         {
-            g.control_value[5 + k] = 0.875f;
-            g.control_value[10 + k] = shape_control(5);
-            g.control_value[15 + k] = rate_control(43);
+            g.host_mirror.control_value[5 + k] = 0.875f;
+            g.host_mirror.control_value[10 + k] = shape_control(5);
+            g.host_mirror.control_value[15 + k] = rate_control(43);
         }
-        for (Internal_Parameter& r : g.destination_record)
+        for (Internal_Parameter& r : g.modulation.destination_record)
         {
             r = Internal_Parameter();
         }
-        g.destination_record[89].value = 0.5f;
-        g.lfo_speeder_modulation = 0.0f;
+        g.modulation.destination_record[89].value = 0.5f;
+        g.modulation.lfo_speeder_modulation = 0.0f;
         for (int c : {24, 33, 37, 51, 52, 53})
-            g.control_value[c] = 1.0f;
-        g.knob_value[57] = 0.0f;
+            g.host_mirror.control_value[c] = 1.0f;
+        g.host_mirror.knob_value[57] = 0.0f;
         for (int e = 0; e < 3; ++e)
         {
-            g.control_value[44 + e] = 0.0f;
-            g.knob_value[43 + 6 * e] = 0.0f; // level scale 1
+            g.host_mirror.control_value[44 + e] = 0.0f;
+            g.host_mirror.knob_value[43 + 6 * e] = 0.0f; // level scale 1
         }
-        g.shown_voice = 0;
-        g.current_page = 0; // no traces
-        g.lfo_destination_drag = 0;
-        g.envelope_destination_drag = 0;
+        g.voice_engine.shown_voice = 0;
+        g.command_core.current_page = 0; // no traces
+        g.modulation.lfo_destination_drag = 0;
+        g.modulation.envelope_destination_drag = 0;
         for (int v = 0; v < 2; ++v)
         {
-            Voice& voice = g.voices[v];
+            Voice& voice = g.voice_engine.voices[v];
             voice.active = true;
             voice.restart_pending = false;
             voice.note = 69;
@@ -70,23 +70,23 @@ protected:
     static void route_lfo(int k, int s, int code, float amount)
     {
         Gyrex_FX_ZS2& g = *engine;
-        g.lfo_send_destination[k][s] = code;
-        g.knob_value[3 * k + s] = 0.5f + amount;
+        g.tables.lfo_send_destination[k][s] = code;
+        g.host_mirror.knob_value[3 * k + s] = 0.5f + amount;
         for (int v = 0; v < 2; ++v)
-            g.voices[v].lfo_send[3 * k + s].smoothed = 0.5f + amount;
+            g.voice_engine.voices[v].lfo_send[3 * k + s].smoothed = 0.5f + amount;
     }
 
     // The voice's preparation for one chunk, as the renderer runs it after the knob feed.
     static void prepare(int voice, long n = 128)
     {
         Gyrex_FX_ZS2& g = *engine;
-        g.Empty_Ramp_Groups();
-        g.IP_Prepare_Interpolations(voice, n, voice == g.shown_voice);
+        g.modulation.Empty_Ramp_Groups();
+        g.modulation.IP_Prepare_Interpolations(voice, n, voice == g.voice_engine.shown_voice);
     }
 
     static bool listed(int group, const Internal_Parameter* r, int* times = nullptr)
     {
-        const auto& g = engine->ramp_groups[group];
+        const auto& g = engine->modulation.ramp_groups[group];
         int count = 0;
         for (int i = 0; i < g.modulation_count; ++i)
             count += g.modulation_list[i] == r ? 1 : 0;
@@ -110,7 +110,7 @@ TEST_F(Destinations, EachClassReceivesItsContributionUnderItsConditions)
     };
     auto voice0 = [](auto member)
     {
-        return [member](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return member(g.voices[0]); };
+        return [member](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return member(g.voice_engine.voices[0]); };
     };
     auto none = [](Gyrex_FX_ZS2&) {};
     const std::vector<Case> cases = {
@@ -120,21 +120,21 @@ TEST_F(Destinations, EachClassReceivesItsContributionUnderItsConditions)
          7, 0.5f},
         {"amplifier", 73, 0, none, voice0([](Voice& v) -> Internal_Parameter& { return v.amplitude; }), 7, 0.5f},
         {"engine record, shown voice", 90, 0, none,
-         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.destination_record[90]; }, 7, 0.5f},
+         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[90]; }, 7, 0.5f},
         {"engine record, other voice", 90, 1, none,
-         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.destination_record[90]; }, 7, NAN},
-        {"OSC 1 switched off", 22, 0, [](Gyrex_FX_ZS2& g) { g.control_value[24] = 0.0f; },
+         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[90]; }, 7, NAN},
+        {"OSC 1 switched off", 22, 0, [](Gyrex_FX_ZS2& g) { g.host_mirror.control_value[24] = 0.0f; },
          voice0([](Voice& v) -> Internal_Parameter& { return v.osc1().level; }), 2, NAN},
         {"OSC 1 off but sync in use", 22, 0,
          [](Gyrex_FX_ZS2& g)
          {
-             g.control_value[24] = 0.0f;
-             g.knob_value[57] = 0.3f; // "Sync Mix" above 0
+             g.host_mirror.control_value[24] = 0.0f;
+             g.host_mirror.knob_value[57] = 0.3f; // "Sync Mix" above 0
          },
          voice0([](Voice& v) -> Internal_Parameter& { return v.osc1().level; }), 2, 0.5f},
-        {"reverb off", 85, 0, [](Gyrex_FX_ZS2& g) { g.control_value[53] = 0.0f; },
-         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.destination_record[85]; }, 7, NAN},
-        {"reverb on", 85, 0, none, [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.destination_record[85]; }, 7,
+        {"reverb off", 85, 0, [](Gyrex_FX_ZS2& g) { g.host_mirror.control_value[53] = 0.0f; },
+         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[85]; }, 7, NAN},
+        {"reverb on", 85, 0, none, [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[85]; }, 7,
          0.5f},
     };
     for (const Case& c : cases)
@@ -164,10 +164,10 @@ TEST_F(Destinations, CodesOutsideTheTableDoNothing)
     Gyrex_FX_ZS2& g = *engine;
     route_lfo(1, 0, 91, 0.25f);
     route_lfo(1, 1, -4, 0.25f);
-    g.envelope_send_destination[0][0] = 1000;
-    g.knob_value[15] = 1.0f;
+    g.tables.envelope_send_destination[0][0] = 1000;
+    g.host_mirror.knob_value[15] = 1.0f;
     prepare(0);
-    for (const auto& group : g.ramp_groups)
+    for (const auto& group : g.modulation.ramp_groups)
         EXPECT_EQ(group.modulation_count, 0);
 }
 
@@ -178,17 +178,17 @@ TEST_F(Destinations, TwoSendsIntoOneRecordAddAndListItOnce)
     route_lfo(3, 2, 75, 0.1f);
     prepare(0);
     int times = 0;
-    listed(6, &g.voices[0].cutoff, &times);
+    listed(6, &g.voice_engine.voices[0].cutoff, &times);
     EXPECT_EQ(times, 1);
-    EXPECT_NEAR(g.voices[0].cutoff.mod[10], 0.5f + 0.2f, 1e-5f);
+    EXPECT_NEAR(g.voice_engine.voices[0].cutoff.mod[10], 0.5f + 0.2f, 1e-5f);
 }
 
 TEST_F(Destinations, EnvelopeLevelSendsNeverDriveTheLevelBelowZero)
 {
     Gyrex_FX_ZS2& g = *engine;
-    Voice& v = g.voices[0];
-    g.envelope_send_destination[0][0] = 73;
-    g.knob_value[15] = 0.0f; // a full negative send
+    Voice& v = g.voice_engine.voices[0];
+    g.tables.envelope_send_destination[0][0] = 73;
+    g.host_mirror.knob_value[15] = 0.0f; // a full negative send
     v.envelope_send[0].value = 0.0f;
     v.amplitude.value = 0.3f;
     Envelope_Unit& env = v.envelopes[0];
@@ -205,9 +205,9 @@ TEST_F(Destinations, EnvelopeLevelSendsNeverDriveTheLevelBelowZero)
 TEST_F(Destinations, AnLfoOnAnEnvelopeSendLeavesThatEnvelopesAmountAlone)
 {
     Gyrex_FX_ZS2& g = *engine;
-    Voice& v = g.voices[0];
-    g.envelope_send_destination[0][0] = 75;
-    g.knob_value[15] = 0.75f;
+    Voice& v = g.voice_engine.voices[0];
+    g.tables.envelope_send_destination[0][0] = 75;
+    g.host_mirror.knob_value[15] = 0.75f;
     v.envelope_send[0].value = 0.75f;
     Envelope_Unit& env = v.envelopes[0];
     env.stage = 5;
@@ -228,9 +228,9 @@ TEST_F(Destinations, AnLfoOnAnEnvelopeSendLeavesThatEnvelopesAmountAlone)
 TEST_F(Destinations, FrameStartFoldsTheModulationAtTheNotesFirstSample)
 {
     Gyrex_FX_ZS2& g = *engine;
-    Voice& v = g.voices[0];
-    g.control_value[10] = shape_control(0); // rising saw: the table varies over the chunk
-    g.control_value[15] = rate_control(11);
+    Voice& v = g.voice_engine.voices[0];
+    g.host_mirror.control_value[10] = shape_control(0); // rising saw: the table varies over the chunk
+    g.host_mirror.control_value[15] = rate_control(11);
     route_lfo(0, 0, 27, 0.25f);
     v.restart_pending = true;
     v.start_offset = 40;
@@ -245,40 +245,40 @@ TEST_F(Destinations, TheSpeederAndEnvelopeTimesReadTheirModulation)
     Gyrex_FX_ZS2& g = *engine;
     route_lfo(1, 0, 1, 0.25f);
     prepare(0);
-    EXPECT_TRUE(g.lfo_speeder_written);
-    EXPECT_NEAR(g.lfo_speeder_modulation, 0.5f, 1e-5f);
+    EXPECT_TRUE(g.modulation.lfo_speeder_written);
+    EXPECT_NEAR(g.modulation.lfo_speeder_modulation, 0.5f, 1e-5f);
 
     // LFO B on "ENV A ATTACK": the attack knob 0 plus 0.5 gives a one-second attack in every voice.
     SetUp();
-    g.options[38].int_value = 0;
-    g.control_value[44] = 0.0f;
+    g.settings.options[38].int_value = 0;
+    g.host_mirror.control_value[44] = 0.0f;
     route_lfo(1, 0, 46, 0.25f);
     prepare(0);
-    EXPECT_NEAR(g.voices[0].envelopes[0].attack.value, 1.0f / 44100.0f, 1e-9f);
-    EXPECT_NEAR(g.voices[1].envelopes[0].attack.value, 1.0f / 44100.0f, 1e-9f);
+    EXPECT_NEAR(g.voice_engine.voices[0].envelopes[0].attack.value, 1.0f / 44100.0f, 1e-9f);
+    EXPECT_NEAR(g.voice_engine.voices[1].envelopes[0].attack.value, 1.0f / 44100.0f, 1e-9f);
 }
 
 TEST_F(Destinations, ValueTracesFollowTheShownVoiceAndAdvanceCyclically)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.current_page = 1;                     // the envelope page: LFO and envelope traces
-    g.control_value[16] = rate_control(11); // 689 samples; the traces use at least 5,000
+    g.command_core.current_page = 1;                     // the envelope page: LFO and envelope traces
+    g.host_mirror.control_value[16] = rate_control(11); // 689 samples; the traces use at least 5,000
     route_lfo(1, 0, 75, 0.25f);
-    g.voices[0].cutoff.value = 0.2f;
-    const int start = g.knob_trace_position[58];
+    g.voice_engine.voices[0].cutoff.value = 0.2f;
+    const int start = g.modulation.knob_trace_position[58];
     prepare(1);
-    EXPECT_EQ(g.knob_trace_position[58], start) << "only the shown voice writes traces";
+    EXPECT_EQ(g.modulation.knob_trace_position[58], start) << "only the shown voice writes traces";
     prepare(0);
-    ASSERT_NE(g.knob_trace, nullptr);
+    ASSERT_NE(g.modulation.knob_trace, nullptr);
     // The LFO's trace period is at least 5,000 samples: 128 / 5,000 x 1,024 = 26.2 entries.
-    EXPECT_EQ(g.knob_trace_position[58], (start + 27) % 1024);
-    const float* trace = g.knob_trace + 58 * 1024;
+    EXPECT_EQ(g.modulation.knob_trace_position[58], (start + 27) % 1024);
+    const float* trace = g.modulation.knob_trace + 58 * 1024;
     for (int i = 0; i < 27; ++i)
         EXPECT_NEAR(trace[(start + i) % 1024], 0.7f, 1e-5f) << i;
 
-    g.current_page = 0; // the oscillator page shows no traces
+    g.command_core.current_page = 0; // the oscillator page shows no traces
     prepare(0);
-    EXPECT_EQ(g.knob_trace_position[58], (start + 27) % 1024);
+    EXPECT_EQ(g.modulation.knob_trace_position[58], (start + 27) % 1024);
 }
 } // namespace
 
@@ -294,9 +294,9 @@ struct DestinationSound : zendra_test::HarnessTest
     std::vector<float> play(int code, float amount)
     {
         h.make_playable();
-        for (Voice& v : e.voices)
+        for (Voice& v : e.voice_engine.voices)
             v.active = false; // nothing left from an earlier play
-        for (auto& row : e.lfo_send_destination)
+        for (auto& row : e.tables.lfo_send_destination)
             for (int32_t& d : row)
                 d = 0;
         set_control(24, 0.0f);
@@ -317,7 +317,7 @@ struct DestinationSound : zendra_test::HarnessTest
         set_control(5, 0.125f);         // "SYNC BI."
         set_control(10, 5.5f / 18.0f);  // "SQUARE"
         set_control(15, 26.5f / 44.0f); // a quarter bar
-        e.lfo_send_destination[0][0] = code;
+        e.tables.lfo_send_destination[0][0] = code;
         set_knob(0, 0.5f + amount);
         h.note_on(81, 100);
         std::vector<float> out;

@@ -206,13 +206,13 @@ public:
         zendra_test::sandbox_home();
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         engine->Set_Sample_Rate(rate);
-        for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                      Gyrex_FX_ZS2::kReverbSwitch})
-            engine->control_value[c] = 0.0f;
+        for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                      Effects_Chain::kReverbSwitch})
+            engine->host_mirror.control_value[c] = 0.0f;
         knob(72, 1.0f); // dry/wet
         knob(75, 0.5f); // master level: unity
-        engine->options[kOptUnison].int_value = 0;
-        engine->host_tempo = 120.0;
+        engine->settings.options[kOptUnison].int_value = 0;
+        engine->block_state.host_tempo = 120.0;
     }
     ~Rate_Rig()
     {
@@ -234,7 +234,7 @@ public:
         left[0] = right[0] = height;
         float* channels[2] = {left.data(), right.data()};
         for (size_t offset = 0; offset < n; offset += kChunkSize)
-            engine->Master_Chain(channels, static_cast<long>(offset),
+            engine->chain.Master_Chain(channels, static_cast<long>(offset),
                                  static_cast<long>(std::min<size_t>(kChunkSize, n - offset)));
         return left;
     }
@@ -273,12 +273,12 @@ TEST(ReverbAtEveryRate, DecayTimeMatchesAndFollowsTheSizeKnob)
     auto measure = [](double rate, float sizeKnob, double seconds)
     {
         Rate_Rig rig(rate);
-        rig.engine->control_value[Gyrex_FX_ZS2::kReverbSwitch] = 1.0f;
+        rig.engine->host_mirror.control_value[Effects_Chain::kReverbSwitch] = 1.0f;
         rig.knob(69, 1.0f); // fully wet
         rig.knob(71, 0.5f);
         rig.impulse_response(0.01); // one chunk with the engine's own size
         rig.knob(70, sizeKnob);
-        rig.engine->Clear_Reverb_Buffers();
+        rig.engine->chain.Clear_Reverb_Buffers();
         rig.silence(0.05); // the crossfade to the new size
         return rt60(rig.impulse_response(seconds), rate);
     };
@@ -310,7 +310,7 @@ TEST(DelayAtEveryRate, EchoTimeIsExact)
         for (float time : {0.125f, 1.0f})
         {
             Rate_Rig rig(rate);
-            rig.engine->control_value[Gyrex_FX_ZS2::kDelaySwitch] = 1.0f;
+            rig.engine->host_mirror.control_value[Effects_Chain::kDelaySwitch] = 1.0f;
             rig.knob(62, 0.0f); // plain echo, no shift
             rig.knob(61, 1.0f); // fully wet
             rig.knob(64, 0.0f);
@@ -329,8 +329,8 @@ TEST(DelayAtEveryRate, EchoTimeIsExact)
 TEST(EffectsAtEveryRate, ARateChangeInPrepareToPlayLeavesTheBlocksAllocationFree)
 {
     zendra_test::ProcessorHarness harness(2, 44100.0, 512);
-    for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                  Gyrex_FX_ZS2::kReverbSwitch})
+    for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                  Effects_Chain::kReverbSwitch})
         harness.set_control(c, 1.0f);
     harness.set_knob(70, 0.2f);
     harness.make_playable();
@@ -343,5 +343,5 @@ TEST(EffectsAtEveryRate, ARateChangeInPrepareToPlayLeavesTheBlocksAllocationFree
     zendra_test::AllocationCounter allocations;
     harness.run_blocks(512, 400);
     EXPECT_EQ(allocations.count(), 0);
-    EXPECT_EQ(harness.engine().delay_left->line.size(), 2097152u); // 5.94 s at 192 kHz
+    EXPECT_EQ(harness.engine().chain.delay_left->line.size(), 2097152u); // 5.94 s at 192 kHz
 }

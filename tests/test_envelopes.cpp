@@ -22,28 +22,28 @@ protected:
         Gyrex_FX_ZS2& g = *engine;
         zendra_test::neutral_modulation_surface(g);
         for (int k = 0; k < 5; ++k)
-            g.control_value[10 + k] = 0.0f; // no LFO plays the note sequencer
+            g.host_mirror.control_value[10 + k] = 0.0f; // no LFO plays the note sequencer
         for (int e = 0; e < 3; ++e)
         {
-            g.control_value[44 + e] = 0.0f; // type 0: velocity, 16-second unit
-            g.options[kOptAhdsrAMinimumTime + e].int_value = 0;
+            g.host_mirror.control_value[44 + e] = 0.0f; // type 0: velocity, 16-second unit
+            g.settings.options[kOptAhdsrAMinimumTime + e].int_value = 0;
             for (int p = 0; p < 6; ++p)
-                g.knob_value[38 + 6 * e + p] = 0.0f;
+                g.host_mirror.knob_value[38 + 6 * e + p] = 0.0f;
         }
-        g.control_value[24] = 1.0f;
-        for (Voice& v : g.voices)
+        g.host_mirror.control_value[24] = 1.0f;
+        for (Voice& v : g.voice_engine.voices)
             v.active = false;
-        g.shown_voice = 0;
+        g.voice_engine.shown_voice = 0;
         // Envelope A drives the amplifier at full send.
-        g.envelope_send_destination[0][0] = 73;
-        g.knob_value[15] = 1.0f;
+        g.tables.envelope_send_destination[0][0] = 73;
+        g.host_mirror.knob_value[15] = 1.0f;
     }
 
     // Starts voice 0 on `note` with every envelope from its knobs.
     static void start(int note = 60, float velocity = 1.0f, long offset = 0)
     {
         Gyrex_FX_ZS2& g = *engine;
-        Voice& v = g.voices[0];
+        Voice& v = g.voice_engine.voices[0];
         v.active = true;
         v.releasing = false;
         v.note = note;
@@ -61,16 +61,16 @@ protected:
             env.output.value = 0.0f;
             for (int p = 0; p < 5; ++p)
             {
-                g.destination_record[46 + 9 * e + p].value = g.knob_value[38 + 6 * e + p];
-                g.destination_record[46 + 9 * e + p].mod[0] = 0.0f;
-                g.Envelope_Rate_Update(e, p);
+                g.modulation.destination_record[46 + 9 * e + p].value = g.host_mirror.knob_value[38 + 6 * e + p];
+                g.modulation.destination_record[46 + 9 * e + p].mod[0] = 0.0f;
+                g.modulation.Envelope_Rate_Update(e, p);
             }
         }
     }
 
     static void release(long offset)
     {
-        for (Envelope_Unit& env : engine->voices[0].envelopes)
+        for (Envelope_Unit& env : engine->voice_engine.voices[0].envelopes)
         {
             env.gate = false;
             env.release_start = offset;
@@ -81,16 +81,16 @@ protected:
     static std::vector<float> chunk(int e = 0, long n = 128)
     {
         Gyrex_FX_ZS2& g = *engine;
-        g.Empty_Ramp_Groups();
-        g.IP_Prepare_Interpolations(0, n, true);
-        const float* out = g.voices[0].envelopes[e].output.mod;
+        g.modulation.Empty_Ramp_Groups();
+        g.modulation.IP_Prepare_Interpolations(0, n, true);
+        const float* out = g.voice_engine.voices[0].envelopes[e].output.mod;
         return std::vector<float>(out, out + n);
     }
 
     // One-sample chunks until envelope e leaves the stage it is in now; the count of them.
     static long run_stage(int e, long limit = 400000)
     {
-        Envelope_Unit& env = engine->voices[0].envelopes[e];
+        Envelope_Unit& env = engine->voice_engine.voices[0].envelopes[e];
         const int stage = env.stage;
         for (long calls = 1; calls <= limit; ++calls)
         {
@@ -133,12 +133,12 @@ TEST_F(Envelopes, StageLengthsInSamplesFollowKnobRateAndType)
         SetUp();
         Gyrex_FX_ZS2& g = *engine;
         g.Set_Sample_Rate(c.rate);
-        g.control_value[44] = c.type;
-        g.options[kOptAhdsrAMinimumTime].int_value = c.minimum;
-        g.knob_value[38 + c.parameter] = c.knob;
-        g.knob_value[41] = c.parameter == 4 ? 1.0f : 0.0f; // a full sustain before the release test
+        g.host_mirror.control_value[44] = c.type;
+        g.settings.options[kOptAhdsrAMinimumTime].int_value = c.minimum;
+        g.host_mirror.knob_value[38 + c.parameter] = c.knob;
+        g.host_mirror.knob_value[41] = c.parameter == 4 ? 1.0f : 0.0f; // a full sustain before the release test
         start();
-        Envelope_Unit& env = g.voices[0].envelopes[0];
+        Envelope_Unit& env = g.voice_engine.voices[0].envelopes[0];
         // Each measured stage starts inside the one-sample chunk that enters it.
         chunk(0, 1);
         long measured = 0;
@@ -178,49 +178,49 @@ TEST_F(Envelopes, TheAmplitudeEnvelopeEndsItsVoiceAndNoOtherDoes)
 {
     Gyrex_FX_ZS2& g = *engine;
     // Envelope B (short) sends to the cutoff, envelope A (longer) to the amplifier.
-    g.envelope_send_destination[1][0] = 75;
-    g.knob_value[18] = 1.0f;
-    g.knob_value[38 + 6] = 0.05f; // B attack: a few samples
-    g.knob_value[38 + 2] = 0.3f;  // A decay toward sustain 0: 0.3^4 x 16 s = 5,715 samples
-    g.knob_value[38 + 6 + 2] = 0.05f;
+    g.tables.envelope_send_destination[1][0] = 75;
+    g.host_mirror.knob_value[18] = 1.0f;
+    g.host_mirror.knob_value[38 + 6] = 0.05f; // B attack: a few samples
+    g.host_mirror.knob_value[38 + 2] = 0.3f;  // A decay toward sustain 0: 0.3^4 x 16 s = 5,715 samples
+    g.host_mirror.knob_value[38 + 6 + 2] = 0.05f;
     start();
-    for (int i = 0; i < 5 && g.voices[0].envelopes[1].stage != 1; ++i)
+    for (int i = 0; i < 5 && g.voice_engine.voices[0].envelopes[1].stage != 1; ++i)
         chunk();
-    EXPECT_EQ(g.voices[0].envelopes[1].stage, 1);
-    EXPECT_TRUE(g.voices[0].active) << "envelope B reaches no amplifier";
-    for (int i = 0; i < 50 && g.voices[0].envelopes[0].stage != 1; ++i)
+    EXPECT_EQ(g.voice_engine.voices[0].envelopes[1].stage, 1);
+    EXPECT_TRUE(g.voice_engine.voices[0].active) << "envelope B reaches no amplifier";
+    for (int i = 0; i < 50 && g.voice_engine.voices[0].envelopes[0].stage != 1; ++i)
         chunk();
-    EXPECT_EQ(g.voices[0].envelopes[0].stage, 1);
-    EXPECT_FALSE(g.voices[0].active);
+    EXPECT_EQ(g.voice_engine.voices[0].envelopes[0].stage, 1);
+    EXPECT_FALSE(g.voice_engine.voices[0].active);
 }
 
 TEST_F(Envelopes, AnEnvelopeWithNeutralSendsDoesNotRunAndKeepsItsVoice)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.knob_value[15] = 0.5f;
-    g.knob_value[40] = 0.05f; // would end at once if it ran
+    g.host_mirror.knob_value[15] = 0.5f;
+    g.host_mirror.knob_value[40] = 0.05f; // would end at once if it ran
     start();
     for (int i = 0; i < 4; ++i)
     {
         const std::vector<float> out = chunk();
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
     }
-    EXPECT_EQ(g.voices[0].envelopes[0].stage, 0);
-    EXPECT_EQ(g.voices[0].envelopes[0].output.value, 0.0f);
-    EXPECT_TRUE(g.voices[0].active);
+    EXPECT_EQ(g.voice_engine.voices[0].envelopes[0].stage, 0);
+    EXPECT_EQ(g.voice_engine.voices[0].envelopes[0].output.value, 0.0f);
+    EXPECT_TRUE(g.voice_engine.voices[0].active);
 }
 
 TEST_F(Envelopes, ANoteOffInsideTheAttackReleasesFromTheReachedLevel)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.knob_value[38] = 0.5f; // 1 s attack
-    g.knob_value[42] = 0.5f; // 1 s release
+    g.host_mirror.knob_value[38] = 0.5f; // 1 s attack
+    g.host_mirror.knob_value[42] = 0.5f; // 1 s release
     start();
     for (int i = 0; i < 100; ++i)
         chunk();
     release(40);
     const std::vector<float> out = chunk();
-    Envelope_Unit& env = g.voices[0].envelopes[0];
+    Envelope_Unit& env = g.voice_engine.voices[0].envelopes[0];
     EXPECT_EQ(env.stage, 7);
     const float attack_step = out[39] - out[38];
     EXPECT_NEAR(attack_step, 1.0f / 44100.0f, 1e-6f);
@@ -252,25 +252,25 @@ TEST_F(Envelopes, LevelScaleFollowsVelocityOrKey)
         SCOPED_TRACE(testing::Message() << "type " << c.type << " K " << c.k);
         SetUp();
         Gyrex_FX_ZS2& g = *engine;
-        g.control_value[44] = c.type;
-        g.knob_value[43] = c.k;
-        g.knob_value[41] = 1.0f; // full sustain: the peak lasts
+        g.host_mirror.control_value[44] = c.type;
+        g.host_mirror.knob_value[43] = c.k;
+        g.host_mirror.knob_value[41] = 1.0f; // full sustain: the peak lasts
         start(c.note, c.velocity);
         chunk();
         chunk();
-        EXPECT_NEAR(g.voices[0].envelopes[0].output.mod[127], c.expected_peak, 1e-3f);
+        EXPECT_NEAR(g.voice_engine.voices[0].envelopes[0].output.mod[127], c.expected_peak, 1e-3f);
     }
 }
 
 TEST_F(Envelopes, SustainKnobZeroEndsTheVoiceWhenTheDecayArrives)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.knob_value[40] = 0.1f; // 70 samples of decay
-    g.knob_value[41] = 0.0f;
+    g.host_mirror.knob_value[40] = 0.1f; // 70 samples of decay
+    g.host_mirror.knob_value[41] = 0.0f;
     start();
     chunk();
-    EXPECT_EQ(g.voices[0].envelopes[0].stage, 1);
-    EXPECT_FALSE(g.voices[0].active);
+    EXPECT_EQ(g.voice_engine.voices[0].envelopes[0].stage, 1);
+    EXPECT_FALSE(g.voice_engine.voices[0].active);
 }
 } // namespace
 
@@ -284,7 +284,7 @@ struct EnvelopeSound : zendra_test::HarnessTest
     void SetUp() override
     {
         h.make_playable();
-        for (auto& row : e.lfo_send_destination)
+        for (auto& row : e.tables.lfo_send_destination)
             for (int32_t& d : row)
                 d = 0;
         set_control(44, 0.0f);
@@ -295,7 +295,7 @@ struct EnvelopeSound : zendra_test::HarnessTest
     int voice_of(int note)
     {
         for (int v = 0; v < kVoiceCount; ++v)
-            if (e.voices[v].active && e.voices[v].note == note) return v;
+            if (e.voice_engine.voices[v].active && e.voice_engine.voices[v].note == note) return v;
         return -1;
     }
 };
@@ -312,9 +312,9 @@ TEST_F(EnvelopeSound, AVoiceEndsWhenItsAmplitudeEnvelopeEnds)
     for (int block = 1; block < 80 && ended_at < 0; ++block)
     {
         for (int i = 0; i < 128; ++i)
-            amplitude.push_back(e.voices[v].amplitude.mod[i]);
+            amplitude.push_back(e.voice_engine.voices[v].amplitude.mod[i]);
         h.run(128);
-        if (!e.voices[v].active) ended_at = 128L * (block + 1);
+        if (!e.voice_engine.voices[v].active) ended_at = 128L * (block + 1);
     }
     ASSERT_GT(ended_at, 0);
     EXPECT_GE(ended_at, 1129 + 5715);
@@ -380,12 +380,12 @@ TEST_F(EnvelopeSound, ANoteOffEndsTheVoiceAfterItsRelease)
     ASSERT_GE(v, 0);
     h.note_off(64, 0);
     long blocks = 0;
-    while (e.voices[v].active && blocks < 100)
+    while (e.voice_engine.voices[v].active && blocks < 100)
     {
         h.run(128);
         ++blocks;
     }
-    EXPECT_FALSE(e.voices[v].active);
+    EXPECT_FALSE(e.voice_engine.voices[v].active);
     EXPECT_NEAR(static_cast<double>(blocks * 128), 5715.0, 130.0);
 }
 } // namespace

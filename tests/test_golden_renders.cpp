@@ -144,9 +144,9 @@ fs::path write_factory_file(const fs::path& folder, const Factory_Preset& preset
 // the file thread answers.
 void load_preset(ZendraSynthAudioProcessor& p, const fs::path& file)
 {
-    p.engine->file_jobs_synchronous = true;
-    p.engine->RV_Load_Preset_EXEC(file.string().c_str(), false);
-    p.engine->HOST_PARAM_update_value_after_preset_load();
+    p.engine->file_jobs.file_jobs_synchronous = true;
+    p.engine->preset_store.RV_Load_Preset_EXEC(file.string().c_str(), false);
+    p.engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
 }
 
 // Every fingerprint by its name, computed afresh.

@@ -78,8 +78,8 @@ TEST_F(HostParams, RegistersTheHundredAndTenRecordsInIndexOrder)
         EXPECT_EQ(withId->getParameterID(), juce::String(i) + "_k_" + host_param_name(i) + "__");
         EXPECT_EQ(withId->getName(100), host_param_name(i));
     }
-    EXPECT_EQ(engine->get_host_Parameter(110), nullptr);
-    EXPECT_EQ(engine->get_host_Parameter(-1), nullptr);
+    EXPECT_EQ(engine->host_mirror.get_host_Parameter(110), nullptr);
+    EXPECT_EQ(engine->host_mirror.get_host_Parameter(-1), nullptr);
 }
 
 TEST_F(HostParams, RepresentativeEntriesHaveTheirKindRangeDefaultAndText)
@@ -181,9 +181,9 @@ TEST_F(HostParams, MapsRouteEveryKnobOnceAndReservedNowhere)
     for (int i = 0; i < 110; ++i)
     {
         SCOPED_TRACE(i);
-        const int cls = engine->host_param_class[i];
-        const int k = engine->host_to_knob[i];
-        const int c = engine->host_to_control[i];
+        const int cls = engine->host_mirror.host_param_class[i];
+        const int k = engine->host_mirror.host_to_knob[i];
+        const int c = engine->host_mirror.host_to_control[i];
         if (kReserved.count(i))
         {
             EXPECT_EQ(cls, 2);
@@ -193,7 +193,7 @@ TEST_F(HostParams, MapsRouteEveryKnobOnceAndReservedNowhere)
         else if (cls == 0 && k >= 0)
         {
             EXPECT_TRUE(knobs.insert(k).second);
-            EXPECT_EQ(engine->knob_to_host[k], i);
+            EXPECT_EQ(engine->host_mirror.knob_to_host[k], i);
         }
         else if (cls == 1)
         {
@@ -206,28 +206,28 @@ TEST_F(HostParams, MapsRouteEveryKnobOnceAndReservedNowhere)
     // The pen position parameters are knob-class parameters without a knob.
     for (int i : {46, 47})
     {
-        EXPECT_EQ(engine->host_param_class[i], 0);
-        EXPECT_EQ(engine->host_to_knob[i], -1);
+        EXPECT_EQ(engine->host_mirror.host_param_class[i], 0);
+        EXPECT_EQ(engine->host_mirror.host_to_knob[i], -1);
     }
-    EXPECT_EQ(engine->host_to_control[46], 30);
-    EXPECT_EQ(engine->host_to_control[47], 31);
+    EXPECT_EQ(engine->host_mirror.host_to_control[46], 30);
+    EXPECT_EQ(engine->host_mirror.host_to_control[47], 31);
     // Choices backed by knobs.
-    EXPECT_EQ(engine->host_to_knob[87], 56);
-    EXPECT_EQ(engine->host_to_knob[94], 62);
-    EXPECT_EQ(engine->host_to_knob[98], 66);
+    EXPECT_EQ(engine->host_mirror.host_to_knob[87], 56);
+    EXPECT_EQ(engine->host_mirror.host_to_knob[94], 62);
+    EXPECT_EQ(engine->host_mirror.host_to_knob[98], 66);
 }
 
 TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
 {
     listen();
-    engine->knob_value[0] = 0.5f;
-    engine->Send_Destination(0) = 7;
+    engine->host_mirror.knob_value[0] = 0.5f;
+    engine->host_mirror.Send_Destination(0) = 7;
     const float before = param(3)->getValue();
 
-    engine->shown_lfo = 0;
-    engine->my_setParameter_from_HOST(3, 0.7f);
-    EXPECT_FLOAT_EQ(engine->knob_value[0], 0.7f);
-    EXPECT_FLOAT_EQ(engine->knob_previous[0], 0.5f);
+    engine->command_core.shown_lfo = 0;
+    engine->host_mirror.my_setParameter_from_HOST(3, 0.7f);
+    EXPECT_FLOAT_EQ(engine->host_mirror.knob_value[0], 0.7f);
+    EXPECT_FLOAT_EQ(engine->host_mirror.knob_previous[0], 0.5f);
     ASSERT_EQ(posts().size(), 2u);
     EXPECT_EQ(posts()[0]->code, cmd::SendActive);
     EXPECT_EQ(posts()[0]->index, 0);
@@ -236,21 +236,21 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     EXPECT_EQ(posts()[1]->index, 0);
     EXPECT_FLOAT_EQ(posts()[1]->f1, 0.7f);
     EXPECT_EQ(posts()[1]->i1, 0);
-    EXPECT_EQ(engine->last_host_index, 3);
-    EXPECT_FLOAT_EQ(engine->last_host_value, 0.7f);
+    EXPECT_EQ(engine->host_mirror.last_host_index, 3);
+    EXPECT_FLOAT_EQ(engine->host_mirror.last_host_value, 0.7f);
     EXPECT_EQ(param(3)->getValue(), before);
     clear_posts();
 
     // Another LFO shown: only the knob's echo.
-    engine->shown_lfo = 1;
-    engine->my_setParameter_from_HOST(3, 0.6f);
+    engine->command_core.shown_lfo = 1;
+    engine->host_mirror.my_setParameter_from_HOST(3, 0.6f);
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(posts()[0]->code, cmd::KnobValue);
     clear_posts();
 
     // An envelope send of the shown envelope lights slot 3..5; without a destination it stays dark.
-    engine->shown_envelope = 0;
-    engine->my_setParameter_from_HOST(67, 0.2f); // "Env.A Send 2" = knob 16
+    engine->command_core.shown_envelope = 0;
+    engine->host_mirror.my_setParameter_from_HOST(67, 0.2f); // "Env.A Send 2" = knob 16
     ASSERT_EQ(posts().size(), 2u);
     EXPECT_EQ(posts()[0]->code, cmd::SendActive);
     EXPECT_EQ(posts()[0]->index, 4);
@@ -258,33 +258,33 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
     clear_posts();
 
     // An other control the editor shows: stored with its previous value and posted.
-    engine->control_value[50] = 0.0f;
-    engine->my_setParameter_from_HOST(91, 1.0f);
-    EXPECT_EQ(engine->control_value[50], 1.0f);
-    EXPECT_EQ(engine->control_previous[50], 0.0f);
+    engine->host_mirror.control_value[50] = 0.0f;
+    engine->host_mirror.my_setParameter_from_HOST(91, 1.0f);
+    EXPECT_EQ(engine->host_mirror.control_value[50], 1.0f);
+    EXPECT_EQ(engine->host_mirror.control_previous[50], 0.0f);
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(posts()[0]->code, cmd::ControlValue);
     EXPECT_EQ(posts()[0]->index, 50);
     clear_posts();
     // One the editor does not map is stored without a post.
-    engine->my_setParameter_from_HOST(108, 1.0f);
-    EXPECT_EQ(engine->control_value[54], 1.0f);
+    engine->host_mirror.my_setParameter_from_HOST(108, 1.0f);
+    EXPECT_EQ(engine->host_mirror.control_value[54], 1.0f);
     EXPECT_TRUE(posts().empty());
 
     // Reserved and pen-position parameters change nothing but are remembered as the last move.
     float knobs[76];
-    std::copy(std::begin(engine->knob_value), std::end(engine->knob_value), knobs);
+    std::copy(std::begin(engine->host_mirror.knob_value), std::end(engine->host_mirror.knob_value), knobs);
     for (int i : {6, 36, 46, 47})
     {
-        engine->my_setParameter_from_HOST(i, 0.9f);
+        engine->host_mirror.my_setParameter_from_HOST(i, 0.9f);
         EXPECT_TRUE(posts().empty());
-        EXPECT_EQ(engine->last_host_index, i);
-        EXPECT_FLOAT_EQ(engine->last_host_value, 0.9f);
+        EXPECT_EQ(engine->host_mirror.last_host_index, i);
+        EXPECT_FLOAT_EQ(engine->host_mirror.last_host_value, 0.9f);
     }
-    EXPECT_TRUE(std::equal(std::begin(knobs), std::end(knobs), std::begin(engine->knob_value)));
-    engine->my_setParameter_from_HOST(110, 0.5f);
-    engine->my_setParameter_from_HOST(-1, 0.5f);
-    EXPECT_EQ(engine->last_host_index, 47);
+    EXPECT_TRUE(std::equal(std::begin(knobs), std::end(knobs), std::begin(engine->host_mirror.knob_value)));
+    engine->host_mirror.my_setParameter_from_HOST(110, 0.5f);
+    engine->host_mirror.my_setParameter_from_HOST(-1, 0.5f);
+    EXPECT_EQ(engine->host_mirror.last_host_index, 47);
 
     EXPECT_TRUE(recorder.changes.empty()) << "a host change must not be pushed back";
 }
@@ -292,9 +292,9 @@ TEST_F(HostParams, HostChangesReachTheEngineWithTheirEchoesAndNeverGoBack)
 TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
 {
     listen();
-    engine->set_knob(true, 58, 0.25f); // CUTOFF
+    engine->host_mirror.set_knob(true, 58, 0.25f); // CUTOFF
     EXPECT_FLOAT_EQ(param(89)->getValue(), 0.25f);
-    EXPECT_FLOAT_EQ(engine->host_param_last_value[89], param(89)->getValue());
+    EXPECT_FLOAT_EQ(engine->host_mirror.host_param_last_value[89], param(89)->getValue());
     ASSERT_EQ(recorder.changes.size(), 1u);
     EXPECT_EQ(recorder.changes[0].first, 89);
     EXPECT_EQ(recorder.gestures, 0);
@@ -312,29 +312,29 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {89, &engine->knob_value[58], 1.7f, 1.0f, 1.0f},
-        {89, &engine->knob_value[58], -0.2f, 0.0f, 0.0f},
-        {89, &engine->knob_value[58], nan, 1.0f, 1.0f},        // the default: CUTOFF's start value
-        {108, &engine->control_value[54], nan, 0.0f, 0.0f},    // the default "OFF"
-        {39, &engine->control_value[25], 0.25f, 0.25f, 0.25f}, // fine pitch from a control
-        {42, &engine->control_value[28], 0.75f, 0.75f, 0.75f},
-        {87, &engine->knob_value[56], 1.0f, 1.0f, 1.0f}, // knob-backed choices
-        {94, &engine->knob_value[62], 0.0f, 0.0f, 0.0f},
-        {98, &engine->knob_value[66], 1.0f, 1.0f, 1.0f},
+        {89, &engine->host_mirror.knob_value[58], 1.7f, 1.0f, 1.0f},
+        {89, &engine->host_mirror.knob_value[58], -0.2f, 0.0f, 0.0f},
+        {89, &engine->host_mirror.knob_value[58], nan, 1.0f, 1.0f},        // the default: CUTOFF's start value
+        {108, &engine->host_mirror.control_value[54], nan, 0.0f, 0.0f},    // the default "OFF"
+        {39, &engine->host_mirror.control_value[25], 0.25f, 0.25f, 0.25f}, // fine pitch from a control
+        {42, &engine->host_mirror.control_value[28], 0.75f, 0.75f, 0.75f},
+        {87, &engine->host_mirror.knob_value[56], 1.0f, 1.0f, 1.0f}, // knob-backed choices
+        {94, &engine->host_mirror.knob_value[62], 0.0f, 0.0f, 0.0f},
+        {98, &engine->host_mirror.knob_value[66], 1.0f, 1.0f, 1.0f},
         // A choice keeps only its steps: the engine takes the nearest one at once, as the host
         // rounds it, so nothing comes back as a host change.
-        {91, &engine->control_value[50], 0.3f, 0.5f, 0.5f},
-        {87, &engine->knob_value[56], 0.08f, 0.125f, 0.125f},
-        {48, &engine->control_value[32], 0.7f, 1.0f, 1.0f},
+        {91, &engine->host_mirror.control_value[50], 0.3f, 0.5f, 0.5f},
+        {87, &engine->host_mirror.knob_value[56], 0.08f, 0.125f, 0.125f},
+        {48, &engine->host_mirror.control_value[32], 0.7f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.index);
         *c.engine_value = c.value;
-        engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[c.index], c.index);
+        engine->host_mirror.HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[c.index], c.index);
         EXPECT_FLOAT_EQ(param(c.index)->getValue(), c.host);
-        EXPECT_FLOAT_EQ(engine->host_param_last_value[c.index], c.last);
-        if (engine->host_param_kind[c.index] < 8)
+        EXPECT_FLOAT_EQ(engine->host_mirror.host_param_last_value[c.index], c.last);
+        if (engine->host_mirror.host_param_kind[c.index] < 8)
         {
             EXPECT_FLOAT_EQ(*c.engine_value, c.last) << "a choice plays what the host holds";
         }
@@ -343,12 +343,12 @@ TEST_F(HostParams, EnginePushesReachTheHostClampedAndWithoutGesture)
     // Parameters that mirror nothing toward the host are never pushed.
     for (int i : {6, 36, 44, 46, 47})
     {
-        const float last = engine->host_param_last_value[i];
-        engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[i], i);
-        EXPECT_EQ(engine->host_param_last_value[i], last);
+        const float last = engine->host_mirror.host_param_last_value[i];
+        engine->host_mirror.HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[i], i);
+        EXPECT_EQ(engine->host_mirror.host_param_last_value[i], last);
     }
-    engine->HOST_PARAM_update_parameter_value_from_engine(nullptr, 89);
-    engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[89], 110);
+    engine->host_mirror.HOST_PARAM_update_parameter_value_from_engine(nullptr, 89);
+    engine->host_mirror.HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[89], 110);
 }
 
 TEST_F(HostParams, APushedValueReadsBackAsRememberedSoTheBlockSeesNoChange)
@@ -356,17 +356,17 @@ TEST_F(HostParams, APushedValueReadsBackAsRememberedSoTheBlockSeesNoChange)
     // What the block compares: a float's normalised read-back, a choice's step.
     for (int i = 0; i < 110; ++i)
     {
-        const int k = engine->host_to_knob[i];
-        if (k < 0 || engine->host_param_kind[i] < 8) continue;
+        const int k = engine->host_mirror.host_to_knob[i];
+        if (k < 0 || engine->host_mirror.host_param_kind[i] < 8) continue;
         SCOPED_TRACE(i);
         for (float v : {0.0f, 0.1234567f, 0.5008f, 0.7f, 0.999f, 1.0f})
         {
-            engine->knob_value[k] = v;
-            engine->HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[i], i);
+            engine->host_mirror.knob_value[k] = v;
+            engine->host_mirror.HOST_PARAM_update_parameter_value_from_engine((*processor->host_params)[i], i);
             // The stepped pitches too: a value between their steps comes back as pushed.
-            EXPECT_EQ(param(i)->getValue(), engine->host_param_last_value[i]);
+            EXPECT_EQ(param(i)->getValue(), engine->host_mirror.host_param_last_value[i]);
             EXPECT_NEAR(param(i)->getValue(), v, 1e-4f);
-            EXPECT_EQ(engine->knob_value[k], v);
+            EXPECT_EQ(engine->host_mirror.knob_value[k], v);
         }
     }
 }
@@ -377,13 +377,13 @@ TEST_F(HostParams, AfterALoadEveryMirroredValueIsPushed)
     for (int i = 0; i < 110; ++i)
     {
         const bool pushed = !kReserved.count(i) && i != 44 && i != 46 && i != 47;
-        EXPECT_EQ(engine->host_param_last_value[i] != -1.0f, pushed) << i;
+        EXPECT_EQ(engine->host_mirror.host_param_last_value[i] != -1.0f, pushed) << i;
     }
 
     listen();
-    engine->knob_value[75] = 0.8f;
-    engine->control_value[15] = 1.0f;
-    engine->HOST_PARAM_update_value_after_preset_load();
+    engine->host_mirror.knob_value[75] = 0.8f;
+    engine->host_mirror.control_value[15] = 1.0f;
+    engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
     std::set<int> pushed;
     for (const auto& change : recorder.changes)
         pushed.insert(change.first);
@@ -396,10 +396,10 @@ TEST_F(HostParams, AfterALoadEveryMirroredValueIsPushed)
     recorder.changes.clear();
     clear_posts();
     std::vector<VARN_HOST_PARAM*> short_vector(processor->host_params->begin(), processor->host_params->end() - 1);
-    engine->host_params = &short_vector;
-    engine->knob_value[75] = 0.1f;
-    engine->HOST_PARAM_update_value_after_preset_load();
-    engine->host_params = processor->host_params;
+    engine->host_mirror.host_params = &short_vector;
+    engine->host_mirror.knob_value[75] = 0.1f;
+    engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
+    engine->host_mirror.host_params = processor->host_params;
     EXPECT_TRUE(recorder.changes.empty());
     EXPECT_TRUE(posts().empty());
 }
@@ -408,29 +408,29 @@ TEST_F(HostParams, CleanUpDropsIdleDestinationsAndNeutralisesUnroutedSends)
 {
     for (int k = 0; k < 24; ++k)
     {
-        engine->knob_value[k] = 0.5f;
-        engine->Send_Destination(k) = 0;
+        engine->host_mirror.knob_value[k] = 0.5f;
+        engine->host_mirror.Send_Destination(k) = 0;
     }
-    engine->knob_value[0] = 0.5f; // idle with a destination: loses it
-    engine->Send_Destination(0) = 12;
-    engine->knob_value[1] = 0.5f; // idle but driven by a controller: keeps it
-    engine->Send_Destination(1) = 13;
-    engine->param_controller[engine->knob_to_host[1]] = 7;
-    engine->knob_value[2] = 0.3f; // no destination: back to 0.5
-    engine->knob_previous[2] = 0.3f;
-    engine->knob_value[16] = std::numeric_limits<float>::quiet_NaN();
-    engine->knob_value[17] = 0.3f; // routed and moving: untouched
-    engine->Send_Destination(17) = 40;
+    engine->host_mirror.knob_value[0] = 0.5f; // idle with a destination: loses it
+    engine->host_mirror.Send_Destination(0) = 12;
+    engine->host_mirror.knob_value[1] = 0.5f; // idle but driven by a controller: keeps it
+    engine->host_mirror.Send_Destination(1) = 13;
+    engine->notes.param_controller[engine->host_mirror.knob_to_host[1]] = 7;
+    engine->host_mirror.knob_value[2] = 0.3f; // no destination: back to 0.5
+    engine->host_mirror.knob_previous[2] = 0.3f;
+    engine->host_mirror.knob_value[16] = std::numeric_limits<float>::quiet_NaN();
+    engine->host_mirror.knob_value[17] = 0.3f; // routed and moving: untouched
+    engine->host_mirror.Send_Destination(17) = 40;
     clear_posts();
 
-    engine->RV_Function_Clean_Up_Sends();
-    EXPECT_EQ(engine->Send_Destination(0), 0);
-    EXPECT_EQ(engine->Send_Destination(1), 13);
-    EXPECT_EQ(engine->knob_value[2], 0.5f);
-    EXPECT_EQ(engine->knob_previous[2], 0.3f);
-    EXPECT_EQ(engine->knob_value[16], 0.5f);
-    EXPECT_EQ(engine->knob_value[17], 0.3f);
-    EXPECT_EQ(engine->Send_Destination(17), 40);
+    engine->host_mirror.RV_Function_Clean_Up_Sends();
+    EXPECT_EQ(engine->host_mirror.Send_Destination(0), 0);
+    EXPECT_EQ(engine->host_mirror.Send_Destination(1), 13);
+    EXPECT_EQ(engine->host_mirror.knob_value[2], 0.5f);
+    EXPECT_EQ(engine->host_mirror.knob_previous[2], 0.3f);
+    EXPECT_EQ(engine->host_mirror.knob_value[16], 0.5f);
+    EXPECT_EQ(engine->host_mirror.knob_value[17], 0.3f);
+    EXPECT_EQ(engine->host_mirror.Send_Destination(17), 40);
     EXPECT_TRUE(posts().empty());
 }
 } // namespace

@@ -31,24 +31,24 @@ protected:
         zendra_test::neutral_modulation_surface(g);
         for (int k = 0; k < 5; ++k)
         {
-            g.control_value[5 + k] = mode_control(0);
-            g.control_value[10 + k] = shape_control(3);
-            g.control_value[15 + k] = rate_control(32);
-            g.lfo_phase_shift[k] = 0.0f;
+            g.host_mirror.control_value[5 + k] = mode_control(0);
+            g.host_mirror.control_value[10 + k] = shape_control(3);
+            g.host_mirror.control_value[15 + k] = rate_control(32);
+            g.preset_store.lfo_phase_shift[k] = 0.0f;
         }
-        for (Internal_Parameter& r : g.destination_record)
+        for (Internal_Parameter& r : g.modulation.destination_record)
         {
             r.value = 0.0f;
             r.mod[0] = 0.0f;
         }
-        g.destination_record[89].value = 0.5f; // pitch bend centred
-        g.lfo_speeder_modulation = 0.0f;
-        g.options[kOptTrueLfo].on = false;
-        g.control_value[24] = 1.0f;
-        g.shown_voice = 0;
-        g.Reset_Chaos_Generators();
+        g.modulation.destination_record[89].value = 0.5f; // pitch bend centred
+        g.modulation.lfo_speeder_modulation = 0.0f;
+        g.settings.options[kOptTrueLfo].on = false;
+        g.host_mirror.control_value[24] = 1.0f;
+        g.voice_engine.shown_voice = 0;
+        g.modulation.Reset_Chaos_Generators();
 
-        Voice& v = g.voices[0];
+        Voice& v = g.voice_engine.voices[0];
         v.active = true;
         v.note = 69;
         v.glide_offset = 0.0;
@@ -70,17 +70,17 @@ protected:
     // LFO k of voice 0 with send 1 at `amount` (-0.5..0.5 around the neutral send) to `code`.
     static void route(int k, int code, float amount, int send = 0)
     {
-        engine->lfo_send_destination[k][send] = code;
-        engine->knob_value[3 * k + send] = 0.5f + amount;
-        engine->voices[0].lfo_send[3 * k + send].smoothed = 0.5f + amount;
+        engine->tables.lfo_send_destination[k][send] = code;
+        engine->host_mirror.knob_value[3 * k + send] = 0.5f + amount;
+        engine->voice_engine.voices[0].lfo_send[3 * k + send].smoothed = 0.5f + amount;
     }
 
     // One chunk of LFO k's sends on voice 0 into freshly reset records; the phase then advances.
     static void chunk(int k, long n = 128)
     {
         Gyrex_FX_ZS2& g = *engine;
-        Voice& v = g.voices[0];
-        for (auto& group : g.ramp_groups)
+        Voice& v = g.voice_engine.voices[0];
+        for (auto& group : g.modulation.ramp_groups)
             group.modulation_count = group.ramp_count = 0;
         for (Internal_Parameter* r : {&v.cutoff, &v.resonance, &v.osc1().pitch, &v.osc1().level})
         {
@@ -89,7 +89,7 @@ protected:
             r->mod[0] = r == &v.osc1().pitch ? 1.0f : 0.0f;
             r->display_sum = 0.0f;
         }
-        g.IP_LFO_Send_Step(0, k, n);
+        g.modulation.IP_LFO_Send_Step(0, k, n);
         float& phase = v.lfo(k).phase.value;
         phase += v.lfo(k).base_increment * static_cast<float>(n);
         phase -= std::floor(phase);
@@ -119,18 +119,18 @@ TEST_F(Lfos, BarSyncedPeriodsFollowTempoSignatureAndRate)
         SetUp();
         Gyrex_FX_ZS2& g = *engine;
         g.Set_Sample_Rate(c.rate_hz);
-        g.host_tempo = c.tempo;
-        g.time_signature_ratio = c.ratio;
-        g.control_value[15 + 1] = c.rate;
+        g.block_state.host_tempo = c.tempo;
+        g.block_state.time_signature_ratio = c.ratio;
+        g.host_mirror.control_value[15 + 1] = c.rate;
         route(1, 75, 0.25f);
         chunk(1);
-        const float increment = g.voices[0].lfo(1).base_increment;
+        const float increment = g.voice_engine.voices[0].lfo(1).base_increment;
         if (c.period < 0.0)
             EXPECT_EQ(increment, 0.01f);
         else
         {
             EXPECT_FLOAT_EQ(increment, static_cast<float>(1.0 / c.period));
-            EXPECT_DOUBLE_EQ(g.lfo_trace_period[1], std::max(5000.0, c.period));
+            EXPECT_DOUBLE_EQ(g.modulation.lfo_trace_period[1], std::max(5000.0, c.period));
         }
     }
 }
@@ -153,24 +153,24 @@ TEST_F(Lfos, NoteTiedRatesFollowTheNoteAndOnlyFiveAndTenTheSpeeder)
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << " speeder " << c.speeder);
         SetUp();
         Gyrex_FX_ZS2& g = *engine;
-        g.control_value[15] = rate_control(c.rate);
-        g.destination_record[1].value = c.speeder;
+        g.host_mirror.control_value[15] = rate_control(c.rate);
+        g.modulation.destination_record[1].value = c.speeder;
         route(0, 75, 0.25f);
         chunk(0);
         const double note_increment = 440.0 / 44100.0;
-        EXPECT_NEAR(g.voices[0].lfo(0).base_increment, note_increment / c.cycles_of_note, 1e-7);
+        EXPECT_NEAR(g.voice_engine.voices[0].lfo(0).base_increment, note_increment / c.cycles_of_note, 1e-7);
     }
 }
 
 TEST_F(Lfos, AdditiveSendsScaleTheShapeByTheAmount)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[15] = rate_control(20); // 5,512.5 samples
+    g.host_mirror.control_value[15] = rate_control(20); // 5,512.5 samples
     route(0, 75, 0.25f);
-    g.voices[0].lfo(0).phase.value = 0.25f;
+    g.voice_engine.voices[0].lfo(0).phase.value = 0.25f;
     chunk(0);
-    const float* mod = g.voices[0].cutoff.mod;
-    EXPECT_TRUE(g.voices[0].cutoff.modulated);
+    const float* mod = g.voice_engine.voices[0].cutoff.mod;
+    EXPECT_TRUE(g.voice_engine.voices[0].cutoff.modulated);
     const double dx = 1024.0 / 5512.5;
     for (int i : {0, 50, 127})
     {
@@ -180,38 +180,38 @@ TEST_F(Lfos, AdditiveSendsScaleTheShapeByTheAmount)
 
     // UNI modes lift the shape by 1: the square's low half contributes 0 and its high half 2a.
     SetUp();
-    g.control_value[5] = 1.0f; // the top of the mode knob counts as "VOICE UNI."
-    g.control_value[10] = shape_control(5);
+    g.host_mirror.control_value[5] = 1.0f; // the top of the mode knob counts as "VOICE UNI."
+    g.host_mirror.control_value[10] = shape_control(5);
     route(0, 75, 0.25f);
-    g.voices[0].lfo(0).phase.value = 0.1f;
+    g.voice_engine.voices[0].lfo(0).phase.value = 0.1f;
     chunk(0);
-    EXPECT_NEAR(g.voices[0].cutoff.mod[10], 0.0f, 1e-6f);
-    g.voices[0].lfo(0).phase.value = 0.6f;
+    EXPECT_NEAR(g.voice_engine.voices[0].cutoff.mod[10], 0.0f, 1e-6f);
+    g.voice_engine.voices[0].lfo(0).phase.value = 0.6f;
     chunk(0);
-    EXPECT_NEAR(g.voices[0].cutoff.mod[10], 0.5f, 1e-6f);
+    EXPECT_NEAR(g.voice_engine.voices[0].cutoff.mod[10], 0.5f, 1e-6f);
 
     // A neutral send still activates its destination but adds nothing.
     SetUp();
     route(0, 75, 0.0f);
     chunk(0);
-    EXPECT_TRUE(g.voices[0].cutoff.modulated);
-    EXPECT_EQ(g.voices[0].cutoff.mod[64], 0.0f);
+    EXPECT_TRUE(g.voice_engine.voices[0].cutoff.modulated);
+    EXPECT_EQ(g.voice_engine.voices[0].cutoff.mod[64], 0.0f);
 }
 
 TEST_F(Lfos, StepSequenceShapesPlayTheLfosSteps)
 {
     Gyrex_FX_ZS2& g = *engine;
     for (int i = 0; i < 16; ++i)
-        g.lfo_step[2][i] = (i % 5) * 0.25f - 0.5f;
-    g.Init_Frame_To_Basic_Shape(1.0f, &g.lfo_shape_bank[2][11], 12, 2); // "STEP SEQUENCER": plain steps
-    g.control_value[12] = shape_control(11);
-    g.control_value[17] = rate_control(43); // slow: each chunk stays inside one step
+        g.tables.lfo_step[2][i] = (i % 5) * 0.25f - 0.5f;
+    g.tables.Init_Frame_To_Basic_Shape(1.0f, &g.tables.lfo_shape_bank[2][11], 12, 2); // "STEP SEQUENCER": plain steps
+    g.host_mirror.control_value[12] = shape_control(11);
+    g.host_mirror.control_value[17] = rate_control(43); // slow: each chunk stays inside one step
     route(2, 75, 0.5f);
     for (int step : {0, 3, 7, 14})
     {
-        g.voices[0].lfo(2).phase.value = (step + 0.5f) / 16.0f;
+        g.voice_engine.voices[0].lfo(2).phase.value = (step + 0.5f) / 16.0f;
         chunk(2);
-        EXPECT_NEAR(g.voices[0].cutoff.mod[64], g.lfo_step[2][step] * 0.5f, 1e-5f) << step;
+        EXPECT_NEAR(g.voice_engine.voices[0].cutoff.mod[64], g.tables.lfo_step[2][step] * 0.5f, 1e-5f) << step;
     }
 }
 
@@ -219,42 +219,42 @@ TEST_F(Lfos, PitchSendsMultiplyBySemitoneRatios)
 {
     // A UNI square at its high half (shape value 2) with +0.5 sends 72 semitones: a ratio of 64.
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[5] = mode_control(2);
-    g.control_value[10] = shape_control(5);
+    g.host_mirror.control_value[5] = mode_control(2);
+    g.host_mirror.control_value[10] = shape_control(5);
     route(0, 23, 0.5f);
-    g.voices[0].lfo(0).phase.value = 0.7f;
+    g.voice_engine.voices[0].lfo(0).phase.value = 0.7f;
     chunk(0);
-    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[0], 64.0f, 0.01f);
-    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[127], 64.0f, 0.01f);
+    EXPECT_NEAR(g.voice_engine.voices[0].osc1().pitch.mod[0], 64.0f, 0.01f);
+    EXPECT_NEAR(g.voice_engine.voices[0].osc1().pitch.mod[127], 64.0f, 0.01f);
 
     // A bipolar sine at its crest with +1/12 sends six semitones up.
     SetUp();
     route(0, 23, 1.0f / 12.0f);
-    g.control_value[15] = rate_control(43); // slow: the chunk stays at the crest
-    g.voices[0].lfo(0).phase.value = 0.25f;
+    g.host_mirror.control_value[15] = rate_control(43); // slow: the chunk stays at the crest
+    g.voice_engine.voices[0].lfo(0).phase.value = 0.25f;
     chunk(0);
-    EXPECT_NEAR(g.voices[0].osc1().pitch.mod[64], std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(g.voice_engine.voices[0].osc1().pitch.mod[64], std::sqrt(2.0f), 1e-3f);
 }
 
 TEST_F(Lfos, TheNoteSequencerShapeModulatesNothing)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[10] = shape_control(17);
+    g.host_mirror.control_value[10] = shape_control(17);
     route(0, 75, 0.25f);
     chunk(0);
-    EXPECT_FALSE(g.voices[0].cutoff.modulated);
+    EXPECT_FALSE(g.voice_engine.voices[0].cutoff.modulated);
 }
 
 TEST_F(Lfos, ChaosStaysInRangeMovesSmoothlyAndVisitsBothSides)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.random_generator.seed(1234u);
+    g.voice_engine.random_generator.seed(1234u);
     const double period = 2000.0;
     float low = 1.0f, high = -1.0f, largest_step = 0.0f;
-    float previous = g.Get_Chaos(0, 2, period);
+    float previous = g.modulation.Get_Chaos(0, 2, period);
     for (int i = 0; i < 400000; ++i)
     {
-        const float y = g.Get_Chaos(0, 2, period);
+        const float y = g.modulation.Get_Chaos(0, 2, period);
         ASSERT_GE(y, -1.0f);
         ASSERT_LE(y, 1.0f);
         low = std::min(low, y);
@@ -271,14 +271,14 @@ TEST_F(Lfos, ChaosStaysInRangeMovesSmoothlyAndVisitsBothSides)
 TEST_F(Lfos, ChaosInVoiceModesReplaysTheFirstSendForTheOthers)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[5] = mode_control(1); // "VOICE BI."
-    g.control_value[10] = shape_control(4);
-    g.control_value[15] = rate_control(11);
+    g.host_mirror.control_value[5] = mode_control(1); // "VOICE BI."
+    g.host_mirror.control_value[10] = shape_control(4);
+    g.host_mirror.control_value[15] = rate_control(11);
     route(0, 75, 0.4f, 0);
     route(0, 76, 0.4f, 1);
     for (int c = 0; c < 20; ++c)
         chunk(0);
-    const Voice& v = g.voices[0];
+    const Voice& v = g.voice_engine.voices[0];
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(v.cutoff.mod[i], v.resonance.mod[i]) << i;
     EXPECT_NE(v.cutoff.mod[0], v.cutoff.mod[127]);
@@ -287,10 +287,10 @@ TEST_F(Lfos, ChaosInVoiceModesReplaysTheFirstSendForTheOthers)
 TEST_F(Lfos, NoiseStaysWithinTheAmount)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[10] = shape_control(6);
+    g.host_mirror.control_value[10] = shape_control(6);
     route(0, 75, 0.5f);
     chunk(0);
-    const float* mod = g.voices[0].cutoff.mod;
+    const float* mod = g.voice_engine.voices[0].cutoff.mod;
     const auto [lo, hi] = std::minmax_element(mod, mod + 128);
     EXPECT_GE(*lo, -0.5f);
     EXPECT_LT(*hi, 0.5f);
@@ -311,7 +311,7 @@ struct Vibrato : zendra_test::HarnessTest
     void SetUp() override
     {
         h.make_playable();
-        for (auto& row : e.lfo_send_destination)
+        for (auto& row : e.tables.lfo_send_destination)
             for (int32_t& d : row)
                 d = 0;
         set_control(24, 1.0f);
@@ -326,7 +326,7 @@ struct Vibrato : zendra_test::HarnessTest
         set_control(5, mode);
         set_control(10, shape_control(3));
         set_control(15, rate_control(rate));
-        e.lfo_send_destination[0][0] = 23;
+        e.tables.lfo_send_destination[0][0] = 23;
         set_knob(0, 0.5f + depth / 72.0f);
     }
     void start(int note = 69)
@@ -334,7 +334,7 @@ struct Vibrato : zendra_test::HarnessTest
         h.note_on(note, 100);
         h.run(128);
         for (int v = 0; v < kVoiceCount; ++v)
-            if (e.voices[v].active && e.voices[v].note == note) voice = v;
+            if (e.voice_engine.voices[v].active && e.voice_engine.voices[v].note == note) voice = v;
         ASSERT_GE(voice, 0);
     }
     // The voice's pitch offset in semitones, sample by sample, over `blocks` chunks of 128.
@@ -344,7 +344,7 @@ struct Vibrato : zendra_test::HarnessTest
         for (int b = 0; b < blocks; ++b)
         {
             h.run(128);
-            const float* mod = e.voices[voice].osc1().pitch.mod;
+            const float* mod = e.voice_engine.voices[voice].osc1().pitch.mod;
             for (int i = 0; i < 128; ++i)
                 track.push_back(12.0 * std::log2(static_cast<double>(mod[i])));
         }
@@ -384,14 +384,14 @@ TEST_F(Vibrato, ModulationAllocatesNothingOnceRunning)
 {
     // Every generator busy: LFOs on pitch, cutoff, an envelope time and a send; chaos and noise.
     route(20, 6.0f);
-    e.lfo_send_destination[1][0] = 75;
-    e.lfo_send_destination[2][0] = 46;
-    e.lfo_send_destination[3][0] = 52;
+    e.tables.lfo_send_destination[1][0] = 75;
+    e.tables.lfo_send_destination[2][0] = 46;
+    e.tables.lfo_send_destination[3][0] = 52;
     for (int k : {3, 6, 9})
         set_knob(k, 0.7f);
     set_control(11, shape_control(4));
     set_control(12, shape_control(6));
-    e.envelope_send_destination[1][0] = 76;
+    e.tables.envelope_send_destination[1][0] = 76;
     set_knob(18, 0.8f);
     start();
     h.run_blocks(128, 20);
@@ -416,7 +416,7 @@ TEST_F(Vibrato, TheRenderedToneSwingsAtTheLfosRateAndDepth)
     set_knob(37, 0.0f);
     set_knob(72, 0.0f); // dry
     route(20, 6.0f);
-    e.lfo_send_destination[0][0] = 36; // "OSC2 COARSE"
+    e.tables.lfo_send_destination[0][0] = 36; // "OSC2 COARSE"
     start(69);
     std::vector<float> out;
     for (int b = 0; b < 800; ++b)
@@ -465,13 +465,13 @@ TEST_F(Vibrato, ARetriggeredLfoStartsItsCycleAtTheNotesFirstSample)
 {
     route(20, 6.0f, mode_control(1)); // "VOICE BI.": the phase restarts with every note
     const long offset = 100000;       // far beyond one period of 5,512.5 samples
-    e.processMIDI_Notes(69, 144, 100, offset, -1);
+    e.voice_engine.processMIDI_Notes(69, 144, 100, offset, -1);
     int v = -1;
     for (int i = 0; i < kVoiceCount; ++i)
-        if (e.voices[i].active && e.voices[i].note == 69) v = i;
+        if (e.voice_engine.voices[i].active && e.voice_engine.voices[i].note == 69) v = i;
     ASSERT_GE(v, 0);
     const double expected = 1.0 - (offset / 5512.5 - std::floor(offset / 5512.5));
-    const float phase = e.voices[v].lfo(0).phase.value;
+    const float phase = e.voice_engine.voices[v].lfo(0).phase.value;
     EXPECT_GE(phase, 0.0f);
     EXPECT_LT(phase, 1.0f);
     EXPECT_NEAR(phase, expected, 1e-4);

@@ -84,9 +84,9 @@ public:
         engine = std::make_unique<Gyrex_FX_ZS2>(&params);
         engine->Set_Sample_Rate(rate);
         Gyrex_FX_ZS2& e = *engine;
-        for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                      Gyrex_FX_ZS2::kReverbSwitch})
-            e.control_value[c] = 0.0f;
+        for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                      Effects_Chain::kReverbSwitch})
+            e.host_mirror.control_value[c] = 0.0f;
         knob(60, 0.5f);  // tube level
         knob(61, 0.8f);  // delay level
         knob(62, 0.0f);  // delay type
@@ -101,14 +101,14 @@ public:
         knob(72, 1.0f);  // dry/wet
         knob(75, 0.5f);  // master level
         option(kOptUnison, 0);
-        e.options[kOptUnisonLevelCompensation].on = true;
+        e.settings.options[kOptUnisonLevelCompensation].on = true;
         option(kOptPreampLevel, 50);
         option(kOptLowHighCabinetMix, 0);
         option(kOptLowCabinetFrequency, 5000);
         option(kOptHighCabinetFrequency, 5000);
-        e.host_tempo = 120.0;
-        e.output_meter_left = e.output_meter_right = 0.0f;
-        e.tube_meter = 0.0f;
+        e.block_state.host_tempo = 120.0;
+        e.voice_engine.output_meter_left = e.voice_engine.output_meter_right = 0.0f;
+        e.chain.tube_meter = 0.0f;
         drop_posts();
     }
 
@@ -120,14 +120,14 @@ public:
     }
 
     void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
-    void section(int control, float v) { engine->control_value[control] = engine->control_previous[control] = v; }
-    void option(int slot, int v) { engine->options[slot].int_value = v; }
+    void section(int control, float v) { engine->host_mirror.control_value[control] = engine->host_mirror.control_previous[control] = v; }
+    void option(int slot, int v) { engine->settings.options[slot].int_value = v; }
 
     // All four sections on.
     void all_on()
     {
-        for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                      Gyrex_FX_ZS2::kReverbSwitch})
+        for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                      Effects_Chain::kReverbSwitch})
             section(c, 1.0f);
     }
 
@@ -141,8 +141,8 @@ public:
         for (long offset = 0; offset < total; offset += chunk)
         {
             const long n = std::min(chunk, total - offset);
-            engine->Master_Chain(channels, offset, n);
-            engine->Output_Peak_Meters(channels, offset, n);
+            engine->chain.Master_Chain(channels, offset, n);
+            engine->chain.Output_Peak_Meters(channels, offset, n);
         }
         return out;
     }
@@ -150,9 +150,9 @@ public:
     // The block's clear requests, in the block's order.
     void clear_all()
     {
-        engine->Clear_Reverb_Buffers();
-        engine->Clear_Delay_Lines();
-        engine->Clear_Multi_Effect_Lines();
+        engine->chain.Clear_Reverb_Buffers();
+        engine->chain.Clear_Delay_Lines();
+        engine->chain.Clear_Multi_Effect_Lines();
     }
 
     int count_posts(int code) const
@@ -173,8 +173,8 @@ public:
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int kSwitches[] = {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                             Gyrex_FX_ZS2::kReverbSwitch};
+constexpr int kSwitches[] = {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                             Effects_Chain::kReverbSwitch};
 
 TEST(MasterChain, SectionsOffPassTheSignalThroughAtAnyDryWet)
 {
@@ -219,15 +219,15 @@ TEST(MasterChain, ASectionSwitchedOffKeepsItsTailAndAClearRemovesIt)
     for (bool clear : {false, true})
     {
         Chain_Rig rig;
-        rig.section(Gyrex_FX_ZS2::kReverbSwitch, 1.0f);
+        rig.section(Effects_Chain::kReverbSwitch, 1.0f);
         Stereo first{std::vector<float>(in.left.begin(), in.left.begin() + chunk),
                      std::vector<float>(in.right.begin(), in.right.begin() + chunk)};
         rig.render(first);
-        rig.section(Gyrex_FX_ZS2::kReverbSwitch, 0.0f);
+        rig.section(Effects_Chain::kReverbSwitch, 0.0f);
         const Stereo off = rig.render(silence(chunk));
         EXPECT_EQ(peak(off.left), 0.0f);
-        if (clear) rig.engine->Clear_Reverb_Buffers();
-        rig.section(Gyrex_FX_ZS2::kReverbSwitch, 1.0f);
+        if (clear) rig.engine->chain.Clear_Reverb_Buffers();
+        rig.section(Effects_Chain::kReverbSwitch, 1.0f);
         const Stereo back = rig.render(silence(chunk));
         if (clear)
             EXPECT_LT(peak(back.left), 1e-6f);
@@ -288,7 +288,7 @@ TEST(MasterChain, UnisonCompensationDividesTheOutput)
     {
         Chain_Rig rig;
         rig.option(kOptUnison, c.unison);
-        rig.engine->options[kOptUnisonLevelCompensation].on = c.compensation;
+        rig.engine->settings.options[kOptUnisonLevelCompensation].on = c.compensation;
         const Stereo out = rig.render(in);
         EXPECT_NEAR(peak(out.left), peak(in.left) * c.gain, 1e-6f) << c.unison << " " << c.compensation;
     }
@@ -308,7 +308,7 @@ TEST(MasterChain, PreampScalesOnlyTheTubeInput)
         Chain_Rig rig;
         rig.knob(60, 0.0f); // the lowest drive keeps the tube out of hard clipping
         rig.option(kOptPreampLevel, preamp);
-        rig.section(Gyrex_FX_ZS2::kTubeSwitch, tube ? 1.0f : 0.0f);
+        rig.section(Effects_Chain::kTubeSwitch, tube ? 1.0f : 0.0f);
         return rig.render(signal);
     };
     const Stereo loud = run(in, 100, true);
@@ -328,10 +328,10 @@ TEST(MasterChain, TypeKnobsOutsideTheirRangeSelectTheNearestType)
         float value, same_as;
     };
     for (const Case c :
-         {Case{Gyrex_FX_ZS2::kMultiEffectSwitch, 66, -0.4f, 0.0f},
-          Case{Gyrex_FX_ZS2::kMultiEffectSwitch, 66, kNaN, 0.0f},
-          Case{Gyrex_FX_ZS2::kMultiEffectSwitch, 66, 1.7f, 1.0f}, Case{Gyrex_FX_ZS2::kDelaySwitch, 62, -0.3f, 0.0f},
-          Case{Gyrex_FX_ZS2::kDelaySwitch, 62, kNaN, 0.0f}, Case{Gyrex_FX_ZS2::kDelaySwitch, 62, 2.0f, 1.0f}})
+         {Case{Effects_Chain::kMultiEffectSwitch, 66, -0.4f, 0.0f},
+          Case{Effects_Chain::kMultiEffectSwitch, 66, kNaN, 0.0f},
+          Case{Effects_Chain::kMultiEffectSwitch, 66, 1.7f, 1.0f}, Case{Effects_Chain::kDelaySwitch, 62, -0.3f, 0.0f},
+          Case{Effects_Chain::kDelaySwitch, 62, kNaN, 0.0f}, Case{Effects_Chain::kDelaySwitch, 62, 2.0f, 1.0f}})
     {
         auto run = [&](float v)
         {
@@ -365,7 +365,7 @@ TEST(MasterChain, MultiEffectStereoOffsetWidensAMonoInput)
          {Case{16.2f / 23.5f, 0, true}, Case{17.2f / 23.5f, 0, false}, Case{1.0f, 0, true}, Case{1.0f, 40, false}})
     {
         Chain_Rig rig;
-        rig.section(Gyrex_FX_ZS2::kMultiEffectSwitch, 1.0f);
+        rig.section(Effects_Chain::kMultiEffectSwitch, 1.0f);
         rig.knob(66, c.knob);
         rig.option(kOptUserChorusSeparation, c.chorus_separation);
         const Stereo out = rig.render(in);
@@ -384,7 +384,7 @@ TEST(MasterChain, FlangerTypeGetsItsOffsetAndTheHostRateDepth)
     const double rate = 96000.0;
     const Stereo in = bursts(rate, 0.3, 0.4f, true);
     Chain_Rig rig(rate);
-    rig.section(Gyrex_FX_ZS2::kMultiEffectSwitch, 1.0f);
+    rig.section(Effects_Chain::kMultiEffectSwitch, 1.0f);
     rig.knob(66, 0.5f);
     const Stereo out = rig.render(in);
 
@@ -413,8 +413,8 @@ TEST(MasterChain, DelayEchoFollowsTempoAndRate)
     for (const Case c : {Case{44100.0, 120.0}, Case{96000.0, 90.0}})
     {
         Chain_Rig rig(c.rate);
-        rig.section(Gyrex_FX_ZS2::kDelaySwitch, 1.0f);
-        rig.engine->host_tempo = c.tempo;
+        rig.section(Effects_Chain::kDelaySwitch, 1.0f);
+        rig.engine->block_state.host_tempo = c.tempo;
         rig.knob(63, 0.125f); // half a beat
         rig.knob(64, 0.0f);
         rig.knob(61, 1.0f);
@@ -482,7 +482,7 @@ TEST(MasterChain, AfterLoadResetSilencesEveryEffect)
     rig.all_on();
     rig.knob(64, 0.9f);
     rig.render(bursts(44100.0, 1.0, 0.8f, true));
-    rig.engine->Reset_Effects_After_Load();
+    rig.engine->chain.Reset_Effects_After_Load();
     const Stereo tail = rig.render(silence(44100));
     EXPECT_LT(peak(tail.left, kChunkSize), 1e-6f);
     EXPECT_LT(peak(tail.right, kChunkSize), 1e-6f);
@@ -507,12 +507,12 @@ TEST(MasterChain, OutputMetersHoldPeaksAndFallWithTime)
          })
     {
         Chain_Rig rig(c.rate);
-        rig.engine->output_meter_left = rig.engine->output_meter_right = c.held;
+        rig.engine->voice_engine.output_meter_left = rig.engine->voice_engine.output_meter_right = c.held;
         Stereo in = silence(static_cast<size_t>(c.chunk));
         in.left[static_cast<size_t>(c.chunk / 2)] = -c.input_peak;
         in.right[3] = c.input_peak * 0.5f;
         rig.render(in, c.chunk);
-        EXPECT_NEAR(rig.engine->output_meter_left, c.expected, 1e-6f) << c.rate << " " << c.held << " " << c.input_peak;
+        EXPECT_NEAR(rig.engine->voice_engine.output_meter_left, c.expected, 1e-6f) << c.rate << " " << c.held << " " << c.input_peak;
     }
 
     // The meters follow the mixed output, so the master level shows in them.
@@ -522,47 +522,47 @@ TEST(MasterChain, OutputMetersHoldPeaksAndFallWithTime)
     in.left[10] = 0.8f;
     in.right[20] = -0.4f;
     rig.render(in);
-    EXPECT_FLOAT_EQ(rig.engine->output_meter_left, 0.4f);
-    EXPECT_FLOAT_EQ(rig.engine->output_meter_right, 0.2f);
+    EXPECT_FLOAT_EQ(rig.engine->voice_engine.output_meter_left, 0.4f);
+    EXPECT_FLOAT_EQ(rig.engine->voice_engine.output_meter_right, 0.2f);
 }
 
 TEST(MasterChain, TubeMeterFollowsTheTubeAndPostsOnRequest)
 {
     Chain_Rig rig;
-    rig.section(Gyrex_FX_ZS2::kTubeSwitch, 1.0f);
+    rig.section(Effects_Chain::kTubeSwitch, 1.0f);
     rig.knob(60, 1.0f);
     Stereo loud = silence(128);
     std::fill(loud.left.begin(), loud.left.end(), 0.3f);
     std::fill(loud.right.begin(), loud.right.end(), 0.3f);
     rig.render(loud);
-    const float held = rig.engine->tube_meter;
+    const float held = rig.engine->chain.tube_meter;
     EXPECT_GT(held, 0.3f);
     EXPECT_LE(held, 1.0f);
 
     // Silence: the held level falls by 2.34375e-5 per sample, then stops at 0.
     rig.render(silence(128));
-    EXPECT_NEAR(rig.engine->tube_meter, held - 2.34375e-5f * 128.0f, 1e-6f);
+    EXPECT_NEAR(rig.engine->chain.tube_meter, held - 2.34375e-5f * 128.0f, 1e-6f);
     rig.render(silence(44100 * 2));
-    EXPECT_LT(rig.engine->tube_meter, 1e-6f);
+    EXPECT_LT(rig.engine->chain.tube_meter, 1e-6f);
 
     // A tube level of 0 shows nothing, however loud the input.
     rig.knob(60, 0.0f);
     rig.render(loud);
-    EXPECT_EQ(rig.engine->tube_meter, 0.0f);
+    EXPECT_EQ(rig.engine->chain.tube_meter, 0.0f);
 
     rig.knob(60, 1.0f);
     rig.render(loud);
     rig.drop_posts();
-    rig.engine->zone_on[Gyrex_FX_ZS2::kTubeZone] = 1;
-    rig.engine->tube_meter_request = true;
-    rig.engine->frame_view_refresh_request = true;
+    rig.engine->tables.zone_on[Effects_Chain::kTubeZone] = 1;
+    rig.engine->chain.tube_meter_request = true;
+    rig.engine->chain.frame_view_refresh_request = true;
     rig.render(loud);
     ASSERT_EQ(rig.count_posts(cmd::TubeAnimation), 1);
     EXPECT_EQ(rig.count_posts(cmd::FrameBackground), 1);
-    EXPECT_FLOAT_EQ(rig.last_post(cmd::TubeAnimation)->f1, rig.engine->tube_meter);
+    EXPECT_FLOAT_EQ(rig.last_post(cmd::TubeAnimation)->f1, rig.engine->chain.tube_meter);
     EXPECT_EQ(rig.last_post(cmd::TubeAnimation)->i1, 1);
-    EXPECT_FALSE(rig.engine->tube_meter_request);
-    EXPECT_FALSE(rig.engine->frame_view_refresh_request);
+    EXPECT_FALSE(rig.engine->chain.tube_meter_request);
+    EXPECT_FALSE(rig.engine->chain.frame_view_refresh_request);
     rig.render(loud);
     EXPECT_EQ(rig.count_posts(cmd::TubeAnimation), 1);
     EXPECT_EQ(rig.count_posts(cmd::FrameBackground), 1);
@@ -577,16 +577,16 @@ TEST(MasterChain, AMovingMasterLevelRampsPerSample)
 {
     Chain_Rig rig;
     Gyrex_FX_ZS2& e = *rig.engine;
-    Internal_Parameter& master = e.destination_record[Gyrex_FX_ZS2::kChainCode[Gyrex_FX_ZS2::kChainMasterLevel]];
+    Internal_Parameter& master = e.modulation.destination_record[Effects_Chain::kChainCode[Effects_Chain::kChainMasterLevel]];
     // What the knob feed leaves for a knob turned from 0.5 to 1.0: the record heads for 1.0 at
     // its slew and is listed in the mix's ramp group.
-    e.knob_value[75] = 1.0f;
+    e.host_mirror.knob_value[75] = 1.0f;
     master.value = 1.0f;
     master.smoothed = 0.5f;
     master.slew = 0.00015f;
-    master.output = &e.knob_previous[75];
-    e.ramp_groups[10].ramp_list[0] = &master;
-    e.ramp_groups[10].ramp_count = 1;
+    master.output = &e.host_mirror.knob_previous[75];
+    e.modulation.ramp_groups[10].ramp_list[0] = &master;
+    e.modulation.ramp_groups[10].ramp_count = 1;
 
     Stereo in = silence(4096);
     std::fill(in.left.begin(), in.left.end(), 0.25f);
@@ -608,7 +608,7 @@ TEST(MasterChain, AMovingMasterLevelRampsPerSample)
     std::fill(chunk.left.begin(), chunk.left.end(), 0.25f);
     chunk.right = chunk.left;
     float* channels[2] = {chunk.left.data(), chunk.right.data()};
-    e.Master_Chain(channels, 0, kChunkSize);
+    e.chain.Master_Chain(channels, 0, kChunkSize);
     EXPECT_FLOAT_EQ(chunk.left[10], 0.25f * (1.0f - 0.25f) * 2.0f);
     EXPECT_FLOAT_EQ(chunk.left[100], 0.5f);
 }
@@ -622,13 +622,13 @@ public:
     {
         Gyrex_FX_ZS2& e = harness.engine();
         for (int c : kSwitches)
-            e.control_value[c] = e.control_previous[c] = 1.0f;
+            e.host_mirror.control_value[c] = e.host_mirror.control_previous[c] = 1.0f;
         const float knobs[][2] = {{60, 1.0f}, {61, 1.0f}, {62, 1.0f}, {63, 0.9f}, {64, 1.0f}, {65, 1.0f},
                                   {66, 1.0f}, {67, 1.0f}, {68, 1.0f}, {69, 1.0f}, {72, 0.7f}, {75, 1.0f}};
         for (const auto& k : knobs)
-            e.knob_value[static_cast<int>(k[0])] = k[1];
-        e.options[kOptUserChorusSeparation].int_value = 100;
-        e.options[kOptUserDelayPreDistortion].int_value = 100;
+            e.host_mirror.knob_value[static_cast<int>(k[0])] = k[1];
+        e.settings.options[kOptUserChorusSeparation].int_value = 100;
+        e.settings.options[kOptUserDelayPreDistortion].int_value = 100;
         // Let the effect and mix records settle on the knobs.
         harness.run_blocks(512, static_cast<int>(rate / 512.0));
     }
@@ -639,7 +639,7 @@ public:
         Stereo in = bursts(rate, seconds, 1.0f, true);
         float* channels[2] = {in.left.data(), in.right.data()};
         for (long offset = 0; offset < static_cast<long>(in.size()); offset += kChunkSize)
-            harness.engine().Master_Chain(channels, offset,
+            harness.engine().chain.Master_Chain(channels, offset,
                                           std::min<long>(kChunkSize, static_cast<long>(in.size()) - offset));
     }
 
@@ -683,11 +683,11 @@ TEST(MasterChainThroughTheProcessor, TailsRingOnStayFiniteAndClearRequestsSilenc
         Chain_Processor cleared(rate);
         cleared.excite(3.0);
         Gyrex_FX_ZS2& e = cleared.harness.engine();
-        e.clear_reverb_request = e.clear_delay_request = e.clear_multi_effect_request = true;
+        e.chain.clear_reverb_request = e.chain.clear_delay_request = e.chain.clear_multi_effect_request = true;
         // What remains is the tube's DC blocker letting go of its last offset, below -74 dB.
         EXPECT_LT(cleared.tail_peak(2.5, finite), 2e-4f) << rate;
         EXPECT_TRUE(finite) << rate;
-        EXPECT_FALSE(e.clear_reverb_request || e.clear_delay_request || e.clear_multi_effect_request);
+        EXPECT_FALSE(e.chain.clear_reverb_request || e.chain.clear_delay_request || e.chain.clear_multi_effect_request);
     }
 }
 
@@ -695,13 +695,13 @@ TEST(MasterChainThroughTheProcessor, MetersFallPerChunkAndTheTubeRequestPostsOnc
 {
     Chain_Processor p(44100.0);
     Gyrex_FX_ZS2& e = p.harness.engine();
-    e.output_meter_left = e.output_meter_right = 0.5f;
-    e.tube_meter_request = true;
+    e.voice_engine.output_meter_left = e.voice_engine.output_meter_right = 0.5f;
+    e.chain.tube_meter_request = true;
     p.harness.run(300); // chunks of 128, 128 and 44 samples, all silent
-    EXPECT_NEAR(e.output_meter_left, 0.5f - 8e-5f * 300.0f, 1e-6f);
-    EXPECT_NEAR(e.output_meter_right, 0.5f - 8e-5f * 300.0f, 1e-6f);
+    EXPECT_NEAR(e.voice_engine.output_meter_left, 0.5f - 8e-5f * 300.0f, 1e-6f);
+    EXPECT_NEAR(e.voice_engine.output_meter_right, 0.5f - 8e-5f * 300.0f, 1e-6f);
     EXPECT_EQ(p.harness.engine_posts(cmd::TubeAnimation).size(), 1u);
-    EXPECT_FALSE(e.tube_meter_request);
+    EXPECT_FALSE(e.chain.tube_meter_request);
 }
 
 TEST(MasterChainThroughTheProcessor, ASteadyChainAllocatesNothing)

@@ -24,33 +24,33 @@ protected:
         delete_all_command_posts(*g.poster.posts);
         g.poster.posts->clear();
         g.Set_Sample_Rate(44100.0);
-        g.host_tempo = 120.0;
-        g.previous_tempo = 120.0;
-        g.held_note = -1;
+        g.block_state.host_tempo = 120.0;
+        g.block_state.previous_tempo = 120.0;
+        g.modulation.held_note = -1;
         for (int k = 0; k < 5; ++k)
         {
-            g.control_value[10 + k] = 0.0f;
-            g.control_value[15 + k] = rate_control(32); // sixteenths
-            g.lfo_rate_record(k).mod[0] = 0.0f;
-            g.sequence_key[k] = 0;
-            g.seq_position[k] = 0;
-            g.seq_step[k] = 0;
-            g.seq_current_note[k] = -1;
-            g.seq_pending_on[k] = g.seq_pending_off[k] = -1;
+            g.host_mirror.control_value[10 + k] = 0.0f;
+            g.host_mirror.control_value[15 + k] = rate_control(32); // sixteenths
+            g.modulation.lfo_rate_record(k).mod[0] = 0.0f;
+            g.modulation.sequence_key[k] = 0;
+            g.modulation.seq_position[k] = 0;
+            g.modulation.seq_step[k] = 0;
+            g.modulation.seq_current_note[k] = -1;
+            g.modulation.seq_pending_on[k] = g.modulation.seq_pending_off[k] = -1;
             for (int s = 0; s < 129; ++s)
             {
-                g.seq_key_pattern[k][s] = 0;
-                g.seq_pattern_length[k][s] = 4;
+                g.preset_store.seq_key_pattern[k][s] = 0;
+                g.tables.seq_pattern_length[k][s] = 4;
                 for (int i = 0; i < 16; ++i)
                 {
-                    g.seq_note[k][s][i] = static_cast<int8_t>(i);
-                    g.seq_octave[k][s][i] = 0;
-                    g.seq_flag[k][s][i] = -1;
-                    g.seq_velocity[k][s][i] = 100;
+                    g.tables.seq_note[k][s][i] = static_cast<int8_t>(i);
+                    g.tables.seq_octave[k][s][i] = 0;
+                    g.tables.seq_flag[k][s][i] = -1;
+                    g.tables.seq_velocity[k][s][i] = 100;
                 }
             }
         }
-        g.shown_lfo = 0;
+        g.command_core.shown_lfo = 0;
     }
 };
 
@@ -76,9 +76,9 @@ TEST_F(NoteSequencer, StepLengthIsASixteenthTimesTheRateFactor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate);
-        g.control_value[16] = c.rate;
-        g.lfo_rate_record(1).mod[0] = c.rate_modulation;
-        EXPECT_EQ(g.Note_Sequencer_Step_Length(1), c.length);
+        g.host_mirror.control_value[16] = c.rate;
+        g.modulation.lfo_rate_record(1).mod[0] = c.rate_modulation;
+        EXPECT_EQ(g.modulation.Note_Sequencer_Step_Length(1), c.length);
     }
 }
 
@@ -98,17 +98,17 @@ TEST_F(NoteSequencer, AStepFiresWhenItsBoundaryFallsInTheChunk)
     {
         SCOPED_TRACE(testing::Message() << "clock " << c.clock << " chunk " << c.n);
         SetUp();
-        g.control_value[10] = kSequencerShape;
-        g.held_note = 60;
-        g.seq_position[0] = c.clock;
-        g.Note_Sequencer_Schedule(c.n);
+        g.host_mirror.control_value[10] = kSequencerShape;
+        g.modulation.held_note = 60;
+        g.modulation.seq_position[0] = c.clock;
+        g.modulation.Note_Sequencer_Schedule(c.n);
         if (c.offset < 0)
-            EXPECT_EQ(g.seq_pending_on[0], -1);
+            EXPECT_EQ(g.modulation.seq_pending_on[0], -1);
         else
         {
-            EXPECT_EQ(g.seq_pending_on[0], 60);
-            EXPECT_EQ(g.seq_on_offset[0], c.offset);
-            EXPECT_EQ(g.seq_off_offset[0], c.offset);
+            EXPECT_EQ(g.modulation.seq_pending_on[0], 60);
+            EXPECT_EQ(g.modulation.seq_on_offset[0], c.offset);
+            EXPECT_EQ(g.modulation.seq_off_offset[0], c.offset);
         }
     }
 }
@@ -116,19 +116,19 @@ TEST_F(NoteSequencer, AStepFiresWhenItsBoundaryFallsInTheChunk)
 TEST_F(NoteSequencer, StepsTransposeFromTheHeldKeyRestAndWrap)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[10 + 2] = kSequencerShape; // LFO C
-    g.shown_lfo = 2;
-    g.sequence_key[2] = 7;
-    g.seq_key_pattern[2][7] = 3;
-    g.seq_pattern_length[2][3] = 3;
-    g.seq_note[2][3][0] = 5;
-    g.seq_octave[2][3][0] = 2;
-    g.seq_velocity[2][3][0] = 90;
-    g.seq_flag[2][3][0] = 40;
-    g.seq_note[2][3][1] = static_cast<int8_t>(0x80); // a rest
-    g.seq_note[2][3][2] = 10;
-    g.seq_octave[2][3][2] = 1;
-    g.held_note = 60;
+    g.host_mirror.control_value[10 + 2] = kSequencerShape; // LFO C
+    g.command_core.shown_lfo = 2;
+    g.modulation.sequence_key[2] = 7;
+    g.preset_store.seq_key_pattern[2][7] = 3;
+    g.tables.seq_pattern_length[2][3] = 3;
+    g.tables.seq_note[2][3][0] = 5;
+    g.tables.seq_octave[2][3][0] = 2;
+    g.tables.seq_velocity[2][3][0] = 90;
+    g.tables.seq_flag[2][3][0] = 40;
+    g.tables.seq_note[2][3][1] = static_cast<int8_t>(0x80); // a rest
+    g.tables.seq_note[2][3][2] = 10;
+    g.tables.seq_octave[2][3][2] = 1;
+    g.modulation.held_note = 60;
 
     struct
     {
@@ -143,76 +143,76 @@ TEST_F(NoteSequencer, StepsTransposeFromTheHeldKeyRestAndWrap)
     };
     for (const auto& s : steps)
     {
-        g.held_note = s.held;
-        g.seq_position[2] = -1; // a boundary one sample into the chunk
-        g.seq_pending_on[2] = g.seq_pending_off[2] = -1;
-        const int played = g.seq_step[2];
-        g.Note_Sequencer_Schedule(128);
-        EXPECT_EQ(g.seq_pending_on[2], s.on);
-        EXPECT_EQ(g.seq_pending_off[2], s.off);
-        EXPECT_EQ(g.seq_step[2], s.step_after);
-        EXPECT_EQ(g.shown_step, played);
-        EXPECT_EQ(g.Get_Sequencer_Step(2), played); // what the LFO page shows
-        EXPECT_EQ(g.Get_Sequencer_Step(0), -1);
+        g.modulation.held_note = s.held;
+        g.modulation.seq_position[2] = -1; // a boundary one sample into the chunk
+        g.modulation.seq_pending_on[2] = g.modulation.seq_pending_off[2] = -1;
+        const int played = g.modulation.seq_step[2];
+        g.modulation.Note_Sequencer_Schedule(128);
+        EXPECT_EQ(g.modulation.seq_pending_on[2], s.on);
+        EXPECT_EQ(g.modulation.seq_pending_off[2], s.off);
+        EXPECT_EQ(g.modulation.seq_step[2], s.step_after);
+        EXPECT_EQ(g.modulation.shown_step, played);
+        EXPECT_EQ(g.modulation.Get_Sequencer_Step(2), played); // what the LFO page shows
+        EXPECT_EQ(g.modulation.Get_Sequencer_Step(0), -1);
     }
-    g.seq_pending_on[2] = g.seq_pending_off[2] = -1;
-    g.seq_step[2] = 0;
-    g.seq_position[2] = -1;
-    g.Note_Sequencer_Schedule(128);
-    EXPECT_EQ(g.seq_pending_velocity[2], 90);
-    EXPECT_EQ(g.seq_pending_glide[2], 40);
+    g.modulation.seq_pending_on[2] = g.modulation.seq_pending_off[2] = -1;
+    g.modulation.seq_step[2] = 0;
+    g.modulation.seq_position[2] = -1;
+    g.modulation.Note_Sequencer_Schedule(128);
+    EXPECT_EQ(g.modulation.seq_pending_velocity[2], 90);
+    EXPECT_EQ(g.modulation.seq_pending_glide[2], 40);
 
     // A sequence of length 0 plays its step 0 at every boundary.
-    g.seq_pattern_length[2][3] = 0;
-    g.seq_step[2] = 0;
+    g.tables.seq_pattern_length[2][3] = 0;
+    g.modulation.seq_step[2] = 0;
     for (int i = 0; i < 3; ++i)
     {
-        g.seq_position[2] = -1;
-        g.Note_Sequencer_Schedule(128);
-        EXPECT_EQ(g.seq_step[2], 0);
+        g.modulation.seq_position[2] = -1;
+        g.modulation.Note_Sequencer_Schedule(128);
+        EXPECT_EQ(g.modulation.seq_step[2], 0);
     }
 }
 
 TEST_F(NoteSequencer, NoKeyOrNoSequencerShapePlaysNothing)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.seq_position[0] = -1;
-    g.held_note = 60;
-    g.Note_Sequencer_Schedule(128); // shape is not the sequencer
-    EXPECT_EQ(g.seq_pending_on[0], -1);
-    g.control_value[10] = kSequencerShape;
-    g.held_note = -1;
-    g.Note_Sequencer_Schedule(128);
-    EXPECT_EQ(g.seq_pending_on[0], -1);
-    EXPECT_EQ(g.seq_step[0], 0);
+    g.modulation.seq_position[0] = -1;
+    g.modulation.held_note = 60;
+    g.modulation.Note_Sequencer_Schedule(128); // shape is not the sequencer
+    EXPECT_EQ(g.modulation.seq_pending_on[0], -1);
+    g.host_mirror.control_value[10] = kSequencerShape;
+    g.modulation.held_note = -1;
+    g.modulation.Note_Sequencer_Schedule(128);
+    EXPECT_EQ(g.modulation.seq_pending_on[0], -1);
+    EXPECT_EQ(g.modulation.seq_step[0], 0);
 }
 
 TEST_F(NoteSequencer, StepsShorterThanOneSampleAreSkipped)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.control_value[10] = kSequencerShape;
-    g.control_value[15] = rate_control(11); // 1/128 of a sixteenth
-    g.host_tempo = 1.0e6;
-    g.held_note = 60;
-    g.seq_position[0] = -1;
-    EXPECT_LT(g.Note_Sequencer_Step_Length(0), 1);
-    g.Note_Sequencer_Schedule(128);
-    EXPECT_EQ(g.seq_pending_on[0], -1);
+    g.host_mirror.control_value[10] = kSequencerShape;
+    g.host_mirror.control_value[15] = rate_control(11); // 1/128 of a sixteenth
+    g.block_state.host_tempo = 1.0e6;
+    g.modulation.held_note = 60;
+    g.modulation.seq_position[0] = -1;
+    EXPECT_LT(g.modulation.Note_Sequencer_Step_Length(0), 1);
+    g.modulation.Note_Sequencer_Schedule(128);
+    EXPECT_EQ(g.modulation.seq_pending_on[0], -1);
 }
 
 TEST_F(NoteSequencer, ClocksAdvanceByTheChunkAndRescaleOnATempoChange)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.seq_position[0] = 1000;
-    g.seq_position[4] = -333;
-    g.Note_Sequencer_Clock_Advance(128);
-    EXPECT_EQ(g.seq_position[0], 1128);
-    EXPECT_EQ(g.seq_position[4], -205);
-    g.previous_tempo = 120.0;
-    g.host_tempo = 90.0;
-    g.Note_Sequencer_Clock_Advance(44);
-    EXPECT_EQ(g.seq_position[0], 1504 + 44); // 1128 x 120 / 90
-    EXPECT_EQ(g.seq_position[4], -273 + 44); // truncated toward zero
+    g.modulation.seq_position[0] = 1000;
+    g.modulation.seq_position[4] = -333;
+    g.modulation.Note_Sequencer_Clock_Advance(128);
+    EXPECT_EQ(g.modulation.seq_position[0], 1128);
+    EXPECT_EQ(g.modulation.seq_position[4], -205);
+    g.block_state.previous_tempo = 120.0;
+    g.block_state.host_tempo = 90.0;
+    g.modulation.Note_Sequencer_Clock_Advance(44);
+    EXPECT_EQ(g.modulation.seq_position[0], 1504 + 44); // 1128 x 120 / 90
+    EXPECT_EQ(g.modulation.seq_position[4], -273 + 44); // truncated toward zero
 }
 } // namespace
 
@@ -230,18 +230,18 @@ struct SequencerSound : zendra_test::HarnessTest
             set_control(10 + k, 0.0f);
         set_control(10, kSequencerShape); // LFO A plays sixteenths
         set_control(15, rate_control(32));
-        e.shown_lfo = 0;
+        e.command_core.shown_lfo = 0;
         for (int s = 0; s < 129; ++s)
-            e.seq_key_pattern[0][s] = 5;
-        e.seq_pattern_length[0][5] = 4;
+            e.preset_store.seq_key_pattern[0][s] = 5;
+        e.tables.seq_pattern_length[0][5] = 4;
         const int8_t notes[4] = {0, static_cast<int8_t>(0x80), 7, 12};
         const uint8_t velocities[4] = {100, 100, 60, 127};
         for (int i = 0; i < 4; ++i)
         {
-            e.seq_note[0][5][i] = notes[i];
-            e.seq_octave[0][5][i] = 0;
-            e.seq_flag[0][5][i] = -1;
-            e.seq_velocity[0][5][i] = velocities[i];
+            e.tables.seq_note[0][5][i] = notes[i];
+            e.tables.seq_octave[0][5][i] = 0;
+            e.tables.seq_flag[0][5][i] = -1;
+            e.tables.seq_velocity[0][5][i] = velocities[i];
         }
     }
 };
@@ -263,7 +263,7 @@ TEST_F(SequencerSound, PlaysItsStepsAtTheHostsSixteenthsWithRestsAndVelocities)
         e.poster.posts->clear();
         h.run(128);
         for (const COMMAND_POST* post : h.engine_posts(cmd::NoteVelocity))
-            starts.push_back({128 * block + e.seq_on_offset[0], e.seq_current_note[0], post->f1});
+            starts.push_back({128 * block + e.modulation.seq_on_offset[0], e.modulation.seq_current_note[0], post->f1});
     }
     // 200 blocks are 25,600 samples: steps at 1 + k x 5,512 for k = 0..4, the second a rest.
     ASSERT_EQ(starts.size(), 4u);
@@ -282,7 +282,7 @@ TEST_F(SequencerSound, PlaysItsStepsAtTheHostsSixteenthsWithRestsAndVelocities)
     }
     // The rest let the first note sound on; the next step ended it.
     int sounding = 0;
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         sounding += (v.active && v.envelopes[0].gate) ? 1 : 0;
     EXPECT_EQ(sounding, 1);
 }
@@ -296,7 +296,7 @@ TEST_F(SequencerSound, StepsStretchWhenTheHostSlowsDown)
         delete_all_command_posts(*e.poster.posts);
         e.poster.posts->clear();
         h.run(128);
-        if (!h.engine_posts(cmd::NoteVelocity).empty()) starts.push_back(128 * block + e.seq_on_offset[0]);
+        if (!h.engine_posts(cmd::NoteVelocity).empty()) starts.push_back(128 * block + e.modulation.seq_on_offset[0]);
     }
     // Notes at 1 and 11,025 (the rest between) at 120 BPM; from the change on, a sixteenth is
     // 11,025 samples.

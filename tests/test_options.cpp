@@ -128,23 +128,23 @@ TEST(OptionTable, PresetOptionResetKeepsGlobalOptions)
 {
     zendra_test::fresh_home();
     Engine engine;
-    engine->options[kOptGlobalCoarse].int_value = 5;
-    engine->options[kOptMaximumPolyphony].int_value = 3;
-    engine->options[kOptUnisonLevelCompensation].on = false;
-    engine->Zendra_Init_Preset_Option(0);
-    EXPECT_EQ(engine->options[kOptGlobalCoarse].int_value, 5);
-    EXPECT_EQ(engine->options[kOptMaximumPolyphony].int_value, 8);
-    EXPECT_TRUE(engine->options[kOptUnisonLevelCompensation].on);
+    engine->settings.options[kOptGlobalCoarse].int_value = 5;
+    engine->settings.options[kOptMaximumPolyphony].int_value = 3;
+    engine->settings.options[kOptUnisonLevelCompensation].on = false;
+    engine->settings.Zendra_Init_Preset_Option(0);
+    EXPECT_EQ(engine->settings.options[kOptGlobalCoarse].int_value, 5);
+    EXPECT_EQ(engine->settings.options[kOptMaximumPolyphony].int_value, 8);
+    EXPECT_TRUE(engine->settings.options[kOptUnisonLevelCompensation].on);
 }
 
 TEST(OptionFile, MissingFileIsCreatedWithTheDefaults)
 {
     zendra_test::fresh_home();
     Engine engine;
-    const fs::path option_file = engine->option_file_path;
+    const fs::path option_file = engine->data_folder.option_file_path;
     ASSERT_TRUE(fs::exists(option_file));
     fs::remove(option_file);
-    engine->Get_Folder_Path();
+    engine->data_folder.Get_Folder_Path();
     const std::vector<unsigned char> bytes = read_bytes(option_file);
     ASSERT_EQ(bytes.size(), kOptionFileSize);
 
@@ -167,15 +167,15 @@ TEST(OptionFile, EveryStoredRecordSurvivesCloseAndReopen)
     std::vector<Option_type> expected(kOptionSlotCount);
     {
         Engine first;
-        change_every_stored_option(first->options);
-        first->options[kOptMaximumPolyphony].int_value = 3; // a preset option: never stored
-        std::copy(first->options, first->options + kOptionSlotCount, expected.begin());
+        change_every_stored_option(first->settings.options);
+        first->settings.options[kOptMaximumPolyphony].int_value = 3; // a preset option: never stored
+        std::copy(first->settings.options, first->settings.options + kOptionSlotCount, expected.begin());
     }
     Engine second;
-    expect_same_stored_values(second->options, expected.data());
-    EXPECT_EQ(second->options[kOptMaximumPolyphony].int_value, 16); // the loaded factory sound's
-    EXPECT_STREQ(second->options[kOptZrv].labels[0], "Warm 232 \xC3\xA9.zdr");
-    EXPECT_STREQ(second->options[kOptDefaultPreset].labels[0], "Warm 4 \xC3\xA9.zdr");
+    expect_same_stored_values(second->settings.options, expected.data());
+    EXPECT_EQ(second->settings.options[kOptMaximumPolyphony].int_value, 16); // the loaded factory sound's
+    EXPECT_STREQ(second->settings.options[kOptZrv].labels[0], "Warm 232 \xC3\xA9.zdr");
+    EXPECT_STREQ(second->settings.options[kOptDefaultPreset].labels[0], "Warm 4 \xC3\xA9.zdr");
 }
 
 TEST(OptionFile, OppositeByteOrderReadsTheSame)
@@ -192,9 +192,9 @@ TEST(OptionFile, OppositeByteOrderReadsTheSame)
         std::reverse(bytes, bytes + 4);
         std::reverse(bytes + 4, bytes + 8);
     }
-    write_bytes(engine->option_file_path, records.data(), kOptionFileSize);
-    engine->Get_Folder_Path();
-    expect_same_stored_values(engine->options, changed.data());
+    write_bytes(engine->data_folder.option_file_path, records.data(), kOptionFileSize);
+    engine->data_folder.Get_Folder_Path();
+    expect_same_stored_values(engine->settings.options, changed.data());
 }
 
 // One damaged or unusual file per row: what it holds and what the options must show after it.
@@ -319,11 +319,11 @@ TEST(OptionFile, ShortOrDamagedFilesLeaveDefaultsWithoutCrashing)
     for (const DamagedFileCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        engine->Init_Global_Options();
+        engine->settings.Init_Global_Options();
         const std::vector<unsigned char> image = c.make();
-        write_bytes(engine->option_file_path, image.data(), image.size());
-        engine->Get_Folder_Path();
-        c.check(engine->options);
+        write_bytes(engine->data_folder.option_file_path, image.data(), image.size());
+        engine->data_folder.Get_Folder_Path();
+        c.check(engine->settings.options);
     }
 }
 } // namespace

@@ -89,15 +89,15 @@ TEST_P(OscillatorPitch, FundamentalWithinHalfACentOfTheNote)
     SoundingEngine se(c.osc == 1, c.osc == 2, c.osc == 3);
     Gyrex_FX_ZS2& e = se.engine();
     e.Set_Sample_Rate(c.rate);
-    e.osc2_waveform_selector = c.osc == 2 ? c.wave : 1;
-    e.osc3_waveform_selector = c.osc == 3 ? c.wave : 1;
+    e.block_state.osc2_waveform_selector = c.osc == 2 ? c.wave : 1;
+    e.block_state.osc3_waveform_selector = c.osc == 3 ? c.wave : 1;
     const int coarseKnob[4] = {0, 26, 32, 35};
     const int fineControl[4] = {0, 25, 34, 38};
-    e.knob_value[coarseKnob[c.osc]] = e.knob_previous[coarseKnob[c.osc]] = coarse_knob(c.coarse_semitones);
-    e.control_value[fineControl[c.osc]] = c.fine;
-    e.knob_value[74] = e.knob_previous[74] = c.bend;
-    e.options[kOptPitchBendUp].int_value = 2;
-    e.options[kOptPitchBendDown].int_value = -2;
+    e.host_mirror.knob_value[coarseKnob[c.osc]] = e.host_mirror.knob_previous[coarseKnob[c.osc]] = coarse_knob(c.coarse_semitones);
+    e.host_mirror.control_value[fineControl[c.osc]] = c.fine;
+    e.host_mirror.knob_value[74] = e.host_mirror.knob_previous[74] = c.bend;
+    e.settings.options[kOptPitchBendUp].int_value = 2;
+    e.settings.options[kOptPitchBendDown].int_value = -2;
 
     se.Start_Note(0, c.note);
     // The same span in seconds at every rate (about 1.6 s), enough for the lowest notes.
@@ -176,15 +176,15 @@ Sync_Render render_sync(int model, bool syncOn, float amount, bool carrierHeard)
     SoundingEngine se(false, false, carrierHeard);
     Gyrex_FX_ZS2& e = se.engine();
     se.Set_Frames({sine_frame()});
-    e.osc2_waveform_selector = 1;
-    e.osc3_waveform_selector = 1;
-    e.control_value[36] = e.control_previous[36] = syncOn ? 1.0f : 0.0f;
-    e.knob_value[56] = e.knob_previous[56] = (static_cast<float>(model) + 0.5f) / 9.0f;
-    e.knob_value[57] = e.knob_previous[57] = amount;
+    e.block_state.osc2_waveform_selector = 1;
+    e.block_state.osc3_waveform_selector = 1;
+    e.host_mirror.control_value[36] = e.host_mirror.control_previous[36] = syncOn ? 1.0f : 0.0f;
+    e.host_mirror.knob_value[56] = e.host_mirror.knob_previous[56] = (static_cast<float>(model) + 0.5f) / 9.0f;
+    e.host_mirror.knob_value[57] = e.host_mirror.knob_previous[57] = amount;
     // In the chain OSC 1 modulates OSC 2 from an octave above, so that OSC 2 keeps no 0 Hz part
     // that would move OSC 3's mean pitch.
-    e.knob_value[26] = e.knob_previous[26] = coarse_knob(model == 2 ? 19.0f : 7.0f);
-    e.knob_value[32] = e.knob_previous[32] = coarse_knob(7.0f);
+    e.host_mirror.knob_value[26] = e.host_mirror.knob_previous[26] = coarse_knob(model == 2 ? 19.0f : 7.0f);
+    e.host_mirror.knob_value[32] = e.host_mirror.knob_previous[32] = coarse_knob(7.0f);
     se.Start_Note(0, 69);
     Sync_Render r;
     r.out = se.Render(0, 32768).left;
@@ -256,11 +256,11 @@ TEST(SyncSection, ZeroAmountOrPanelOffForcesNothing)
     {
         SoundingEngine se(false, false, false);
         Gyrex_FX_ZS2& e = se.engine();
-        e.control_value[36] = panel ? 1.0f : 0.0f;
-        e.control_value[40] = 1.0f; // filter on, not neutral: still not run
-        e.knob_value[58] = e.knob_previous[58] = 0.3f;
-        e.knob_value[56] = e.knob_previous[56] = 1.0f; // model 8
-        e.knob_value[57] = e.knob_previous[57] = panel ? 0.0f : 0.7f;
+        e.host_mirror.control_value[36] = panel ? 1.0f : 0.0f;
+        e.host_mirror.control_value[40] = 1.0f; // filter on, not neutral: still not run
+        e.host_mirror.knob_value[58] = e.host_mirror.knob_previous[58] = 0.3f;
+        e.host_mirror.knob_value[56] = e.host_mirror.knob_previous[56] = 1.0f; // model 8
+        e.host_mirror.knob_value[57] = e.host_mirror.knob_previous[57] = panel ? 0.0f : 0.7f;
         se.Start_Note(0, 60);
         const float lowBefore = se.voice(0).filter_left->low;
         const auto out = se.Render(0, 1024);
@@ -286,7 +286,7 @@ TEST(Osc1Frames, PositionInterpolatesBetweenTwoFrames)
     {
         SoundingEngine se(true, false, false);
         se.Set_Frames({sine_frame(), square_frame()});
-        se.engine().knob_value[28] = se.engine().knob_previous[28] = u;
+        se.engine().host_mirror.knob_value[28] = se.engine().host_mirror.knob_previous[28] = u;
         se.Start_Note(0, 45);
         const auto out = se.Render(0, 32768).left;
         const double ratio = Magnitude_At(out, 44100.0, 3.0 * f) / Magnitude_At(out, 44100.0, f);
@@ -295,9 +295,9 @@ TEST(Osc1Frames, PositionInterpolatesBetweenTwoFrames)
 
     // Without interpolation between frames the position picks frame 0 until frame 1 is reached.
     SoundingEngine se(true, false, false);
-    se.engine().options[kOptInterpolateFrames].on = false;
+    se.engine().settings.options[kOptInterpolateFrames].on = false;
     se.Set_Frames({sine_frame(), square_frame()});
-    se.engine().knob_value[28] = se.engine().knob_previous[28] = 0.75f;
+    se.engine().host_mirror.knob_value[28] = se.engine().host_mirror.knob_previous[28] = 0.75f;
     se.Start_Note(0, 45);
     const auto out = se.Render(0, 32768).left;
     EXPECT_LT(Magnitude_At(out, 44100.0, 3.0 * f), 1e-3);
@@ -312,7 +312,7 @@ TEST(Osc1Frames, SweepMovesSmoothlyFromSineToSquare)
     const auto out =
         se.Render(0, chunks * 128, 128,
                   [&](Gyrex_FX_ZS2& e, int, long, long chunk)
-                  { e.knob_value[28] = std::min(0.999f, static_cast<float>(chunk) / static_cast<float>(chunks)); });
+                  { e.host_mirror.knob_value[28] = std::min(0.999f, static_cast<float>(chunk) / static_cast<float>(chunks)); });
     ASSERT_TRUE(zendra_test::All_Finite(out.left));
     const double f = note_hz(45);
     double previous = -1.0;
@@ -326,17 +326,17 @@ TEST(Osc1Frames, SweepMovesSmoothlyFromSineToSquare)
         EXPECT_GT(ratio, previous - 0.005) << "window at " << start;
         previous = ratio;
     }
-    EXPECT_LE(peak(out.left), se.engine().knob_value[25] + 1e-5f);
+    EXPECT_LE(peak(out.left), se.engine().host_mirror.knob_value[25] + 1e-5f);
 }
 
 TEST(Osc1Frames, OneFrameIgnoresPositionAndPhaseWraps)
 {
     SoundingEngine se(true, false, false);
     se.Set_Frames({sine_frame()});
-    se.engine().knob_value[28] = se.engine().knob_previous[28] = 0.7f;
+    se.engine().host_mirror.knob_value[28] = se.engine().host_mirror.knob_previous[28] = 0.7f;
     se.Start_Note(0, 69);
     const auto out = se.Render(0, 32768).left;
-    const double level = se.engine().knob_value[25];
+    const double level = se.engine().host_mirror.knob_value[25];
     EXPECT_NEAR(Magnitude_At(out, 44100.0, 440.0), level, 0.01);
     EXPECT_GE(se.voice(0).osc1().phase.value, 0.0f);
     EXPECT_LT(se.voice(0).osc1().phase.value, 1.0f);
@@ -351,20 +351,20 @@ TEST(Osc1Frames, EveryEffectStaysFiniteAndBounded)
         SoundingEngine se(true, false, false);
         Gyrex_FX_ZS2& e = se.engine();
         se.Set_Frames({sine_frame(), square_frame()});
-        e.osc1_frame_effect_selector = type;
+        e.block_state.osc1_frame_effect_selector = type;
         se.Start_Note(0, 60);
         const long chunks = 300;
         const auto out = se.Render(0, chunks * 128, 128,
                                    [&](Gyrex_FX_ZS2& eng, int v, long n, long chunk)
                                    {
                                        const float amount = static_cast<float>(chunk % 100) / 99.0f;
-                                       eng.knob_value[29] = amount;
-                                       eng.knob_value[28] = static_cast<float>(chunk) / static_cast<float>(chunks);
+                                       eng.host_mirror.knob_value[29] = amount;
+                                       eng.host_mirror.knob_value[28] = static_cast<float>(chunk) / static_cast<float>(chunks);
                                        if (chunk >= 200)
-                                           se.Modulate(eng.voices[v].osc1().effect_parameter, 2, -0.5f, n);
+                                           se.Modulate(eng.voice_engine.voices[v].osc1().effect_parameter, 2, -0.5f, n);
                                    });
         ASSERT_TRUE(zendra_test::All_Finite(out.left)) << "type " << type;
-        EXPECT_LE(peak(out.left), e.knob_value[25] + 1e-5f) << "type " << type;
+        EXPECT_LE(peak(out.left), e.host_mirror.knob_value[25] + 1e-5f) << "type " << type;
         EXPECT_GT(peak(out.left), 0.1f) << "type " << type;
     }
 }
@@ -376,11 +376,11 @@ TEST(Osc1Frames, SampleEffectsShapeTheSample)
     SoundingEngine se(true, false, false);
     Gyrex_FX_ZS2& e = se.engine();
     se.Set_Frames({sine_frame()});
-    e.osc1_frame_effect_selector = 6;
-    e.knob_value[29] = e.knob_previous[29] = 0.0f;
+    e.block_state.osc1_frame_effect_selector = 6;
+    e.host_mirror.knob_value[29] = e.host_mirror.knob_previous[29] = 0.0f;
     se.Start_Note(0, 60);
     se.Render(0, 2048);
-    std::vector<float> levels(e.osc1_out, e.osc1_out + 128);
+    std::vector<float> levels(e.voice_engine.osc1_out, e.voice_engine.osc1_out + 128);
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
     EXPECT_LE(levels.size(), 3u);
@@ -396,13 +396,13 @@ TEST(FramePhaseEffects, ResultStaysInTheCycle)
     Gyrex_FX_ZS2& e = se.engine();
     for (int type = 1; type <= 5; ++type)
     {
-        e.osc1_frame_effect_selector = type;
+        e.block_state.osc1_frame_effect_selector = type;
         for (float amount : {0.0f, 0.001f, 0.01f, 0.1f, 0.2499f, 0.25f, 0.37f, 0.5f, 0.9f, 0.999f, 1.0f})
             for (int cycle = 0; cycle < 3; ++cycle)
                 for (int i = 0; i < 1000; ++i)
                 {
                     const float phase = static_cast<float>(i) / 1000.0f;
-                    const float r = e.RV_Process_Effect_Phase_no_verif(phase, amount, 16);
+                    const float r = e.voice_engine.RV_Process_Effect_Phase_no_verif(phase, amount, 16);
                     // Within the cycle up to rounding; the oscillator clamps the rest.
                     ASSERT_TRUE(r >= -1e-6f && r <= 1.0f + 1e-6f)
                         << "type " << type << " amount " << amount << " phase " << phase << " gives " << r;
@@ -418,42 +418,42 @@ TEST(FramePhaseEffects, BendsAndWindows)
     // Types outside 1..5 return the phase and leave the slot alone.
     for (int type : {0, 6, 7, 8})
     {
-        e.osc1_frame_effect_selector = type;
-        e.previous_phase[3] = 0.123f;
-        EXPECT_EQ(e.RV_Process_Effect_Phase_no_verif(0.7f, 0.3f, 3), 0.7f);
-        EXPECT_EQ(e.previous_phase[3], 0.123f);
+        e.block_state.osc1_frame_effect_selector = type;
+        e.voice_engine.previous_phase[3] = 0.123f;
+        EXPECT_EQ(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.7f, 0.3f, 3), 0.7f);
+        EXPECT_EQ(e.voice_engine.previous_phase[3], 0.123f);
     }
 
     // Bends: amount 0.001 is almost a^16; amount 1 stops at 0.999, never the identity.
-    e.osc1_frame_effect_selector = 1;
-    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f, 1e-6);
-    EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
-    e.osc1_frame_effect_selector = 2;
-    EXPECT_NE(e.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
+    e.block_state.osc1_frame_effect_selector = 1;
+    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f, 1e-6);
+    EXPECT_NE(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
+    e.block_state.osc1_frame_effect_selector = 2;
+    EXPECT_NE(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
 
     // Amount 1.0 of the mirror reads the fold table's entry 0: a window of 1/102.
-    e.osc1_frame_effect_selector = 3;
+    e.block_state.osc1_frame_effect_selector = 3;
     float highest = 0.0f;
     for (int cycle = 0; cycle < 2; ++cycle)
         for (int i = 0; i < 1000; ++i)
         {
-            const float r = e.RV_Process_Effect_Phase_no_verif(i / 1000.0f, 1.0f, 5);
+            const float r = e.voice_engine.RV_Process_Effect_Phase_no_verif(i / 1000.0f, 1.0f, 5);
             if (cycle == 1) highest = std::max(highest, r);
         }
     EXPECT_NEAR(highest, 1.0f / 102.0f, 1e-6);
 
     // A new width waits for the phase to cross the window's lower edge.
-    e.osc1_frame_effect_selector = 4;
+    e.block_state.osc1_frame_effect_selector = 4;
     const int s = 6;
-    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.5f, s), 0.3f);    // window [0, 0.5]
-    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.6f, 0.25f, s), 0.4f, 1e-6); // still mirrored at 0.5
-    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.05f, 0.25f, s), 0.05f); // crossed: [0, 0.25]
-    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.3f, 0.5f, s), 0.3f);    // window [0, 0.5]
+    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.6f, 0.25f, s), 0.4f, 1e-6); // still mirrored at 0.5
+    EXPECT_FLOAT_EQ(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.05f, 0.25f, s), 0.05f); // crossed: [0, 0.25]
+    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.2f, 1e-6);
     // The wrap repeats the window instead of mirroring it.
-    e.osc1_frame_effect_selector = 5;
-    EXPECT_NEAR(e.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.05f, 1e-6);
+    e.block_state.osc1_frame_effect_selector = 5;
+    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.3f, 0.25f, s), 0.05f, 1e-6);
     // A phase on the upper edge is returned as it is.
-    EXPECT_FLOAT_EQ(e.RV_Process_Effect_Phase_no_verif(0.25f, 0.25f, s), 0.25f);
+    EXPECT_FLOAT_EQ(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.25f, 0.25f, s), 0.25f);
 }
 
 // --- voice start, mixing, filter, amplitude ------------------------------------------------------
@@ -462,26 +462,26 @@ TEST(VoiceStart, OffsetBeyondTheChunkOnlyCountsDown)
 {
     SoundingEngine se;
     se.Start_Note(0, 60, 300);
-    se.engine().voice_left[5] = 1.0f;
-    se.engine().Process_OSCs(0, 128, true);
+    se.engine().voice_engine.voice_left[5] = 1.0f;
+    se.engine().voice_engine.Process_OSCs(0, 128, true);
     EXPECT_EQ(se.voice(0).start_offset, 172);
     EXPECT_EQ(se.voice(0).age, 300);
-    EXPECT_EQ(peak(std::vector<float>(se.engine().voice_left, se.engine().voice_left + 128)), 0.0f);
+    EXPECT_EQ(peak(std::vector<float>(se.engine().voice_engine.voice_left, se.engine().voice_engine.voice_left + 128)), 0.0f);
 }
 
 TEST(VoiceStart, CyclesBeginAtTheFirstSample)
 {
     SoundingEngine se(false, true, false);
     Gyrex_FX_ZS2& e = se.engine();
-    e.osc2_waveform_selector = 1; // sine
+    e.block_state.osc2_waveform_selector = 1; // sine
     se.Start_Note(0, 69, 37);
     const auto out = se.Render(0, 128);
     for (int t = 0; t < 37; ++t)
         ASSERT_EQ(out.left[size_t(t)], 0.0f) << t;
     // The sine starts at phase 0: near 0 and rising.
-    EXPECT_NEAR(e.osc2_out[37], 0.0f, 0.02f);
-    EXPECT_GT(e.osc2_out[38], e.osc2_out[37]);
-    EXPECT_GT(e.osc2_out[40], 0.1f);
+    EXPECT_NEAR(e.voice_engine.osc2_out[37], 0.0f, 0.02f);
+    EXPECT_GT(e.voice_engine.osc2_out[38], e.voice_engine.osc2_out[37]);
+    EXPECT_GT(e.voice_engine.osc2_out[40], 0.1f);
     EXPECT_EQ(se.voice(0).start_offset, -1);
 }
 
@@ -489,9 +489,9 @@ TEST(VoiceStart, DesyncStartsAtRandomPhases)
 {
     SoundingEngine se(true, true, false);
     Gyrex_FX_ZS2& e = se.engine();
-    e.options[kOptOsc2AnalogDesync].on = true;
-    e.options[kOptOsc1Desync].on = true;
-    e.osc2_waveform_selector = 1;
+    e.settings.options[kOptOsc2AnalogDesync].on = true;
+    e.settings.options[kOptOsc1Desync].on = true;
+    e.block_state.osc2_waveform_selector = 1;
     int osc2Away = 0;
     int osc1Away = 0;
     // Each note start reseeds the generator from the note and the time: vary the note.
@@ -499,8 +499,8 @@ TEST(VoiceStart, DesyncStartsAtRandomPhases)
     {
         se.Start_Note(0, 60 + trial, 37);
         se.Render(0, 128);
-        if (std::fabs(e.osc2_out[37]) > 0.1f) ++osc2Away;
-        if (std::fabs(e.osc1_out[37]) > 0.1f) ++osc1Away;
+        if (std::fabs(e.voice_engine.osc2_out[37]) > 0.1f) ++osc2Away;
+        if (std::fabs(e.voice_engine.osc1_out[37]) > 0.1f) ++osc1Away;
     }
     EXPECT_GE(osc2Away, 3);
     EXPECT_GE(osc1Away, 3);
@@ -525,13 +525,13 @@ TEST(Mixing, PanAndMixWeights)
     {
         SoundingEngine se(false, true, true);
         Gyrex_FX_ZS2& e = se.engine();
-        e.osc2_waveform_selector = e.osc3_waveform_selector = 1;
-        e.knob_value[33] = e.knob_previous[33] = r.pan2;
-        e.knob_value[37] = e.knob_previous[37] = r.mix;
-        e.knob_value[35] = e.knob_previous[35] = coarse_knob(7.0f);
+        e.block_state.osc2_waveform_selector = e.block_state.osc3_waveform_selector = 1;
+        e.host_mirror.knob_value[33] = e.host_mirror.knob_previous[33] = r.pan2;
+        e.host_mirror.knob_value[37] = e.host_mirror.knob_previous[37] = r.mix;
+        e.host_mirror.knob_value[35] = e.host_mirror.knob_previous[35] = coarse_knob(7.0f);
         se.Start_Note(0, 69);
         const auto out = se.Render(0, 32768);
-        const double level = e.knob_value[31];
+        const double level = e.host_mirror.knob_value[31];
         EXPECT_NEAR(Magnitude_At(out.left, 44100.0, 440.0), r.left2 * level, 0.02) << r.pan2 << " " << r.mix;
         EXPECT_NEAR(Magnitude_At(out.right, 44100.0, 440.0), r.right2 * level, 0.02) << r.pan2 << " " << r.mix;
         EXPECT_NEAR(Magnitude_At(out.left, 44100.0, note_hz(76)), r.left3 * level, 0.02) << r.pan2 << " " << r.mix;
@@ -542,13 +542,13 @@ TEST(Mixing, NoiseWaveformIsWhiteNoiseInRange)
 {
     SoundingEngine se(false, true, false);
     Gyrex_FX_ZS2& e = se.engine();
-    e.osc2_waveform_selector = 4;
+    e.block_state.osc2_waveform_selector = 4;
     se.Start_Note(0, 60);
     std::vector<float> noise;
     se.Render(0, 128 * 64, 128,
               [&](Gyrex_FX_ZS2&, int, long, long chunk)
               {
-                  if (chunk > 0) noise.insert(noise.end(), e.osc2_out, e.osc2_out + 128);
+                  if (chunk > 0) noise.insert(noise.end(), e.voice_engine.osc2_out, e.voice_engine.osc2_out + 128);
               });
     const auto [lo, hi] = std::minmax_element(noise.begin(), noise.end());
     EXPECT_GE(*lo, -1.0f);
@@ -568,14 +568,14 @@ TEST(Mixing, NoiseWaveformSoundsFlatAndReplaysItsSeed)
 {
     SoundingEngine se(false, true, false);
     Gyrex_FX_ZS2& e = se.engine();
-    e.osc2_waveform_selector = 4;
-    e.control_value[40] = e.control_previous[40] = 0.0f; // filter off
-    e.knob_value[33] = e.knob_previous[33] = 0.5f;       // OSC 2 centred
-    e.knob_value[37] = e.knob_previous[37] = 0.5f;       // OSC 2/3 mix: both full
+    e.block_state.osc2_waveform_selector = 4;
+    e.host_mirror.control_value[40] = e.host_mirror.control_previous[40] = 0.0f; // filter off
+    e.host_mirror.knob_value[33] = e.host_mirror.knob_previous[33] = 0.5f;       // OSC 2 centred
+    e.host_mirror.knob_value[37] = e.host_mirror.knob_previous[37] = 0.5f;       // OSC 2/3 mix: both full
     auto render = [&](uint32_t seed)
     {
         se.Start_Note(0, 60);
-        e.random_generator.seed(seed);
+        e.voice_engine.random_generator.seed(seed);
         return se.Render(0, 128 * 512).left;
     };
     const std::vector<float> heard = render(777u);
@@ -587,7 +587,7 @@ TEST(Mixing, NoiseWaveformSoundsFlatAndReplaysItsSeed)
     double power = 0.0;
     for (float s : x)
         power += double(s) * s;
-    const double level = e.knob_value[31];
+    const double level = e.host_mirror.knob_value[31];
     EXPECT_NEAR(std::sqrt(power / double(x.size())), level / std::sqrt(3.0), 0.02 * level);
 
     // Averaged periodogram of 512-sample segments, in 8 bands of 32 bins (bins 1..256).
@@ -626,11 +626,11 @@ TEST(VoiceFilter, NeutralLowPassIsBitIdenticalAndCutoffDarkens)
     {
         SoundingEngine se(false, true, false);
         Gyrex_FX_ZS2& e = se.engine();
-        e.osc2_waveform_selector = 0; // saw
-        e.control_value[40] = filterOn ? 1.0f : 0.0f;
-        e.control_value[50] = type;
-        e.knob_value[58] = e.knob_previous[58] = cutoff;
-        e.knob_value[59] = e.knob_previous[59] = resonance;
+        e.block_state.osc2_waveform_selector = 0; // saw
+        e.host_mirror.control_value[40] = filterOn ? 1.0f : 0.0f;
+        e.host_mirror.control_value[50] = type;
+        e.host_mirror.knob_value[58] = e.host_mirror.knob_previous[58] = cutoff;
+        e.host_mirror.knob_value[59] = e.host_mirror.knob_previous[59] = resonance;
         se.Start_Note(0, 45);
         return se.Render(0, 16384).left;
     };
@@ -655,7 +655,7 @@ TEST(Amplitude, EnvelopeTableScalesTheVoice)
                          [&](Gyrex_FX_ZS2& e, int v, long n, long)
                          {
                              if (!ramp) return;
-                             Internal_Parameter& amp = e.voices[v].amplitude;
+                             Internal_Parameter& amp = e.voice_engine.voices[v].amplitude;
                              amp.stride = 1;
                              for (long t = 0; t < n; ++t)
                                  amp.mod[t] = static_cast<float>(t) / 127.0f;
@@ -679,15 +679,15 @@ TEST(PitchKey, PairsOfPitchAndWaveformNeverCollideOrMatchTheNoteStart)
     for (long p : {-435412L, -1L, 0L, 1L, 2L, 655359L})
         for (int w = 0; w < 4; ++w)
         {
-            EXPECT_GT(Gyrex_FX_ZS2::Osc_Pitch_Key(p, w), 0);
+            EXPECT_GT(Voice_Engine::Osc_Pitch_Key(p, w), 0);
             if (w < 3)
             {
-                EXPECT_NE(Gyrex_FX_ZS2::Osc_Pitch_Key(p, w), Gyrex_FX_ZS2::Osc_Pitch_Key(p - 1, w + 1));
+                EXPECT_NE(Voice_Engine::Osc_Pitch_Key(p, w), Voice_Engine::Osc_Pitch_Key(p - 1, w + 1));
             }
         }
     // A voice restarted on another note takes the new note's pitch at once.
     SoundingEngine se(false, true, false);
-    se.engine().osc2_waveform_selector = 1;
+    se.engine().block_state.osc2_waveform_selector = 1;
     se.Start_Note(0, 57);
     se.Render(0, 4096);
     se.Start_Note(0, 69);
@@ -701,20 +701,20 @@ TEST(AnalogDefect, VoicesDifferInTimbreNotInPitch)
 {
     SoundingEngine se(false, true, false);
     Gyrex_FX_ZS2& e = se.engine();
-    e.osc2_waveform_selector = 3; // triangle
-    e.Refill_Resampler_Players(0, 1.5f);
+    e.block_state.osc2_waveform_selector = 3; // triangle
+    e.tables.Refill_Resampler_Players(0, 1.5f);
     std::vector<std::vector<double>> harmonics;
     for (int v : {0, 1, 2})
     {
         se.Start_Note(v, 57);
         const auto out = se.Render(v, 72000).left;
         EXPECT_LT(std::fabs(cents(Measure_Frequency(out, 44100.0, 220.0), 220.0)), 0.5) << "voice " << v;
-        EXPECT_LE(peak(out, 4096), 1.5f * e.knob_value[31]) << "voice " << v;
+        EXPECT_LE(peak(out, 4096), 1.5f * e.host_mirror.knob_value[31]) << "voice " << v;
         std::vector<double> h;
         for (int k = 1; k <= 8; ++k)
             h.push_back(Magnitude_At(out, 44100.0, 220.0 * k));
         harmonics.push_back(h);
-        e.voices[v].active = false;
+        e.voice_engine.voices[v].active = false;
     }
     auto distance = [&](int a, int b)
     {
@@ -727,7 +727,7 @@ TEST(AnalogDefect, VoicesDifferInTimbreNotInPitch)
     EXPECT_GT(distance(1, 2), 0.01);
 
     // Without the defect every voice plays the same cycle.
-    e.Refill_Resampler_Players(0, 0.0f);
+    e.tables.Refill_Resampler_Players(0, 0.0f);
     std::vector<float> first;
     for (int v : {0, 1})
     {
@@ -737,7 +737,7 @@ TEST(AnalogDefect, VoicesDifferInTimbreNotInPitch)
             first = out;
         else
             EXPECT_EQ(out, first);
-        e.voices[v].active = false;
+        e.voice_engine.voices[v].active = false;
     }
 }
 
@@ -751,21 +751,21 @@ TEST(ThroughTheProcessor, MidiNotePlaysItsPitch)
     zendra_test::ProcessorHarness h;
     h.make_playable();
     Gyrex_FX_ZS2& e = h.engine();
-    e.options[kOptGlobalCoarse].int_value = 0; // the global tuning at its defaults
-    e.options[kOptGlobalFineTune].int_value = 0;
-    e.control_value[33] = 1.0f; // OSC 2 on
-    e.control_value[35] = 0.3f; // OSC 2 WaveForm: sine
+    e.settings.options[kOptGlobalCoarse].int_value = 0; // the global tuning at its defaults
+    e.settings.options[kOptGlobalFineTune].int_value = 0;
+    e.host_mirror.control_value[33] = 1.0f; // OSC 2 on
+    e.host_mirror.control_value[35] = 0.3f; // OSC 2 WaveForm: sine
     h.note_on(69, 100);
     std::vector<float> osc1, osc2, left;
     for (int block = 0; block < 600; ++block)
     {
         h.run(128);
-        osc1.insert(osc1.end(), e.osc1_out, e.osc1_out + 128);
-        osc2.insert(osc2.end(), e.osc2_out, e.osc2_out + 128);
+        osc1.insert(osc1.end(), e.voice_engine.osc1_out, e.voice_engine.osc1_out + 128);
+        osc2.insert(osc2.end(), e.voice_engine.osc2_out, e.voice_engine.osc2_out + 128);
         const float* out = h.buffer().getReadPointer(0);
         left.insert(left.end(), out, out + 128);
     }
-    EXPECT_EQ(e.osc2_waveform_selector, 1);
+    EXPECT_EQ(e.block_state.osc2_waveform_selector, 1);
     EXPECT_LT(std::fabs(cents(Measure_Frequency(osc1, 44100.0, 440.0), 440.0)), 0.5);
     EXPECT_LT(std::fabs(cents(Measure_Frequency(osc2, 44100.0, 440.0), 440.0)), 0.5);
     EXPECT_GT(Magnitude_At(osc2, 44100.0, 440.0), 0.9);
@@ -786,22 +786,22 @@ TEST(Finiteness, EveryKnobAndControlAtNoteExtremes)
         Gyrex_FX_ZS2& e = se.engine();
         se.Set_Frames({sine_frame(), square_frame(), sine_frame()});
         for (int c : {36, 40})
-            e.control_value[c] = 1.0f; // sync and filter on
-        e.knob_value[57] = 0.5f;
-        e.options[kOptFilterSnapsHarmonics].on = true;
+            e.host_mirror.control_value[c] = 1.0f; // sync and filter on
+        e.host_mirror.knob_value[57] = 0.5f;
+        e.settings.options[kOptFilterSnapsHarmonics].on = true;
         se.Start_Note(0, note);
         auto selectors = [](Gyrex_FX_ZS2& eng)
         {
-            eng.osc1_frame_effect_selector = std::clamp(static_cast<int>(eng.control_value[28] / 0.1111111f), 0, 8);
-            eng.osc2_waveform_selector = std::clamp(static_cast<int>(eng.control_value[35] * 5.0f), 0, 4);
-            eng.osc3_waveform_selector = std::clamp(static_cast<int>(eng.control_value[39] * 5.0f), 0, 4);
+            eng.block_state.osc1_frame_effect_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[28] / 0.1111111f), 0, 8);
+            eng.block_state.osc2_waveform_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[35] * 5.0f), 0, 4);
+            eng.block_state.osc3_waveform_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[39] * 5.0f), 0, 4);
         };
         for (int kind = 0; kind < 2; ++kind)
         {
             const int count = kind == 0 ? kKnobCount : kControlCount;
             for (int i = 0; i < count; ++i)
             {
-                float& slot = kind == 0 ? e.knob_value[i] : e.control_value[i];
+                float& slot = kind == 0 ? e.host_mirror.knob_value[i] : e.host_mirror.control_value[i];
                 const float saved = slot;
                 for (float value : {0.0f, 0.37f, 1.0f, 0.5f})
                 {
@@ -825,8 +825,8 @@ TEST(Finiteness, EveryHostParameterThroughTheProcessor)
     h.make_playable();
     Gyrex_FX_ZS2& e = h.engine();
     for (int c : {24, 33, 36, 37, 40})
-        e.control_value[c] = 1.0f;
-    e.knob_value[57] = 0.5f;
+        e.host_mirror.control_value[c] = 1.0f;
+    e.host_mirror.knob_value[57] = 0.5f;
     h.note_on(0, 127);
     h.note_on(127, 127);
     h.run(256);
@@ -836,7 +836,7 @@ TEST(Finiteness, EveryHostParameterThroughTheProcessor)
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             for (int i = 0; i < n; ++i)
                 if (!std::isfinite(out.getSample(ch, i))) return false;
-        for (const float* b : {e.osc1_out, e.osc2_out, e.osc3_out})
+        for (const float* b : {e.voice_engine.osc1_out, e.voice_engine.osc2_out, e.voice_engine.osc3_out})
             for (int i = 0; i < 128; ++i)
                 if (!std::isfinite(b[i])) return false;
         return true;
@@ -846,7 +846,7 @@ TEST(Finiteness, EveryHostParameterThroughTheProcessor)
         if (p == 108 || p == 109) continue; // MONO and LEGATO re-route the notes, not the sound
         for (float value : {0.0f, 0.37f, 1.0f, 0.5f})
         {
-            e.my_setParameter_from_HOST(p, value);
+            e.host_mirror.my_setParameter_from_HOST(p, value);
             h.run(300);
             ASSERT_TRUE(finite(300)) << "host parameter " << p << " = " << value;
         }

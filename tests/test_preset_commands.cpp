@@ -38,7 +38,7 @@ protected:
     }
     juce::File preset(const char* category, const char* name) const
     {
-        return juce::File(juce::String(engine().presets_folder_path)).getChildFile(category).getChildFile(name);
+        return juce::File(juce::String(engine().data_folder.presets_folder_path)).getChildFile(category).getChildFile(name);
     }
     Gyrex_FX_ZS2& engine() const { return harness.engine(); }
     std::vector<int> codes_since(size_t start) const
@@ -58,20 +58,20 @@ TEST_F(PresetCommands, TheLastLoadOfABurstWinsAfterOneFade)
     const juce::File lead = preset("Leads", "Bright Saw Lead.zdr");
     ASSERT_TRUE(keys.existsAsFile() && lead.existsAsFile());
     send({command(cmd::LoadPreset, 0, keys.getFullPathName()), command(cmd::LoadPreset, 5, lead.getFullPathName())});
-    EXPECT_TRUE(engine().pending_load);
-    EXPECT_EQ(engine().preset_index, 5);
+    EXPECT_TRUE(engine().preset_store.pending_load);
+    EXPECT_EQ(engine().preset_store.preset_index, 5);
     // The fade lasts 5 ms (221 samples at 44,100 Hz); the file thread reads the file after it.
     harness.run_blocks(128, 2);
     zendra_test::wait_for_file_thread(engine());
     harness.run_blocks(128, 2);
-    EXPECT_FALSE(engine().pending_load);
-    EXPECT_STREQ(engine().current_preset_name, "Bright Saw Lead");
+    EXPECT_FALSE(engine().preset_store.pending_load);
+    EXPECT_STREQ(engine().preset_store.current_preset_name, "Bright Saw Lead");
 }
 
 TEST_F(PresetCommands, ALoadWithoutAPathIsDiscarded)
 {
     send({command(cmd::LoadPreset, 3)});
-    EXPECT_FALSE(engine().pending_load);
+    EXPECT_FALSE(engine().preset_store.pending_load);
 }
 
 TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
@@ -80,13 +80,13 @@ TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
     // Executed without a block; the file thread's answer is applied at the next chunk, whose
     // posts stay in the engine's poster until the next block's pump.
     std::vector<COMMAND_POST*> batch{command(cmd::RescanPresets)};
-    engine().COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+    engine().command_core.COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
     delete_all_command_posts(batch);
     EXPECT_TRUE(codes_since(0).empty());
     zendra_test::wait_for_file_thread(engine());
     float left[128] = {}, right[128] = {};
     float* out[2] = {left, right};
-    engine().process_Less_Than_32(out, 0, 128);
+    engine().voice_engine.process_Less_Than_32(out, 0, 128);
     std::vector<int> paths_and_lists;
     for (int code : codes_since(0))
         if (code >= cmd::EffectPresetsFolder && code <= cmd::PresetListing) paths_and_lists.push_back(code);
@@ -97,22 +97,22 @@ TEST_F(PresetCommands, RescanPostsThePathsAndTheListsInOrder)
 
 TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePreset)
 {
-    engine().knob_value[75] = 0.3125f;
+    engine().host_mirror.knob_value[75] = 0.3125f;
     const juce::File saved = preset("Keys", "Saved By Test.zdr");
     send({command(cmd::SavePreset, 0, saved.getFullPathName())});
     zendra_test::wait_for_file_thread(engine());
     ASSERT_TRUE(saved.existsAsFile());
-    engine().knob_value[75] = 0.9f;
-    ASSERT_TRUE(engine().RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
-    EXPECT_EQ(engine().knob_value[75], 0.3125f);
+    engine().host_mirror.knob_value[75] = 0.9f;
+    ASSERT_TRUE(engine().preset_store.RV_Load_Preset_EXEC(saved.getFullPathName().toRawUTF8(), false));
+    EXPECT_EQ(engine().host_mirror.knob_value[75], 0.3125f);
 
-    const int folders = engine().preset_folder_count;
+    const int folders = engine().preset_store.preset_folder_count;
     ASSERT_GT(folders, 1);
     harness.run(128); // the save's list refresh
     send({command(cmd::ChoosePresetFolder, 1)});
-    EXPECT_EQ(engine().preset_folder_index, 1);
-    EXPECT_EQ(engine().preset_index, -1);
+    EXPECT_EQ(engine().preset_store.preset_folder_index, 1);
+    EXPECT_EQ(engine().preset_store.preset_index, -1);
     send({command(cmd::ChoosePresetFolder, folders)}); // unknown to the engine: the selection stays
-    EXPECT_EQ(engine().preset_folder_index, 1);
+    EXPECT_EQ(engine().preset_store.preset_folder_index, 1);
 }
 } // namespace

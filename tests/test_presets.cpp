@@ -164,7 +164,7 @@ std::vector<uint8_t> fixture_file(const Preset_Image& s, int version, Fixture_Op
 // A sound that differs from the defaults everywhere a file can differ.
 void rich_image(Gyrex_FX_ZS2& e, Preset_Image& s, int frames)
 {
-    e.Fill_Preset_Image(s, true);
+    e.preset_store.Fill_Preset_Image(s, true);
     for (int k = 0; k < 76; ++k)
         s.knob[k] = 0.01f + 0.013f * static_cast<float>(k);
     for (int c = 0; c < 56; ++c)
@@ -222,7 +222,7 @@ void rich_image(Gyrex_FX_ZS2& e, Preset_Image& s, int frames)
     for (Preset_Option_Record& r : s.options)
     {
         if (r.id == 0) continue;
-        const Option_type& o = e.options[r.id];
+        const Option_type& o = e.settings.options[r.id];
         if (o.kind == kOptionOnOff)
             r.value = o.on ? -1.0f : 1.0f;
         else if (o.kind == kOptionInteger || o.kind == kOptionInteger2 || o.kind == kOptionChoice)
@@ -274,7 +274,7 @@ void expect_same_sound(const Preset_Image& a, const Preset_Image& b)
 Preset_Image snapshot(Gyrex_FX_ZS2& e)
 {
     auto image = std::make_unique<Preset_Image>();
-    e.Fill_Preset_Image(*image, true);
+    e.preset_store.Fill_Preset_Image(*image, true);
     return *image;
 }
 
@@ -295,23 +295,23 @@ TEST_F(Presets, EverythingSavedLoadsBackIdenticalInEitherByteOrder)
     set_last_loaded(*rich, "rich"); // the loader names the sound after its file
     const fs::path rich_path = work_folder() / "rich.zdr";
     write_bytes(rich_path, fixture_file(*rich, 16));
-    ASSERT_TRUE(a->RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
+    ASSERT_TRUE(a->preset_store.RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
     expect_same_sound(*rich, snapshot(*a));
-    EXPECT_STREQ(a->current_preset_name, "rich");
+    EXPECT_STREQ(a->preset_store.current_preset_name, "rich");
 
     // The engine's own file has the layout's exact size and loads back into a second engine.
-    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(rich_path.string().c_str(), false));
+    ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(rich_path.string().c_str(), false));
     const std::vector<uint8_t> saved = read_bytes(rich_path);
     EXPECT_EQ(saved.size(), 187281u + 3u * 4096u);
     EXPECT_EQ(saved, fixture_file(*rich, 16));
-    ASSERT_TRUE(b->RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
+    ASSERT_TRUE(b->preset_store.RV_Load_Preset_EXEC(rich_path.string().c_str(), false));
     expect_same_sound(*rich, snapshot(*b));
 
     // Written on a machine of the other byte order: every 4-byte value reversed, bytes as they are.
     const fs::path swapped = work_folder() / "rich swapped.zdr";
     write_bytes(swapped, fixture_file(*rich, 16, {true}));
     Engine c;
-    ASSERT_TRUE(c->RV_Load_Preset_EXEC(swapped.string().c_str(), false));
+    ASSERT_TRUE(c->preset_store.RV_Load_Preset_EXEC(swapped.string().c_str(), false));
     set_last_loaded(*rich, "rich swapped");
     expect_same_sound(*rich, snapshot(*c));
 
@@ -327,16 +327,16 @@ TEST_F(Presets, SizesWithAndWithoutBrowserIndices)
 {
     const fs::path plain = work_folder() / "plain.zdr";
     const fs::path indexed = work_folder() / "indexed.zdr";
-    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(plain.string().c_str(), false));
-    a->preset_index = 5;
-    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(indexed.string().c_str(), true));
+    ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(plain.string().c_str(), false));
+    a->preset_store.preset_index = 5;
+    ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(indexed.string().c_str(), true));
     EXPECT_EQ(fs::file_size(plain), 191377u);
     ASSERT_EQ(fs::file_size(indexed), 191385u);
     const std::vector<uint8_t> bytes = read_bytes(indexed);
     int32_t folder = 0, preset = 0;
     std::memcpy(&folder, bytes.data() + 191377, 4);
     std::memcpy(&preset, bytes.data() + 191381, 4);
-    EXPECT_EQ(folder, a->preset_folder_index);
+    EXPECT_EQ(folder, a->preset_store.preset_folder_index);
     EXPECT_EQ(preset, 5);
     a.discard_posts();
 }
@@ -344,8 +344,8 @@ TEST_F(Presets, SizesWithAndWithoutBrowserIndices)
 TEST_F(Presets, OffOptionsAreMinusOneAndGlobalOptionsAreNeverStored)
 {
     const fs::path path = work_folder() / "options.zdr";
-    a->options[kOptFilterSnapsHarmonics].on = false;
-    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(path.string().c_str(), false));
+    a->settings.options[kOptFilterSnapsHarmonics].on = false;
+    ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(path.string().c_str(), false));
     const std::vector<uint8_t> bytes = read_bytes(path);
     auto record = [&](int k)
     {
@@ -363,20 +363,20 @@ TEST_F(Presets, OffOptionsAreMinusOneAndGlobalOptionsAreNeverStored)
 TEST_F(Presets, SavingNeverLeavesAHalfFileAndReportsFailure)
 {
     const fs::path existing = work_folder() / "keep.zdr";
-    ASSERT_TRUE(a->RV_NEW_Save_Preset_This_File(existing.string().c_str(), false));
+    ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(existing.string().c_str(), false));
     const std::vector<uint8_t> before = read_bytes(existing);
-    EXPECT_FALSE(a->RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
     EXPECT_FALSE(fs::exists(work_folder() / "missing"));
     fs::create_directories(work_folder() / "a folder.zdr");
-    EXPECT_FALSE(a->RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
     EXPECT_TRUE(fs::is_directory(work_folder() / "a folder.zdr"));
     EXPECT_EQ(read_bytes(existing), before);
 
     // Without a frame buffer the one frame is silence.
-    float* frames = a->frame_buffer;
-    a->frame_buffer = nullptr;
-    const bool saved = a->RV_NEW_Save_Preset_This_File(existing.string().c_str(), false);
-    a->frame_buffer = frames;
+    float* frames = a->tables.frame_buffer;
+    a->tables.frame_buffer = nullptr;
+    const bool saved = a->preset_store.RV_NEW_Save_Preset_This_File(existing.string().c_str(), false);
+    a->tables.frame_buffer = frames;
     ASSERT_TRUE(saved);
     const std::vector<uint8_t> silent = read_bytes(existing);
     ASSERT_EQ(silent.size(), 191377u);
@@ -393,20 +393,20 @@ TEST_F(Presets, TheShorterFactoryLayoutIsReadWithItsOwnTables)
     const std::vector<uint8_t> bytes = fixture_file(*s, 16, {false, 108});
     ASSERT_EQ(bytes.size(), 187249u + 2u * 4096u);
     write_bytes(path, bytes);
-    ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), false));
+    ASSERT_TRUE(b->preset_store.RV_Load_Preset_EXEC(path.string().c_str(), false));
     for (int p = 0; p < 108; ++p)
-        ASSERT_EQ(b->param_controller[p], s->param_controller[p]) << p;
+        ASSERT_EQ(b->notes.param_controller[p], s->param_controller[p]) << p;
     for (int p : {108, 109})
     {
-        EXPECT_EQ(b->param_controller[p], -1);
-        EXPECT_EQ(b->param_channel[p], 0);
-        EXPECT_EQ(b->param_range_low[p], 0.0f);
-        EXPECT_EQ(b->param_range_high[p], 1.0f);
+        EXPECT_EQ(b->notes.param_controller[p], -1);
+        EXPECT_EQ(b->notes.param_channel[p], 0);
+        EXPECT_EQ(b->notes.param_range_low[p], 0.0f);
+        EXPECT_EQ(b->notes.param_range_high[p], 1.0f);
     }
     Preset_Image loaded = snapshot(*b);
     EXPECT_EQ(0, std::memcmp(loaded.lfo_fine_step, s->lfo_fine_step, sizeof s->lfo_fine_step));
     EXPECT_EQ(loaded.frames, s->frames);
-    EXPECT_EQ(b->options[kOptMaximumPolyphony].int_value, static_cast<int>(s->options[kOptMaximumPolyphony].value));
+    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value, static_cast<int>(s->options[kOptMaximumPolyphony].value));
     a.discard_posts();
     b.discard_posts();
 }
@@ -422,12 +422,12 @@ protected:
         const fs::path path = work_folder() / ("v" + std::to_string(version) + ".zdr");
         o.indices = o.indices || withIndices;
         write_bytes(path, fixture_file(s, version, o));
-        ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), withIndices));
+        ASSERT_TRUE(b->preset_store.RV_Load_Preset_EXEC(path.string().c_str(), withIndices));
     }
     std::unique_ptr<Preset_Image> base()
     {
         auto s = std::make_unique<Preset_Image>();
-        a->Fill_Preset_Image(*s, true);
+        a->preset_store.Fill_Preset_Image(*s, true);
         return s;
     }
 };
@@ -448,27 +448,27 @@ TEST_F(OlderPresets, VersionOneConvertsScalesShapesRatesAndDestinations)
     s->knob[15] = 0.9f;
     load(*s, 1);
 
-    EXPECT_FLOAT_EQ(b->knob_value[41], std::exp(-5.0f));
-    EXPECT_FLOAT_EQ(b->knob_value[38], std::sqrt(std::sqrt(0.5f * 0.625f)));
-    EXPECT_FLOAT_EQ(b->knob_value[60], 0.1f);
+    EXPECT_FLOAT_EQ(b->host_mirror.knob_value[41], std::exp(-5.0f));
+    EXPECT_FLOAT_EQ(b->host_mirror.knob_value[38], std::sqrt(std::sqrt(0.5f * 0.625f)));
+    EXPECT_FLOAT_EQ(b->host_mirror.knob_value[60], 0.1f);
     // The shape and the rate are choices: the load leaves them on the host's item for the
     // converted step (shape 2 of 18, rate step 26 of 44).
-    EXPECT_FLOAT_EQ(b->control_value[10], 2.0f / 17.0f);
-    EXPECT_FLOAT_EQ(b->lfo_phase_shift[0], 0.25f);
-    EXPECT_FLOAT_EQ(b->control_value[15], 26.0f / 43.0f);
+    EXPECT_FLOAT_EQ(b->host_mirror.control_value[10], 2.0f / 17.0f);
+    EXPECT_FLOAT_EQ(b->preset_store.lfo_phase_shift[0], 0.25f);
+    EXPECT_FLOAT_EQ(b->host_mirror.control_value[15], 26.0f / 43.0f);
     // Converted once to today's numbers, not twice: the amplifier route survives.
-    EXPECT_EQ(b->envelope_send_destination[0][0], 73);
-    EXPECT_EQ(b->lfo_send_destination[1][2], 22);
-    EXPECT_EQ(b->seq_pattern_length[2][0], 7);
-    EXPECT_EQ(b->seq_note[2][0][3], 5);
-    EXPECT_EQ(b->seq_velocity[2][0][3], 99);
-    EXPECT_EQ(b->sequence_key[2], 0);
-    EXPECT_EQ(b->seq_key_pattern[2][50], 0);
-    EXPECT_EQ(b->control_value[26], 1.0f); // tube on, since its level is above 0
-    EXPECT_EQ(b->control_value[36], 1.0f);
-    EXPECT_EQ(b->control_value[40], 1.0f);
+    EXPECT_EQ(b->tables.envelope_send_destination[0][0], 73);
+    EXPECT_EQ(b->tables.lfo_send_destination[1][2], 22);
+    EXPECT_EQ(b->tables.seq_pattern_length[2][0], 7);
+    EXPECT_EQ(b->tables.seq_note[2][0][3], 5);
+    EXPECT_EQ(b->tables.seq_velocity[2][0][3], 99);
+    EXPECT_EQ(b->modulation.sequence_key[2], 0);
+    EXPECT_EQ(b->preset_store.seq_key_pattern[2][50], 0);
+    EXPECT_EQ(b->host_mirror.control_value[26], 1.0f); // tube on, since its level is above 0
+    EXPECT_EQ(b->host_mirror.control_value[36], 1.0f);
+    EXPECT_EQ(b->host_mirror.control_value[40], 1.0f);
     // No learn tables in version 1: the reset's values stay.
-    EXPECT_EQ(b->param_controller[3], -1);
+    EXPECT_EQ(b->notes.param_controller[3], -1);
     b.discard_posts();
 }
 
@@ -481,11 +481,11 @@ TEST_F(OlderPresets, VersionThreeKeepsItsLearnTablesAndSkipsTheSecondRenumbering
     s->param_controller[7] = 64;
     s->knob[38] = 0.5f;
     load(*s, 3);
-    EXPECT_EQ(b->envelope_send_destination[1][0], 80);
-    EXPECT_EQ(b->envelope_send_destination[0][0], 73);
-    EXPECT_EQ(b->lfo_send_destination[0][0], 30);
-    EXPECT_EQ(b->param_controller[7], 64);
-    EXPECT_FLOAT_EQ(b->knob_value[38], std::sqrt(std::sqrt(0.5f)));
+    EXPECT_EQ(b->tables.envelope_send_destination[1][0], 80);
+    EXPECT_EQ(b->tables.envelope_send_destination[0][0], 73);
+    EXPECT_EQ(b->tables.lfo_send_destination[0][0], 30);
+    EXPECT_EQ(b->notes.param_controller[7], 64);
+    EXPECT_FLOAT_EQ(b->host_mirror.knob_value[38], std::sqrt(std::sqrt(0.5f)));
     b.discard_posts();
 }
 
@@ -500,16 +500,16 @@ TEST_F(OlderPresets, VersionTenRenumbersDestinationsAndKeepsDefaultOptions)
     s->knob[38] = 0.5f;    // no scale change after version 9
     s->control[26] = 0.0f; // nor the tube switch
     s->knob[60] = 0.7f;
-    b->options[kOptMaximumPolyphony].int_value = 3;
+    b->settings.options[kOptMaximumPolyphony].int_value = 3;
     load(*s, 10);
-    EXPECT_EQ(b->envelope_send_destination[0][0], 73);
-    EXPECT_EQ(b->envelope_send_destination[0][1], 22);
-    EXPECT_EQ(b->lfo_send_destination[4][0], 0);
-    EXPECT_EQ(b->lfo_send_destination[4][1], 0);
-    EXPECT_EQ(b->lfo_send_destination[4][2], 88);
-    EXPECT_FLOAT_EQ(b->knob_value[38], 0.5f);
-    EXPECT_EQ(b->control_value[26], 0.0f);
-    EXPECT_EQ(b->options[kOptMaximumPolyphony].int_value, 8); // the default, not what it held
+    EXPECT_EQ(b->tables.envelope_send_destination[0][0], 73);
+    EXPECT_EQ(b->tables.envelope_send_destination[0][1], 22);
+    EXPECT_EQ(b->tables.lfo_send_destination[4][0], 0);
+    EXPECT_EQ(b->tables.lfo_send_destination[4][1], 0);
+    EXPECT_EQ(b->tables.lfo_send_destination[4][2], 88);
+    EXPECT_FLOAT_EQ(b->host_mirror.knob_value[38], 0.5f);
+    EXPECT_EQ(b->host_mirror.control_value[26], 0.0f);
+    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value, 8); // the default, not what it held
     b.discard_posts();
 }
 
@@ -520,11 +520,11 @@ TEST_F(OlderPresets, VersionThirteenNeedsNoConversionAndCarriesNoIndices)
     s->options[kOptMaximumPolyphony].value = 4.0f;
     s->folder_index = 1;
     s->preset_index = 0;
-    b->preset_index = -2;
+    b->preset_store.preset_index = -2;
     load(*s, 13, true, {false, 110, true});
-    EXPECT_EQ(b->envelope_send_destination[0][0], 20);
-    EXPECT_EQ(b->options[kOptMaximumPolyphony].int_value, 4);
-    EXPECT_EQ(b->preset_index, -2); // the index bytes after the frames are not read
+    EXPECT_EQ(b->tables.envelope_send_destination[0][0], 20);
+    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value, 4);
+    EXPECT_EQ(b->preset_store.preset_index, -2); // the index bytes after the frames are not read
     b.discard_posts();
 }
 
@@ -533,12 +533,12 @@ TEST_F(OlderPresets, VersionFifteenReadsItsIndicesAndNamesThePresetFromTheList)
     auto s = base();
     s->folder_index = 0;
     s->preset_index = 0;
-    b->preset_index = -2;
+    b->preset_store.preset_index = -2;
     load(*s, 15, true);
-    EXPECT_EQ(b->preset_folder_index, 0);
-    EXPECT_EQ(b->preset_index, 0);
-    ASSERT_GT(b->preset_count, 0);
-    EXPECT_STREQ(b->current_preset_name, b->preset_names[0]);
+    EXPECT_EQ(b->preset_store.preset_folder_index, 0);
+    EXPECT_EQ(b->preset_store.preset_index, 0);
+    ASSERT_GT(b->preset_store.preset_count, 0);
+    EXPECT_STREQ(b->preset_store.current_preset_name, b->preset_store.preset_names[0]);
     b.discard_posts();
 }
 
@@ -547,10 +547,10 @@ TEST_F(OlderPresets, OldRatesMoveToTheFortyFourStepScale)
     auto s = base();
     s->control[16] = 0.5f;
     load(*s, 5);
-    EXPECT_FLOAT_EQ(b->control_value[16], 26.0f / 43.0f); // the host's item for step 26
+    EXPECT_FLOAT_EQ(b->host_mirror.control_value[16], 26.0f / 43.0f); // the host's item for step 26
     s->control[16] = 0.5f;
     load(*s, 6);
-    EXPECT_FLOAT_EQ(b->control_value[16], 33.0f / 43.0f); // step 22 moves to (22 + 11) mod 44
+    EXPECT_FLOAT_EQ(b->host_mirror.control_value[16], 33.0f / 43.0f); // step 22 moves to (22 + 11) mod 44
     b.discard_posts();
 }
 
@@ -559,7 +559,7 @@ TEST_F(OlderPresets, OldRatesMoveToTheFortyFourStepScale)
 TEST_F(Presets, DamagedFilesNeverCrashAndLeaveNoValueOutOfRange)
 {
     auto good = std::make_unique<Preset_Image>();
-    a->Fill_Preset_Image(*good, true);
+    a->preset_store.Fill_Preset_Image(*good, true);
     const std::vector<uint8_t> valid = fixture_file(*good, 16, {false, 110, true});
 
     auto poke_i32 = [](std::vector<uint8_t> bytes, size_t at, int32_t v)
@@ -625,14 +625,14 @@ TEST_F(Presets, DamagedFilesNeverCrashAndLeaveNoValueOutOfRange)
         const fs::path path = work_folder() / "damaged.zdr";
         write_bytes(path, c.bytes);
         const Preset_Image before = snapshot(*e);
-        const std::string name_before = e->current_preset_name;
-        const bool loaded = e->RV_Load_Preset_EXEC(path.string().c_str(), true);
+        const std::string name_before = e->preset_store.current_preset_name;
+        const bool loaded = e->preset_store.RV_Load_Preset_EXEC(path.string().c_str(), true);
         EXPECT_EQ(loaded, !c.refused);
         const Preset_Image after = snapshot(*e);
         if (c.refused)
         {
             expect_same_sound(before, after);
-            EXPECT_EQ(name_before, e->current_preset_name);
+            EXPECT_EQ(name_before, e->preset_store.current_preset_name);
         }
         for (float v : after.knob)
             ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
@@ -664,14 +664,14 @@ TEST_F(Presets, DamagedFilesNeverCrashAndLeaveNoValueOutOfRange)
         }
         for (int slot = 0; slot < 243; ++slot)
         {
-            const Option_type& o = e->options[slot];
+            const Option_type& o = e->settings.options[slot];
             if (o.in_use && o.scope == 1 && (o.kind == kOptionInteger || o.kind == kOptionInteger2))
                 ASSERT_TRUE(o.int_value >= o.int_min && o.int_value <= o.int_max) << o.name;
         }
-        ASSERT_TRUE(e->frame_count >= 1 && e->frame_count <= e->frame_capacity);
+        ASSERT_TRUE(e->tables.frame_count >= 1 && e->tables.frame_count <= e->tables.frame_capacity);
         for (float v : after.frames)
             ASSERT_TRUE(std::isfinite(v));
-        ASSERT_TRUE(e->preset_folder_index >= -1 && e->preset_folder_index < 64);
+        ASSERT_TRUE(e->preset_store.preset_folder_index >= -1 && e->preset_store.preset_folder_index < 64);
         e.discard_posts();
     }
 }
@@ -679,31 +679,31 @@ TEST_F(Presets, DamagedFilesNeverCrashAndLeaveNoValueOutOfRange)
 TEST_F(Presets, NotANumberBecomesTheDefaultAndACountBelowOneReadsOneFrame)
 {
     auto s = std::make_unique<Preset_Image>();
-    a->Fill_Preset_Image(*s, true);
+    a->preset_store.Fill_Preset_Image(*s, true);
     s->knob[75] = std::numeric_limits<float>::quiet_NaN();
     s->control[25] = std::numeric_limits<float>::quiet_NaN();
     s->control[12] = 0.999f;
     s->options[kOptMaximumPolyphony].value = 0.0f;
     const fs::path path = work_folder() / "settle.zdr";
     write_bytes(path, fixture_file(*s, 16, {false, 110, false, 0}));
-    ASSERT_TRUE(b->RV_Load_Preset_EXEC(path.string().c_str(), false));
-    EXPECT_EQ(b->knob_value[75], b->knob_default[75]);
-    EXPECT_EQ(b->control_value[25], b->control_default[25]);
-    EXPECT_FLOAT_EQ(b->control_value[12], 17.5f / 18.0f);
-    EXPECT_EQ(b->options[kOptMaximumPolyphony].int_value, 2);
-    EXPECT_EQ(b->frame_count, 1);
-    EXPECT_STREQ(b->options[kOptLastLoadedPreset].labels[1], "settle");
+    ASSERT_TRUE(b->preset_store.RV_Load_Preset_EXEC(path.string().c_str(), false));
+    EXPECT_EQ(b->host_mirror.knob_value[75], b->tables.knob_default[75]);
+    EXPECT_EQ(b->host_mirror.control_value[25], b->tables.control_default[25]);
+    EXPECT_FLOAT_EQ(b->host_mirror.control_value[12], 17.5f / 18.0f);
+    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value, 2);
+    EXPECT_EQ(b->tables.frame_count, 1);
+    EXPECT_STREQ(b->settings.options[kOptLastLoadedPreset].labels[1], "settle");
     b.discard_posts();
 }
 
 TEST_F(Presets, AMissingFileChangesNothingButTheRefresh)
 {
     const Preset_Image before = snapshot(*a);
-    const std::string name = a->current_preset_name;
+    const std::string name = a->preset_store.current_preset_name;
     a.discard_posts();
-    EXPECT_FALSE(a->RV_Load_Preset_EXEC((work_folder() / "nothing here.zdr").string().c_str(), false));
+    EXPECT_FALSE(a->preset_store.RV_Load_Preset_EXEC((work_folder() / "nothing here.zdr").string().c_str(), false));
     expect_same_sound(before, snapshot(*a));
-    EXPECT_EQ(name, a->current_preset_name);
+    EXPECT_EQ(name, a->preset_store.current_preset_name);
     std::vector<COMMAND_POST*> posts = a.drain();
     EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetLoaded; }));
     delete_all_command_posts(posts);
@@ -711,66 +711,66 @@ TEST_F(Presets, AMissingFileChangesNothingButTheRefresh)
 
 TEST_F(Presets, FastInitRestoresTheAmplifierRouteAndOneFrame)
 {
-    a->envelope_send_destination[0][0] = 5;
-    a->lfo_send_destination[2][1] = 9;
-    a->frame_count = 1;
+    a->tables.envelope_send_destination[0][0] = 5;
+    a->tables.lfo_send_destination[2][1] = 9;
+    a->tables.frame_count = 1;
     // Play state a sound leaves behind: the last moved parameter, a running sequencer, a drawn
     // chaos history, a zoomed envelope page, a recorder mid-gesture.
-    a->my_setParameter_from_HOST(89, 0.3f);
-    a->seq_position[3] = 777;
-    a->seq_current_note[3] = 64;
-    a->seq_pending_on[1] = 60;
-    a->chaos_generator[7][2].history[5] = -0.9f;
-    a->env_zoom[1] = 40.0f;
-    a->env_zoom_smoothed = 2.0f;
-    a->recorder_countdown = 16000;
-    a->recorder_previous_index = 89;
-    a->recorder_gesture_number = 4;
-    a->host_tempo = 93.0;
-    a->time_signature_ratio = 0.75;
-    a->Fast_Init();
-    EXPECT_EQ(a->envelope_send_destination[0][0], 73);
-    EXPECT_EQ(a->lfo_send_destination[0][0], 26);
-    EXPECT_EQ(a->lfo_send_destination[2][1], 0);
-    EXPECT_EQ(a->frame_count, 1);
-    EXPECT_EQ(a->voices[4].osc1().frames, a->frame_buffer);
+    a->host_mirror.my_setParameter_from_HOST(89, 0.3f);
+    a->modulation.seq_position[3] = 777;
+    a->modulation.seq_current_note[3] = 64;
+    a->modulation.seq_pending_on[1] = 60;
+    a->modulation.chaos_generator[7][2].history[5] = -0.9f;
+    a->voice_engine.env_zoom[1] = 40.0f;
+    a->voice_engine.env_zoom_smoothed = 2.0f;
+    a->block_state.recorder_countdown = 16000;
+    a->block_state.recorder_previous_index = 89;
+    a->block_state.recorder_gesture_number = 4;
+    a->block_state.host_tempo = 93.0;
+    a->block_state.time_signature_ratio = 0.75;
+    a->preset_store.Fast_Init();
+    EXPECT_EQ(a->tables.envelope_send_destination[0][0], 73);
+    EXPECT_EQ(a->tables.lfo_send_destination[0][0], 26);
+    EXPECT_EQ(a->tables.lfo_send_destination[2][1], 0);
+    EXPECT_EQ(a->tables.frame_count, 1);
+    EXPECT_EQ(a->voice_engine.voices[4].osc1().frames, a->tables.frame_buffer);
 
-    EXPECT_EQ(a->last_host_index, -1) << "the knob recorder points at nothing after a load";
-    EXPECT_EQ(a->last_host_value, 0.0f);
-    EXPECT_EQ(a->seq_position[3], 0);
-    EXPECT_EQ(a->seq_current_note[3], -1);
-    EXPECT_EQ(a->seq_pending_on[1], -1);
-    EXPECT_EQ(a->chaos_generator[7][2].history[5], 0.5f);
-    EXPECT_EQ(a->lfo_trace_period[2], 10000.0);
-    EXPECT_EQ(a->env_zoom[1], 13.6f);
-    EXPECT_EQ(a->env_zoom_smoothed, 13.6f);
-    EXPECT_EQ(a->recorder_countdown, 2000);
-    EXPECT_EQ(a->recorder_previous_index, -1);
-    EXPECT_EQ(a->recorder_gesture_number, 0);
-    EXPECT_EQ(a->recorder_work_int, 1900);
-    EXPECT_EQ(a->recorder_work_flag, 1);
-    EXPECT_EQ(a->recorder_work_level, 0.01f);
-    EXPECT_EQ(a->host_tempo, 120.0);
-    EXPECT_EQ(a->time_signature_ratio, 1.0);
-    EXPECT_EQ(a->note_stack[0], 200);
+    EXPECT_EQ(a->host_mirror.last_host_index, -1) << "the knob recorder points at nothing after a load";
+    EXPECT_EQ(a->host_mirror.last_host_value, 0.0f);
+    EXPECT_EQ(a->modulation.seq_position[3], 0);
+    EXPECT_EQ(a->modulation.seq_current_note[3], -1);
+    EXPECT_EQ(a->modulation.seq_pending_on[1], -1);
+    EXPECT_EQ(a->modulation.chaos_generator[7][2].history[5], 0.5f);
+    EXPECT_EQ(a->modulation.lfo_trace_period[2], 10000.0);
+    EXPECT_EQ(a->voice_engine.env_zoom[1], 13.6f);
+    EXPECT_EQ(a->voice_engine.env_zoom_smoothed, 13.6f);
+    EXPECT_EQ(a->block_state.recorder_countdown, 2000);
+    EXPECT_EQ(a->block_state.recorder_previous_index, -1);
+    EXPECT_EQ(a->block_state.recorder_gesture_number, 0);
+    EXPECT_EQ(a->block_state.recorder_work_int, 1900);
+    EXPECT_EQ(a->block_state.recorder_work_flag, 1);
+    EXPECT_EQ(a->block_state.recorder_work_level, 0.01f);
+    EXPECT_EQ(a->block_state.host_tempo, 120.0);
+    EXPECT_EQ(a->block_state.time_signature_ratio, 1.0);
+    EXPECT_EQ(a->notes.note_stack[0], 200);
 }
 
 TEST_F(Presets, AfterALoadNoClearIsPendingAndTheSoundIsUnmodified)
 {
-    a->clear_reverb_request = a->clear_delay_request = a->clear_multi_effect_request = true;
-    a->preset_modified = 1;
-    a->preset_modified_changed = 0;
-    a->Init_Some_After_Load();
-    EXPECT_FALSE(a->clear_reverb_request || a->clear_delay_request || a->clear_multi_effect_request);
-    EXPECT_EQ(a->preset_modified, 0);
-    EXPECT_EQ(a->preset_modified_changed, 1) << "the editor is told once";
+    a->chain.clear_reverb_request = a->chain.clear_delay_request = a->chain.clear_multi_effect_request = true;
+    a->preset_store.preset_modified = 1;
+    a->preset_store.preset_modified_changed = 0;
+    a->preset_store.Init_Some_After_Load();
+    EXPECT_FALSE(a->chain.clear_reverb_request || a->chain.clear_delay_request || a->chain.clear_multi_effect_request);
+    EXPECT_EQ(a->preset_store.preset_modified, 0);
+    EXPECT_EQ(a->preset_store.preset_modified_changed, 1) << "the editor is told once";
 }
 
 TEST_F(Presets, ARestoredStateIsAnnouncedFromHost)
 {
     a.discard_posts();
-    a->preset_index = -2;
-    a->Init_Some_After_Load();
+    a->preset_store.preset_index = -2;
+    a->preset_store.Init_Some_After_Load();
     std::vector<COMMAND_POST*> posts = a.drain();
     auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetLoaded; });
     ASSERT_NE(it, posts.end());
@@ -784,7 +784,7 @@ TEST_F(Presets, ARestoredStateIsAnnouncedFromHost)
 TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
 {
     auto first = std::make_unique<Preset_Image>();
-    a->Fill_Preset_Image(*first, true);
+    a->preset_store.Fill_Preset_Image(*first, true);
     first->knob[75] = 0.2f;
     auto second = std::make_unique<Preset_Image>(*first);
     second->knob[75] = 0.7f;
@@ -793,24 +793,24 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
     write_bytes(one, fixture_file(*first, 16));
     write_bytes(two, fixture_file(*second, 16));
 
-    a->Request_Deferred_Preset_Load(one.string().c_str(), false);
-    ASSERT_TRUE(a->pending_load);
+    a->preset_store.Request_Deferred_Preset_Load(one.string().c_str(), false);
+    ASSERT_TRUE(a->preset_store.pending_load);
     float left[128], right[128];
     float* out[2] = {left, right};
     auto chunk = [&]
     {
         std::fill(left, left + 128, 1.0f);
         std::fill(right, right + 128, -1.0f);
-        a->Deferred_Load_Chunk(out, 0, 128);
+        a->preset_store.Deferred_Load_Chunk(out, 0, 128);
     };
     chunk();
     EXPECT_FLOAT_EQ(left[0], 1.0f);
     EXPECT_LT(left[127], left[0]);
-    EXPECT_GT(a->load_fade_level, 0.0f);
+    EXPECT_GT(a->preset_store.load_fade_level, 0.0f);
     // A second request keeps the running fade and only changes what it leads to.
-    const float level = a->load_fade_level;
-    a->Request_Deferred_Preset_Load(two.string().c_str(), false);
-    EXPECT_EQ(a->load_fade_level, level);
+    const float level = a->preset_store.load_fade_level;
+    a->preset_store.Request_Deferred_Preset_Load(two.string().c_str(), false);
+    EXPECT_EQ(a->preset_store.load_fade_level, level);
     chunk();
     // 5 ms at 44,100 Hz is 220.5 samples: the second chunk ends in silence and the file is read.
     EXPECT_EQ(left[127], 0.0f);
@@ -822,19 +822,19 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
     }
     zendra_test::wait_for_file_thread(*a);
     chunk(); // silent; the load follows it
-    EXPECT_FALSE(a->pending_load);
-    EXPECT_FLOAT_EQ(a->knob_value[75], 0.7f);
-    EXPECT_STREQ(a->current_preset_name, "two");
+    EXPECT_FALSE(a->preset_store.pending_load);
+    EXPECT_FLOAT_EQ(a->host_mirror.knob_value[75], 0.7f);
+    EXPECT_STREQ(a->preset_store.current_preset_name, "two");
     EXPECT_TRUE(fs::exists(two));
 
     // With the flag set (a host image) the file goes after its load.
-    a->Request_Deferred_Preset_Load(one.string().c_str(), true);
+    a->preset_store.Request_Deferred_Preset_Load(one.string().c_str(), true);
     chunk();
     chunk();
     zendra_test::wait_for_file_thread(*a);
     chunk();
-    EXPECT_FALSE(a->pending_load);
-    EXPECT_FLOAT_EQ(a->knob_value[75], 0.2f);
+    EXPECT_FALSE(a->preset_store.pending_load);
+    EXPECT_FLOAT_EQ(a->host_mirror.knob_value[75], 0.2f);
     EXPECT_FALSE(fs::exists(one));
     a.discard_posts();
 }
@@ -842,19 +842,19 @@ TEST_F(Presets, DeferredLoadFadesForFiveMillisecondsThenLoadsTheLastRequest)
 TEST_F(Presets, ADeferredLoadReadsAFileReplacedByAnOlderVersionAtOnce)
 {
     auto s = std::make_unique<Preset_Image>();
-    a->Fill_Preset_Image(*s, true);
+    a->preset_store.Fill_Preset_Image(*s, true);
     s->envelope_send_destination[0][0] = 20;
     const fs::path path = work_folder() / "replaced.zdr";
     write_bytes(path, fixture_file(*s, 16));
-    a->Request_Deferred_Preset_Load(path.string().c_str(), true);
+    a->preset_store.Request_Deferred_Preset_Load(path.string().c_str(), true);
     write_bytes(path, fixture_file(*s, 12)); // replaced before the fade ends
     float left[256] = {}, right[256] = {};
     float* out[2] = {left, right};
-    a->Deferred_Load_Chunk(out, 0, 256);
+    a->preset_store.Deferred_Load_Chunk(out, 0, 256);
     zendra_test::wait_for_file_thread(*a);
-    a->Deferred_Load_Chunk(out, 0, 256);
-    EXPECT_FALSE(a->pending_load);
-    EXPECT_EQ(a->envelope_send_destination[0][0], 73); // read as version 12
+    a->preset_store.Deferred_Load_Chunk(out, 0, 256);
+    EXPECT_FALSE(a->preset_store.pending_load);
+    EXPECT_EQ(a->tables.envelope_send_destination[0][0], 73); // read as version 12
     EXPECT_FALSE(fs::exists(path));
     a.discard_posts();
 }
@@ -865,28 +865,28 @@ TEST(DeferredPresetLoad, TheChunkAfterTheFadeLoadsThePresetWhileNotesPlay)
     Gyrex_FX_ZS2& e = h.engine();
     h.make_playable();
     auto next = std::make_unique<Preset_Image>();
-    e.Fill_Preset_Image(*next, true);
+    e.preset_store.Fill_Preset_Image(*next, true);
     next->knob[58] = 0.42f; // cutoff
     const fs::path path = work_folder() / "next sound.zdr";
     write_bytes(path, fixture_file(*next, 16));
 
     h.note_on(60, 100);
     h.run(512);
-    e.Request_Deferred_Preset_Load(path.string().c_str(), false);
+    e.preset_store.Request_Deferred_Preset_Load(path.string().c_str(), false);
     h.run(128); // the fade: 128 of 220.5 samples
-    EXPECT_TRUE(e.pending_load);
+    EXPECT_TRUE(e.preset_store.pending_load);
     h.run(128); // silent at sample 93 of this chunk; the file is read, then loaded
     zendra_test::wait_for_file_thread(e);
     h.run(128);
-    EXPECT_FALSE(e.pending_load);
-    EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
-    EXPECT_STREQ(e.current_preset_name, "next sound");
-    for (const Voice& v : e.voices)
+    EXPECT_FALSE(e.preset_store.pending_load);
+    EXPECT_FLOAT_EQ(e.host_mirror.knob_value[58], 0.42f);
+    EXPECT_STREQ(e.preset_store.current_preset_name, "next sound");
+    for (const Voice& v : e.voice_engine.voices)
         EXPECT_FALSE(v.active);
     // The host parameters were pushed: the next block's synchronisation keeps the new value.
     h.run(512);
     EXPECT_FLOAT_EQ(h.processor().getParameters()[89]->getValue(), 0.42f);
-    EXPECT_FLOAT_EQ(e.knob_value[58], 0.42f);
+    EXPECT_FLOAT_EQ(e.host_mirror.knob_value[58], 0.42f);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE(std::isfinite(h.buffer().getSample(c, i)));

@@ -159,14 +159,14 @@ TEST(FactoryPresets, AFirstStartInstallsTheCategoriesAndLoadsCubicBass)
         EXPECT_EQ(read_bytes(file), encode_preset_image(*factory_image(preset))) << file;
     }
 
-    EXPECT_STREQ(e.current_preset_name, "Cubic Bass");
+    EXPECT_STREQ(e.preset_store.current_preset_name, "Cubic Bass");
     auto expected = factory_image(factory_presets()[0]);
-    EXPECT_EQ(0, std::memcmp(e.knob_value, expected->knob, sizeof expected->knob));
-    EXPECT_EQ(0, std::memcmp(e.envelope_send_destination, expected->envelope_send_destination,
+    EXPECT_EQ(0, std::memcmp(e.host_mirror.knob_value, expected->knob, sizeof expected->knob));
+    EXPECT_EQ(0, std::memcmp(e.tables.envelope_send_destination, expected->envelope_send_destination,
                              sizeof expected->envelope_send_destination));
-    EXPECT_EQ(e.frame_count, 1);
-    EXPECT_EQ(0, std::memcmp(e.frame_buffer, expected->frames.data(), 1024 * sizeof(float)));
-    EXPECT_STREQ(e.options[kOptLastLoadedPreset].labels[1], "Cubic Bass");
+    EXPECT_EQ(e.tables.frame_count, 1);
+    EXPECT_EQ(0, std::memcmp(e.tables.frame_buffer, expected->frames.data(), 1024 * sizeof(float)));
+    EXPECT_STREQ(e.settings.options[kOptLastLoadedPreset].labels[1], "Cubic Bass");
     // The host parameters follow the loaded sound.
     EXPECT_FLOAT_EQ(processor.getParameters()[38]->getValue(), expected->knob[26]);
 }
@@ -191,7 +191,7 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
         factory_base_image(*plain);
         write_image(folder / "plain.zdr", *plain);
         ZendraSynthAudioProcessor gate;
-        ASSERT_TRUE(gate.engine->RV_Load_Preset_EXEC((folder / "plain.zdr").string().c_str(), false));
+        ASSERT_TRUE(gate.engine->preset_store.RV_Load_Preset_EXEC((folder / "plain.zdr").string().c_str(), false));
         const float peak = render_middle_c(gate, 0.5);
         ASSERT_GE(peak, 0.0f) << "the plain sound renders samples that are not finite";
         if (peak == 0.0f) GTEST_SKIP() << "the audio path renders no sound yet";
@@ -202,8 +202,8 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
         const fs::path file = folder / (std::string(preset.name) + ".zdr");
         write_image(file, *factory_image(preset));
         ZendraSynthAudioProcessor p;
-        ASSERT_TRUE(p.engine->RV_Load_Preset_EXEC(file.string().c_str(), false));
-        p.engine->HOST_PARAM_update_value_after_preset_load();
+        ASSERT_TRUE(p.engine->preset_store.RV_Load_Preset_EXEC(file.string().c_str(), false));
+        p.engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
         const float peak = render_middle_c(p, 1.5);
         EXPECT_GE(peak, 0.0f) << "samples that are not finite";
         EXPECT_GT(peak, 1e-3f);
@@ -212,7 +212,7 @@ TEST(FactoryPresets, EverySoundRendersAudibleFiniteAudioOnMiddleC)
     // A first instance in a new home sounds without any setup: it installs and loads Cubic Bass.
     zendra_test::fresh_home();
     ZendraSynthAudioProcessor first;
-    ASSERT_STREQ(first.engine->current_preset_name, "Cubic Bass");
+    ASSERT_STREQ(first.engine->preset_store.current_preset_name, "Cubic Bass");
     EXPECT_GT(render_middle_c(first, 1.0), 1e-3f);
 }
 // The preset a new instance starts with, chosen by the global options of the previous one.
@@ -224,8 +224,8 @@ TEST(FactoryPresets, TheInitialPresetFollowsTheDefaultPresetOptions)
     {
         // The options are global: an instance writes them when it closes.
         ZendraSynthAudioProcessor p;
-        p.engine->options[kOptLoadDefaultPreset].on = loadDefault;
-        set_option_path_text(p.engine->options[kOptDefaultPreset], path.c_str());
+        p.engine->settings.options[kOptLoadDefaultPreset].on = loadDefault;
+        set_option_path_text(p.engine->settings.options[kOptDefaultPreset], path.c_str());
     };
     const fs::path own = fs::path(zendra_test::sandbox_home()) / "my start.zdr";
     {
@@ -252,19 +252,19 @@ TEST(FactoryPresets, TheInitialPresetFollowsTheDefaultPresetOptions)
         SCOPED_TRACE(c.path + (c.load_default ? " on" : " off"));
         with_options(c.load_default, c.path);
         ZendraSynthAudioProcessor p;
-        EXPECT_STREQ(p.engine->current_preset_name, c.name);
+        EXPECT_STREQ(p.engine->preset_store.current_preset_name, c.name);
     }
 
     // Without the factory file the initial sound stays, named by the path that was tried.
     with_options(true, "");
     ZendraSynthAudioProcessor first;
-    const fs::path factory = fs::path(first.engine->presets_folder_path) / "Bass Acoustic" / "Cubic Bass.zdr";
+    const fs::path factory = fs::path(first.engine->data_folder.presets_folder_path) / "Bass Acoustic" / "Cubic Bass.zdr";
     const fs::path aside = factory.string() + ".aside";
     fs::rename(factory, aside);
     {
         ZendraSynthAudioProcessor p;
-        EXPECT_EQ(std::string(p.engine->current_preset_name), factory.string());
-        EXPECT_EQ(p.engine->knob_value[26], p.engine->knob_default[26]);
+        EXPECT_EQ(std::string(p.engine->preset_store.current_preset_name), factory.string());
+        EXPECT_EQ(p.engine->host_mirror.knob_value[26], p.engine->tables.knob_default[26]);
     }
     fs::rename(aside, factory);
 }
@@ -284,8 +284,8 @@ void load(zendra_test::ProcessorHarness& h, const Preset_Image& image)
 {
     const fs::path file = fs::path(zendra_test::sandbox_home()) / "factory-play.zdr";
     write_image(file, image);
-    ASSERT_TRUE(h.engine().RV_Load_Preset_EXEC(file.string().c_str(), false));
-    h.engine().HOST_PARAM_update_value_after_preset_load();
+    ASSERT_TRUE(h.engine().preset_store.RV_Load_Preset_EXEC(file.string().c_str(), false));
+    h.engine().host_mirror.HOST_PARAM_update_value_after_preset_load();
 }
 
 struct Stereo
@@ -407,14 +407,14 @@ TEST(FactoryPresets, PolyphonicSoundsHoldSixteenVoicesAndUnisonPadsEightNotes)
         ++polyphonic;
         zendra_test::ProcessorHarness h;
         load(h, *image);
-        const int per_note = h.engine().options[kOptUnison].int_value + 1;
+        const int per_note = h.engine().settings.options[kOptUnison].int_value + 1;
         const int notes = 16 / per_note;
         for (int i = 0; i < notes; ++i)
             h.note_on(40 + 2 * i, 100, 20 * i);
         h.run_blocks(kBlock, 3);
         std::map<int, int> voices_per_note;
         int sounding = 0;
-        for (const Voice& v : h.engine().voices)
+        for (const Voice& v : h.engine().voice_engine.voices)
             if (v.active && !v.releasing)
             {
                 ++voices_per_note[v.note];

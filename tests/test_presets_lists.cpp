@@ -40,16 +40,16 @@ protected:
     void TearDown() override { delete_posts(); }
     void use_root(const fs::path& folder)
     {
-        copy_text_bounded(engine->presets_folder_path, kPathSize, (folder.string() + "/").c_str());
+        copy_text_bounded(engine->data_folder.presets_folder_path, kPathSize, (folder.string() + "/").c_str());
     }
     std::vector<std::string> presets() const
     {
-        return std::vector<std::string>(engine->preset_names, engine->preset_names + engine->preset_count);
+        return std::vector<std::string>(engine->preset_store.preset_names, engine->preset_store.preset_names + engine->preset_store.preset_count);
     }
     std::vector<std::string> folders() const
     {
-        return std::vector<std::string>(engine->preset_folder_names,
-                                        engine->preset_folder_names + engine->preset_folder_count);
+        return std::vector<std::string>(engine->preset_store.preset_folder_names,
+                                        engine->preset_store.preset_folder_names + engine->preset_store.preset_folder_count);
     }
     std::vector<COMMAND_POST*> drain() { return engine.drain(); }
     void delete_posts() { engine.discard_posts(); }
@@ -68,16 +68,16 @@ TEST_F(PresetLists, CategoriesAndPresetsAreSortedWithoutCaseAndHiddenEntriesStay
     fs::create_directories(root / ".hidden");
     touch(root / "loose file.zdr");
 
-    engine->preset_folder_index = -1;
-    engine->Get_Preset_Sub_Folders();
+    engine->preset_store.preset_folder_index = -1;
+    engine->preset_store.Get_Preset_Sub_Folders();
     EXPECT_EQ(folders(), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
-    EXPECT_EQ(engine->preset_folder_index, 0);
+    EXPECT_EQ(engine->preset_store.preset_folder_index, 0);
     EXPECT_EQ(presets(), (std::vector<std::string>{"A", "b", "Bass"}));
-    EXPECT_EQ(std::string(engine->current_folder_path), (root / "alpha").string() + "/");
+    EXPECT_EQ(std::string(engine->preset_store.current_folder_path), (root / "alpha").string() + "/");
 
     // An index past the categories names an empty slot: the Presets folder itself is listed.
-    engine->preset_folder_index = 10;
-    engine->Get_Preset_Sub_Folders();
+    engine->preset_store.preset_folder_index = 10;
+    engine->preset_store.Get_Preset_Sub_Folders();
     EXPECT_EQ(presets(), (std::vector<std::string>{"loose file"}));
 }
 
@@ -86,12 +86,12 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
     touch(root / "Keys" / "zed.zdr");
     touch(root / "Keys" / "Alpha.zdr");
     fs::create_directories(root / "bass");
-    engine->preset_folder_index = 1; // "Keys" after sorting
-    engine->preset_index = 0;
-    engine->Get_Preset_Sub_Folders();
-    copy_text_bounded(engine->current_preset_name, kPathSize, "Alpha");
+    engine->preset_store.preset_folder_index = 1; // "Keys" after sorting
+    engine->preset_store.preset_index = 0;
+    engine->preset_store.Get_Preset_Sub_Folders();
+    copy_text_bounded(engine->preset_store.current_preset_name, kPathSize, "Alpha");
     delete_posts();
-    engine->update_preset_manager_names_to_gui();
+    engine->preset_store.update_preset_manager_names_to_gui();
     std::vector<COMMAND_POST*> posts = drain();
     ASSERT_EQ(posts.size(), 1u);
     ASSERT_EQ(posts[0]->code, cmd::PresetListing);
@@ -110,32 +110,32 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
 
     // A preset saved into the current category is listed in the next message, in order; the
     // selection does not move to it.
-    ASSERT_TRUE(engine->RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
+    ASSERT_TRUE(engine->preset_store.RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
     posts = drain();
     auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetListing; });
     ASSERT_NE(it, posts.end());
     list = static_cast<send_folder_and_preset_list*>((*it)->object);
     EXPECT_EQ(*list->preset_names, (std::vector<std::string>{"Alpha", "middle", "zed"}));
-    EXPECT_EQ(engine->preset_index, 0);
+    EXPECT_EQ(engine->preset_store.preset_index, 0);
     delete_all_command_posts(posts);
 }
 
 TEST_F(PresetLists, NoCategoriesMeansNoFolderAndNoMessage)
 {
-    engine->preset_folder_index = 2;
-    engine->Get_Preset_Sub_Folders();
-    EXPECT_EQ(engine->preset_folder_index, -1);
-    EXPECT_EQ(engine->preset_folder_count, 0);
+    engine->preset_store.preset_folder_index = 2;
+    engine->preset_store.Get_Preset_Sub_Folders();
+    EXPECT_EQ(engine->preset_store.preset_folder_index, -1);
+    EXPECT_EQ(engine->preset_store.preset_folder_count, 0);
     delete_posts();
-    engine->update_preset_manager_names_to_gui();
+    engine->preset_store.update_preset_manager_names_to_gui();
     EXPECT_TRUE(drain().empty());
 
     // A missing Presets folder leaves the lists as they were.
     touch(root / "One" / "p.zdr");
-    engine->preset_folder_index = 0;
-    engine->Get_Preset_Sub_Folders();
+    engine->preset_store.preset_folder_index = 0;
+    engine->preset_store.Get_Preset_Sub_Folders();
     use_root(root / "gone");
-    engine->Get_Preset_Sub_Folders();
+    engine->preset_store.Get_Preset_Sub_Folders();
     EXPECT_EQ(folders(), (std::vector<std::string>{"One"}));
     EXPECT_EQ(presets(), (std::vector<std::string>{"p"}));
 }
@@ -148,15 +148,15 @@ TEST_F(PresetLists, MoreCategoriesThanSlotsKeepTheFirstSixtyFour)
         std::snprintf(name, sizeof name, "cat %02d", i);
         fs::create_directories(root / name);
     }
-    engine->preset_folder_index = 63;
-    engine->Get_Preset_Sub_Folders();
-    ASSERT_EQ(engine->preset_folder_count, 64);
-    EXPECT_STREQ(engine->preset_folder_names[0], "cat 00");
-    EXPECT_STREQ(engine->preset_folder_names[63], "cat 63");
+    engine->preset_store.preset_folder_index = 63;
+    engine->preset_store.Get_Preset_Sub_Folders();
+    ASSERT_EQ(engine->preset_store.preset_folder_count, 64);
+    EXPECT_STREQ(engine->preset_store.preset_folder_names[0], "cat 00");
+    EXPECT_STREQ(engine->preset_store.preset_folder_names[63], "cat 63");
     // An index beyond the table is no category at all.
-    engine->preset_folder_index = 5000;
-    engine->Get_Preset_Sub_Folders();
-    EXPECT_EQ(engine->preset_folder_index, -1);
+    engine->preset_store.preset_folder_index = 5000;
+    engine->preset_store.Get_Preset_Sub_Folders();
+    EXPECT_EQ(engine->preset_store.preset_folder_index, -1);
 }
 
 TEST_F(PresetLists, BareNamesFromPaths)
@@ -178,7 +178,7 @@ TEST_F(PresetLists, BareNamesFromPaths)
     {
         char buffer[kPathSize];
         copy_text_bounded(buffer, sizeof buffer, c.path);
-        engine->RV_Get_File_Name_From_Full_Path(buffer, false);
+        engine->preset_store.RV_Get_File_Name_From_Full_Path(buffer, false);
         EXPECT_STREQ(buffer, c.name) << c.path;
     }
 }

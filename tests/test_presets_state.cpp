@@ -42,7 +42,7 @@ protected:
     static std::vector<std::string> temporary_files(Gyrex_FX_ZS2& e)
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(e.presets_folder_path))
+        for (const auto& entry : fs::directory_iterator(e.data_folder.presets_folder_path))
         {
             const std::string name = entry.path().filename().string();
             if (name.rfind("to Host ", 0) == 0 || name.rfind("From Host ", 0) == 0) found.push_back(name);
@@ -60,8 +60,8 @@ protected:
 TEST_F(HostState, TheImageIsThePresetWithIndicesAndTenZeroBytes)
 {
     ZendraSynthAudioProcessor a;
-    a.engine->knob_value[75] = 0.3f;
-    a.engine->preset_index = 0;
+    a.engine->host_mirror.knob_value[75] = 0.3f;
+    a.engine->preset_store.preset_index = 0;
     const std::vector<uint8_t> image = state_of(a);
     ASSERT_EQ(image.size(), 187281u + 4096u + 8u + 10u);
     EXPECT_TRUE(std::all_of(image.end() - 10, image.end(), [](uint8_t v) { return v == 0; }));
@@ -79,24 +79,24 @@ TEST_F(HostState, TheImageIsThePresetWithIndicesAndTenZeroBytes)
 TEST_F(HostState, ARestoreBringsBackTheSoundTheIndicesAndTheName)
 {
     ZendraSynthAudioProcessor a;
-    a.engine->knob_value[58] = 0.25f;
-    a.engine->control_value[50] = 1.0f;
-    a.engine->envelope_send_destination[1][2] = 75;
-    a.engine->param_controller[40] = 7;
-    a.engine->options[kOptUnison].int_value = 3;
-    a.engine->preset_folder_index = 0;
-    a.engine->preset_index = 0; // "Cubic Bass" in "Bass Acoustic"
+    a.engine->host_mirror.knob_value[58] = 0.25f;
+    a.engine->host_mirror.control_value[50] = 1.0f;
+    a.engine->tables.envelope_send_destination[1][2] = 75;
+    a.engine->notes.param_controller[40] = 7;
+    a.engine->settings.options[kOptUnison].int_value = 3;
+    a.engine->preset_store.preset_folder_index = 0;
+    a.engine->preset_store.preset_index = 0; // "Cubic Bass" in "Bass Acoustic"
     const std::vector<uint8_t> image = state_of(a);
 
     ZendraSynthAudioProcessor b;
     b.setStateInformation(image.data(), static_cast<int>(image.size()));
-    EXPECT_EQ(b.engine->knob_value[58], 0.25f);
-    EXPECT_EQ(b.engine->control_value[50], 1.0f);
-    EXPECT_EQ(b.engine->envelope_send_destination[1][2], 75);
-    EXPECT_EQ(b.engine->param_controller[40], 7);
-    EXPECT_EQ(b.engine->options[kOptUnison].int_value, 3);
-    EXPECT_EQ(b.engine->preset_index, 0);
-    EXPECT_STREQ(b.engine->current_preset_name, "Cubic Bass");
+    EXPECT_EQ(b.engine->host_mirror.knob_value[58], 0.25f);
+    EXPECT_EQ(b.engine->host_mirror.control_value[50], 1.0f);
+    EXPECT_EQ(b.engine->tables.envelope_send_destination[1][2], 75);
+    EXPECT_EQ(b.engine->notes.param_controller[40], 7);
+    EXPECT_EQ(b.engine->settings.options[kOptUnison].int_value, 3);
+    EXPECT_EQ(b.engine->preset_store.preset_index, 0);
+    EXPECT_STREQ(b.engine->preset_store.current_preset_name, "Cubic Bass");
     // The host parameters were pushed: the framework sees the restored values.
     EXPECT_FLOAT_EQ(b.getParameters()[89]->getValue(), 0.25f);
     EXPECT_TRUE(temporary_files(*b.engine).empty());
@@ -118,26 +118,26 @@ TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
         h.set_control(c, 1.0f); // OSC 1, 2 and 3 on, coupled
     h.set_knob(57, 0.8f);
     const float coarse = 0.5f + 0.4f / 72.0f; // 0.4 semitone above the middle step
-    e.knob_value[56] = e.knob_previous[56] = 0.08f;
+    e.host_mirror.knob_value[56] = e.host_mirror.knob_previous[56] = 0.08f;
     for (int k : {26, 32, 35}) // all three at the same pitch: a steady tone without beats
-        e.knob_value[k] = e.knob_previous[k] = coarse;
+        e.host_mirror.knob_value[k] = e.host_mirror.knob_previous[k] = coarse;
     juce::MemoryBlock state;
     h.processor().getStateInformation(state);
-    const fs::path preset = fs::path(e.presets_folder_path) / "Off Step.zdr";
+    const fs::path preset = fs::path(e.data_folder.presets_folder_path) / "Off Step.zdr";
     {
         std::ofstream file(preset, std::ios::binary);
         file.write(static_cast<const char*>(state.getData()), static_cast<std::streamsize>(state.getSize() - 10));
     }
-    e.knob_value[56] = e.knob_previous[56] = 0.0f;
+    e.host_mirror.knob_value[56] = e.host_mirror.knob_previous[56] = 0.0f;
     for (int k : {26, 32, 35})
-        e.knob_value[k] = e.knob_previous[k] = 0.5f;
-    e.Request_Deferred_Preset_Load(preset.string().c_str(), false);
+        e.host_mirror.knob_value[k] = e.host_mirror.knob_previous[k] = 0.5f;
+    e.preset_store.Request_Deferred_Preset_Load(preset.string().c_str(), false);
     h.run(4096); // the fade; the file thread reads the preset meanwhile
     zendra_test::wait_for_file_thread(e);
     h.run(4096);
-    ASSERT_FALSE(e.pending_load);
-    EXPECT_FLOAT_EQ(e.knob_value[56], 0.125f) << "the host's item, from the load on";
-    EXPECT_EQ(e.knob_value[26], coarse);
+    ASSERT_FALSE(e.preset_store.pending_load);
+    EXPECT_FLOAT_EQ(e.host_mirror.knob_value[56], 0.125f) << "the host's item, from the load on";
+    EXPECT_EQ(e.host_mirror.knob_value[26], coarse);
 
     // RMS of the second half of a 4,096-sample block of a held tone.
     auto measure = [&]
@@ -155,8 +155,8 @@ TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
         h.run(4096);
     const double hundredth = measure();
     for (int k : {26, 32, 35})
-        EXPECT_EQ(e.knob_value[k], coarse) << "a coarse pitch between steps comes back as pushed";
-    EXPECT_FLOAT_EQ(e.knob_value[56], 0.125f);
+        EXPECT_EQ(e.host_mirror.knob_value[k], coarse) << "a coarse pitch between steps comes back as pushed";
+    EXPECT_FLOAT_EQ(e.host_mirror.knob_value[56], 0.125f);
     ASSERT_GT(first, 0.01);
     EXPECT_NEAR(hundredth, first, first * 0.02);
 }
@@ -164,14 +164,14 @@ TEST_F(HostState, AnOffStepPresetPlaysTheSameInItsFirstAndItsHundredthBlock)
 TEST_F(HostState, WithoutAValidBrowserPositionTheNameIsFromHostAndANumber)
 {
     ZendraSynthAudioProcessor a;
-    a.engine->preset_index = -1;
+    a.engine->preset_store.preset_index = -1;
     std::vector<uint8_t> image = state_of(a);
     ZendraSynthAudioProcessor b;
     b.setStateInformation(image.data(), static_cast<int>(image.size()));
     // "From Host " and N, 0..999,999 without leading zeros, as the state file would have been named.
     EXPECT_TRUE(
-        std::regex_match(std::string(b.engine->current_preset_name), std::regex("From Host (0|[1-9][0-9]{0,5})")))
-        << b.engine->current_preset_name;
+        std::regex_match(std::string(b.engine->preset_store.current_preset_name), std::regex("From Host (0|[1-9][0-9]{0,5})")))
+        << b.engine->preset_store.current_preset_name;
     std::vector<uint8_t> again = state_of(b);
     without_last_loaded(image);
     without_last_loaded(again);
@@ -189,16 +189,16 @@ TEST_F(HostState, EmptyShortOrRandomImagesLeaveAWorkingInstance)
         {}, std::vector<uint8_t>(4, 0), std::vector<uint8_t>(100, 0xAB), noise};
     ZendraSynthAudioProcessor p;
     // A file of that name that this instance did not create survives every restore.
-    const fs::path foreign = fs::path(p.engine->presets_folder_path) / "From Host 42.zdr";
+    const fs::path foreign = fs::path(p.engine->data_folder.presets_folder_path) / "From Host 42.zdr";
     {
         std::ofstream(foreign) << "someone else's";
     }
-    const float level = p.engine->knob_value[75];
+    const float level = p.engine->host_mirror.knob_value[75];
     for (const std::vector<uint8_t>& image : images)
     {
         p.setStateInformation(image.empty() ? nullptr : image.data(), static_cast<int>(image.size()));
-        EXPECT_EQ(p.engine->preset_index, -2);
-        EXPECT_FLOAT_EQ(p.engine->knob_value[75], level);
+        EXPECT_EQ(p.engine->preset_store.preset_index, -2);
+        EXPECT_FLOAT_EQ(p.engine->host_mirror.knob_value[75], level);
         EXPECT_EQ(state_of(p).size(), 187281u + 4096u + 8u + 10u);
     }
     EXPECT_TRUE(fs::exists(foreign));
@@ -209,16 +209,16 @@ TEST_F(HostState, EmptyShortOrRandomImagesLeaveAWorkingInstance)
 TEST_F(HostState, WithoutAPresetsFolderTheImageStillCarriesTheWholeSound)
 {
     ZendraSynthAudioProcessor p;
-    p.engine->knob_value[75] = 0.4375f;
-    copy_text_bounded(p.engine->presets_folder_path, kPathSize, "/nonexistent-folder/Presets/");
+    p.engine->host_mirror.knob_value[75] = 0.4375f;
+    copy_text_bounded(p.engine->data_folder.presets_folder_path, kPathSize, "/nonexistent-folder/Presets/");
     const std::vector<uint8_t> image = state_of(p);
-    ASSERT_EQ(image.size(), 187281u + 4096u * static_cast<size_t>(p.engine->frame_count) + 8u + 10u);
+    ASSERT_EQ(image.size(), 187281u + 4096u * static_cast<size_t>(p.engine->tables.frame_count) + 8u + 10u);
     float level = 0.0f;
     std::memcpy(&level, image.data() + 308, 4);
     EXPECT_EQ(level, 0.4375f);
     // Restoring needs no folder either.
-    p.engine->knob_value[75] = 0.9f;
+    p.engine->host_mirror.knob_value[75] = 0.9f;
     p.setStateInformation(image.data(), static_cast<int>(image.size()));
-    EXPECT_EQ(p.engine->knob_value[75], 0.4375f);
+    EXPECT_EQ(p.engine->host_mirror.knob_value[75], 0.4375f);
 }
 } // namespace

@@ -66,22 +66,22 @@ TEST(Processor, SampleRateReachesTheEngine)
 {
     ZendraSynthAudioProcessor p;
     Gyrex_FX_ZS2& e = *p.engine;
-    EXPECT_EQ(e.sample_rate, 44100.0);
-    EXPECT_DOUBLE_EQ(e.sample_rate_ratio, 44100.0 * 2.267573696e-5);
+    EXPECT_EQ(e.block_state.sample_rate, 44100.0);
+    EXPECT_DOUBLE_EQ(e.block_state.sample_rate_ratio, 44100.0 * 2.267573696e-5);
 
     p.prepareToPlay(48000.0, 512);
-    EXPECT_EQ(e.sample_rate, 48000.0);
-    EXPECT_EQ(e.inverse_sample_rate, 1.0f / 48000.0f);
-    EXPECT_EQ(e.sample_rate_ratio, 48000.0 * 2.267573696e-5);
-    EXPECT_EQ(e.inverse_sample_rate_ratio, 1.0 / (48000.0 * 2.267573696e-5));
+    EXPECT_EQ(e.block_state.sample_rate, 48000.0);
+    EXPECT_EQ(e.block_state.inverse_sample_rate, 1.0f / 48000.0f);
+    EXPECT_EQ(e.block_state.sample_rate_ratio, 48000.0 * 2.267573696e-5);
+    EXPECT_EQ(e.block_state.inverse_sample_rate_ratio, 1.0 / (48000.0 * 2.267573696e-5));
 
     p.prepareToPlay(0.0, 512); // ignored
-    EXPECT_EQ(e.sample_rate, 48000.0);
+    EXPECT_EQ(e.block_state.sample_rate, 48000.0);
     p.prepareToPlay(11025.0, 512); // too low: the reference rate
-    EXPECT_EQ(e.sample_rate, 44100.0);
-    EXPECT_EQ(e.sample_rate_ratio, 44100.0 * 2.267573696e-5);
+    EXPECT_EQ(e.block_state.sample_rate, 44100.0);
+    EXPECT_EQ(e.block_state.sample_rate_ratio, 44100.0 * 2.267573696e-5);
     p.prepareToPlay(std::numeric_limits<double>::quiet_NaN(), 512);
-    EXPECT_EQ(e.sample_rate, 44100.0);
+    EXPECT_EQ(e.block_state.sample_rate, 44100.0);
 }
 
 TEST(Processor, BlocksOfAnySizeAreSilentWithoutNotes)

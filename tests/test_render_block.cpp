@@ -37,20 +37,20 @@ TEST(RenderBlock, BlocksAreCutIntoChunksOf128AndARemainder)
     {
         ProcessorHarness h;
         Gyrex_FX_ZS2& e = h.engine();
-        e.param_controller[101] = 7;
-        e.param_channel[101] = 0;
-        e.param_range_high[101] = 1.0f;
+        e.notes.param_controller[101] = 7;
+        e.notes.param_channel[101] = 0;
+        e.notes.param_range_high[101] = 1.0f;
         h.controller(7, 127, c.offset);
         h.run(c.block);
         if (c.offset == 0)
         {
-            EXPECT_EQ(e.scheduled_change_count, 0);
+            EXPECT_EQ(e.notes.scheduled_change_count, 0);
             continue;
         }
-        ASSERT_EQ(e.scheduled_change_count, 1) << c.block << "/" << c.offset;
-        EXPECT_EQ(e.scheduled_changes[0].index, 101);
-        EXPECT_EQ(e.scheduled_changes[0].offset, c.remaining) << "block " << c.block << " offset " << c.offset;
-        EXPECT_FLOAT_EQ(e.scheduled_changes[0].value, 1.0f);
+        ASSERT_EQ(e.notes.scheduled_change_count, 1) << c.block << "/" << c.offset;
+        EXPECT_EQ(e.notes.scheduled_changes[0].index, 101);
+        EXPECT_EQ(e.notes.scheduled_changes[0].offset, c.remaining) << "block " << c.block << " offset " << c.offset;
+        EXPECT_FLOAT_EQ(e.notes.scheduled_changes[0].value, 1.0f);
     }
 }
 
@@ -68,7 +68,7 @@ TEST(RenderBlock, AnyBlockSizeRendersSilenceOverTheWholeBufferAndEmptiesTheMidi)
                     h.buffer().setSample(ch, i, 0.25f);
             // The note of the block before would still sound; each block's own note starts on its
             // last sample at level 0.
-            for (Voice& v : h.engine().voices)
+            for (Voice& v : h.engine().voice_engine.voices)
                 v.active = false;
             juce::AudioBuffer<float> block(h.buffer().getArrayOfWritePointers(), outputs, n);
             juce::MidiBuffer midi;
@@ -89,11 +89,11 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
     auto& head = h.play_head();
 
     h.run(512);
-    EXPECT_EQ(e.host_tempo, 120.0);
-    EXPECT_EQ(e.time_signature_ratio, 1.0);
+    EXPECT_EQ(e.block_state.host_tempo, 120.0);
+    EXPECT_EQ(e.block_state.time_signature_ratio, 1.0);
     h.run(512);
-    EXPECT_FALSE(e.free_running_flag);
-    EXPECT_DOUBLE_EQ(e.host_position, 1024.0);
+    EXPECT_FALSE(e.block_state.free_running_flag);
+    EXPECT_DOUBLE_EQ(e.block_state.host_position, 1024.0);
 
     struct Case
     {
@@ -118,28 +118,28 @@ TEST(RenderBlock, TransportFollowsASteadyHostAndKeepsTheLastGoodTempo)
         head.numerator = c.numerator;
         head.denominator = c.denominator;
         h.run(256);
-        EXPECT_EQ(e.host_tempo, c.expectTempo) << c.bpm;
-        EXPECT_EQ(e.time_signature_ratio, c.expectRatio) << c.numerator << "/" << c.denominator;
-        EXPECT_TRUE(std::isfinite(e.host_position));
+        EXPECT_EQ(e.block_state.host_tempo, c.expectTempo) << c.bpm;
+        EXPECT_EQ(e.block_state.time_signature_ratio, c.expectRatio) << c.numerator << "/" << c.denominator;
+        EXPECT_TRUE(std::isfinite(e.block_state.host_position));
     }
 
     // A jump makes the block free-running; the next steady block follows the host again.
     head.bpm = 120.0;
     head.sample_position += 10000;
     h.run(256);
-    EXPECT_TRUE(e.free_running_flag);
+    EXPECT_TRUE(e.block_state.free_running_flag);
     h.run(256);
-    EXPECT_FALSE(e.free_running_flag);
-    EXPECT_DOUBLE_EQ(e.host_position, static_cast<double>(head.sample_position));
+    EXPECT_FALSE(e.block_state.free_running_flag);
+    EXPECT_DOUBLE_EQ(e.block_state.host_position, static_cast<double>(head.sample_position));
 
     // Without a play head: 120 BPM, ratio 1.0, free running.
     h.remove_play_head();
-    const double before = e.free_running_position;
+    const double before = e.block_state.free_running_position;
     h.run(100);
-    EXPECT_TRUE(e.free_running_flag);
-    EXPECT_EQ(e.host_tempo, 120.0);
-    EXPECT_EQ(e.time_signature_ratio, 1.0);
-    EXPECT_DOUBLE_EQ(e.free_running_position, before + 100.0);
+    EXPECT_TRUE(e.block_state.free_running_flag);
+    EXPECT_EQ(e.block_state.host_tempo, 120.0);
+    EXPECT_EQ(e.block_state.time_signature_ratio, 1.0);
+    EXPECT_DOUBLE_EQ(e.block_state.free_running_position, before + 100.0);
 }
 
 TEST(RenderBlock, BlockSelectorsAreClampedToTheirRanges)
@@ -159,13 +159,13 @@ TEST(RenderBlock, BlockSelectorsAreClampedToTheirRanges)
     };
     for (const Case& c : cases)
     {
-        e.control_value[28] = c.fx;
-        e.control_value[35] = c.wave2;
-        e.control_value[39] = c.wave3;
+        e.host_mirror.control_value[28] = c.fx;
+        e.host_mirror.control_value[35] = c.wave2;
+        e.host_mirror.control_value[39] = c.wave3;
         h.run(64);
-        EXPECT_EQ(e.osc1_frame_effect_selector, c.expectFx) << c.fx;
-        EXPECT_EQ(e.osc2_waveform_selector, c.expectWave2) << c.wave2;
-        EXPECT_EQ(e.osc3_waveform_selector, c.expectWave3) << c.wave3;
+        EXPECT_EQ(e.block_state.osc1_frame_effect_selector, c.expectFx) << c.fx;
+        EXPECT_EQ(e.block_state.osc2_waveform_selector, c.expectWave2) << c.wave2;
+        EXPECT_EQ(e.block_state.osc3_waveform_selector, c.expectWave3) << c.wave3;
     }
 }
 
@@ -175,33 +175,33 @@ TEST(RenderBlock, KnobRecorderFillsTheBarFromTheLastSlotAndEndsGestures)
     Gyrex_FX_ZS2& e = h.engine();
     // 120 BPM, 4/4: one bar is 88,200 samples, 1,024 slots of about 86 samples. Blocks without
     // a change run the countdown down; the block after it reaches 0 ends the gesture (idle, -1).
-    for (int i = 0; i < 100 && e.recorder_countdown != -1; ++i)
+    for (int i = 0; i < 100 && e.block_state.recorder_countdown != -1; ++i)
         h.run(441);
-    ASSERT_EQ(e.recorder_countdown, -1);
-    const int64_t startSlot = e.recorder_last_slot;
-    const float startValue = e.recorder_previous_value;
+    ASSERT_EQ(e.block_state.recorder_countdown, -1);
+    const int64_t startSlot = e.block_state.recorder_last_slot;
+    const float startValue = e.block_state.recorder_previous_value;
 
-    e.last_host_index = 89;
-    e.last_host_value = 0.8f;
+    e.host_mirror.last_host_index = 89;
+    e.host_mirror.last_host_value = 0.8f;
     h.run(441);
-    EXPECT_EQ(e.recorder_countdown, 16000);
-    const int64_t endSlot = e.recorder_last_slot;
+    EXPECT_EQ(e.block_state.recorder_countdown, 16000);
+    const int64_t endSlot = e.block_state.recorder_last_slot;
     const int64_t filled = (endSlot - startSlot + 1024) % 1024;
     ASSERT_GE(filled, 5); // 441 samples are about 5 slots
     for (int64_t k = 0; k < filled; ++k)
     {
         const int64_t s = (startSlot + k) % 1024;
-        EXPECT_EQ(e.recorder_host_index[s], 89.0f);
-        EXPECT_EQ(e.recorder_in_step[s], 1.0f);
-        EXPECT_NEAR(e.recorder_value[s], startValue + (0.8f - startValue) * k / filled, 1e-5);
+        EXPECT_EQ(e.block_state.recorder_host_index[s], 89.0f);
+        EXPECT_EQ(e.block_state.recorder_in_step[s], 1.0f);
+        EXPECT_NEAR(e.block_state.recorder_value[s], startValue + (0.8f - startValue) * k / filled, 1e-5);
     }
 
-    const int32_t gesture = e.recorder_gesture_number;
+    const int32_t gesture = e.block_state.recorder_gesture_number;
     h.run_blocks(4096, 4); // 16,384 samples without a change: the countdown reaches 0
-    EXPECT_EQ(e.recorder_countdown, 0);
+    EXPECT_EQ(e.block_state.recorder_countdown, 0);
     h.run(441);
-    EXPECT_EQ(e.recorder_gesture_number, gesture + 1);
-    EXPECT_EQ(e.recorder_countdown, -1);
+    EXPECT_EQ(e.block_state.recorder_gesture_number, gesture + 1);
+    EXPECT_EQ(e.block_state.recorder_countdown, -1);
 }
 
 TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotComeBack)
@@ -214,13 +214,13 @@ TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotCom
 
     // A float parameter moved by the host: the engine has it after the next block, once.
     params[89]->setValueNotifyingHost(0.3f); // "CUTOFF" = knob 58
-    e.last_host_index = -1;
+    e.host_mirror.last_host_index = -1;
     h.run(64);
-    EXPECT_NEAR(e.knob_value[58], 0.3f, 1e-6);
-    EXPECT_EQ(e.last_host_index, 89);
-    e.last_host_index = -1;
+    EXPECT_NEAR(e.host_mirror.knob_value[58], 0.3f, 1e-6);
+    EXPECT_EQ(e.host_mirror.last_host_index, 89);
+    e.host_mirror.last_host_index = -1;
     h.run(64);
-    EXPECT_EQ(e.last_host_index, -1) << "a value already exchanged passes nothing";
+    EXPECT_EQ(e.host_mirror.last_host_index, -1) << "a value already exchanged passes nothing";
 
     // Choice parameters arrive as index / (count - 1).
     struct Case
@@ -235,17 +235,17 @@ TEST(RenderBlock, HostChangesReachTheEngineInTheSameBlockAndEnginePushesDoNotCom
         ASSERT_NE(choice, nullptr);
         *choice = c.choice;
         h.run(64);
-        EXPECT_EQ(e.control_value[c.control], c.expect) << c.index << " at " << c.choice;
+        EXPECT_EQ(e.host_mirror.control_value[c.control], c.expect) << c.index << " at " << c.choice;
     }
 
     // An engine push reaches the host and is not applied back by the next block.
-    e.set_knob(true, 58, 0.25f);
+    e.host_mirror.set_knob(true, 58, 0.25f);
     EXPECT_NEAR(params[89]->getValue(), 0.25f, 1e-6);
-    e.knob_value[58] = 0.6f; // were the push applied back, the knob would return to 0.25
-    e.last_host_index = -1;
+    e.host_mirror.knob_value[58] = 0.6f; // were the push applied back, the knob would return to 0.25
+    e.host_mirror.last_host_index = -1;
     h.run(64);
-    EXPECT_EQ(e.last_host_index, -1);
-    EXPECT_EQ(e.knob_value[58], 0.6f);
+    EXPECT_EQ(e.host_mirror.last_host_index, -1);
+    EXPECT_EQ(e.host_mirror.knob_value[58], 0.6f);
 }
 
 // A host that stores NaN in a float parameter (the framework's range clamp lets NaN through)
@@ -290,10 +290,10 @@ TEST(RenderBlock, NonFiniteHostValuesKeepTheEnginesLastValue)
     {
         params[c.index]->setValueNotifyingHost(c.before);
         h.run(256);
-        const float* slot = &e.knob_value[c.knob];
+        const float* slot = &e.host_mirror.knob_value[c.knob];
         ASSERT_NEAR(*slot, c.before, 1e-6) << c.index;
 
-        e.last_host_index = -1;
+        e.host_mirror.last_host_index = -1;
         if (c.quietly)
             params[c.index]->setValue(c.bad);
         else
@@ -306,7 +306,7 @@ TEST(RenderBlock, NonFiniteHostValuesKeepTheEnginesLastValue)
         EXPECT_NEAR(*slot, c.expect, 1e-6) << c.index << " = " << c.bad;
         if (std::isnan(c.bad))
         {
-            EXPECT_EQ(e.last_host_index, -1) << "a NaN is no host change";
+            EXPECT_EQ(e.host_mirror.last_host_index, -1) << "a NaN is no host change";
         }
 
         params[c.index]->setValueNotifyingHost(c.after);
@@ -317,15 +317,15 @@ TEST(RenderBlock, NonFiniteHostValuesKeepTheEnginesLastValue)
     auto* choice = params[91]; // a three-way choice: the engine sees one of its steps
     choice->setValueNotifyingHost(kNaN);
     h.run(256);
-    EXPECT_TRUE(e.control_value[50] == 0.0f || e.control_value[50] == 0.5f || e.control_value[50] == 1.0f)
-        << e.control_value[50];
+    EXPECT_TRUE(e.host_mirror.control_value[50] == 0.0f || e.host_mirror.control_value[50] == 0.5f || e.host_mirror.control_value[50] == 1.0f)
+        << e.host_mirror.control_value[50];
     EXPECT_TRUE(finite_output());
 
     // Learned controllers and scheduled changes reach the engine through the same setter.
     for (float bad : {kNaN, kInf, -kInf})
     {
-        e.my_setParameter_from_HOST(89, bad);
-        EXPECT_NEAR(e.knob_value[58], 0.25f, 1e-6);
+        e.host_mirror.my_setParameter_from_HOST(89, bad);
+        EXPECT_NEAR(e.host_mirror.knob_value[58], 0.25f, 1e-6);
     }
 }
 
@@ -335,23 +335,23 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     h.run(128);
-    e.selector_light_level[2] = 1.0f;
-    e.selector_light_target[2] = 0.0f;
-    e.preset_modified = 1;
-    e.preset_modified_changed = 1;
+    e.command_core.selector_light_level[2] = 1.0f;
+    e.command_core.selector_light_target[2] = 0.0f;
+    e.preset_store.preset_modified = 1;
+    e.preset_store.preset_modified_changed = 1;
 
     // Without an editor the chunks alone move the light, and nothing is posted for it.
     h.run(128);
-    const float perChunk = 1.0f - e.selector_light_level[2];
+    const float perChunk = 1.0f - e.command_core.selector_light_level[2];
     EXPECT_NEAR(perChunk, 9.375e-5f * 128.0f, 1e-6);
     EXPECT_TRUE(h.engine_posts(cmd::LightLevel).empty());
-    EXPECT_EQ(e.preset_modified_changed, 1);
+    EXPECT_EQ(e.preset_store.preset_modified_changed, 1);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(h.processor().createEditorIfNeeded());
     ASSERT_NE(editor, nullptr);
-    const float before = e.selector_light_level[2];
+    const float before = e.command_core.selector_light_level[2];
     h.run(128);
-    EXPECT_NEAR(before - e.selector_light_level[2], 2.0f * perChunk, 1e-6) << "block and chunk both decay it";
+    EXPECT_NEAR(before - e.command_core.selector_light_level[2], 2.0f * perChunk, 1e-6) << "block and chunk both decay it";
     const auto lights = h.engine_posts(cmd::LightLevel);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights[0]->i1, 2);
@@ -359,7 +359,7 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     const auto display = h.engine_posts(cmd::PresetModified);
     ASSERT_EQ(display.size(), 1u);
     EXPECT_EQ(display[0]->i1, 1);
-    EXPECT_EQ(e.preset_modified_changed, 0);
+    EXPECT_EQ(e.preset_store.preset_modified_changed, 0);
     editor.reset();
 }
 

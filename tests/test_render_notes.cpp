@@ -21,7 +21,7 @@ using zendra_test::ProcessorHarness;
 int active_count(Gyrex_FX_ZS2& e)
 {
     int n = 0;
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         n += v.active ? 1 : 0;
     return n;
 }
@@ -30,7 +30,7 @@ int active_count(Gyrex_FX_ZS2& e)
 int held_voice_of(Gyrex_FX_ZS2& e, int note)
 {
     for (int i = 0; i < kVoiceCount; ++i)
-        if (e.voices[i].active && !e.voices[i].releasing && e.voices[i].note == note) return i;
+        if (e.voice_engine.voices[i].active && !e.voice_engine.voices[i].releasing && e.voice_engine.voices[i].note == note) return i;
     return -1;
 }
 
@@ -49,7 +49,7 @@ struct Playable : zendra_test::HarnessTest
     // note handler set up can be read before any chunk renders (and moves) it.
     void parse(const juce::MidiMessage& m, int offset = 0)
     {
-        e.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), offset);
+        e.notes.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), offset);
     }
 };
 
@@ -64,24 +64,24 @@ juce::MidiMessage off(int note)
 
 TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
 {
-    const float top = e.pitch_ratio_table[160];
-    EXPECT_EQ(e.Semitone_Ratio(0.0), 1.0f);
-    EXPECT_FLOAT_EQ(e.Semitone_Ratio(12.0), 2.0f);
-    EXPECT_FLOAT_EQ(e.Semitone_Ratio(-12.0), 0.5f);
-    EXPECT_FLOAT_EQ(e.Semitone_Ratio(6.5), 0.5f * (e.pitch_ratio_table[86] + e.pitch_ratio_table[87]));
-    EXPECT_EQ(e.Semitone_Ratio(80.0), top) << "+80 reads the last entry";
-    EXPECT_EQ(e.Semitone_Ratio(127.0), top);
-    EXPECT_EQ(e.Semitone_Ratio(-500.0), e.pitch_ratio_table[0]);
+    const float top = e.tables.pitch_ratio_table[160];
+    EXPECT_EQ(e.voice_engine.Semitone_Ratio(0.0), 1.0f);
+    EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(12.0), 2.0f);
+    EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(-12.0), 0.5f);
+    EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(6.5), 0.5f * (e.tables.pitch_ratio_table[86] + e.tables.pitch_ratio_table[87]));
+    EXPECT_EQ(e.voice_engine.Semitone_Ratio(80.0), top) << "+80 reads the last entry";
+    EXPECT_EQ(e.voice_engine.Semitone_Ratio(127.0), top);
+    EXPECT_EQ(e.voice_engine.Semitone_Ratio(-500.0), e.tables.pitch_ratio_table[0]);
 
     // A glide from the top key down to the bottom one starts 127 semitones up: clamped to +80.
-    e.knob_value[73] = 0.5f;
+    e.host_mirror.knob_value[73] = 0.5f;
     h.note_on(127, 100);
     h.run(128);
     parse(on(0));
     const int v = held_voice_of(e, 0);
     ASSERT_GE(v, 0);
-    EXPECT_DOUBLE_EQ(e.voices[v].glide_offset, 127.0);
-    EXPECT_TRUE(std::isfinite(e.voice_record(v, Gyrex_FX_ZS2::kOsc1Pitch).ramp2_value));
+    EXPECT_DOUBLE_EQ(e.voice_engine.voices[v].glide_offset, 127.0);
+    EXPECT_TRUE(std::isfinite(e.modulation.voice_record(v, Modulation::kOsc1Pitch).ramp2_value));
 }
 
 TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
@@ -108,38 +108,38 @@ TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
         ProcessorHarness g;
         g.make_playable();
         Gyrex_FX_ZS2& en = g.engine();
-        en.options[28].int_value = c.poly;
-        en.last_allocated_voice = c.firstCursor;
+        en.settings.options[28].int_value = c.poly;
+        en.voice_engine.last_allocated_voice = c.firstCursor;
         for (int i = 0; i + 1 < c.notes; ++i)
             g.note_on(40 + i, 100, i);
         g.run(300);
         const int note = 40 + c.notes - 1;
         const juce::MidiMessage last = on(note);
         const long offset = c.notes - 1;
-        en.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), offset);
+        en.notes.MIDI_Process_Event(last.getRawData(), last.getRawDataSize(), offset);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(en.last_allocated_voice, c.lastVoice);
-        const Voice& played = en.voices[c.lastVoice];
+        EXPECT_EQ(en.voice_engine.last_allocated_voice, c.lastVoice);
+        const Voice& played = en.voice_engine.voices[c.lastVoice];
         EXPECT_EQ(c.waits ? played.steal.note : played.note, note);
         EXPECT_TRUE(played.active);
         EXPECT_EQ(played.releasing, c.waits);
         int releasing = 0;
         for (int v = 0; v < kVoiceCount; ++v)
-            if (en.voices[v].releasing)
+            if (en.voice_engine.voices[v].releasing)
             {
                 ++releasing;
                 EXPECT_EQ(v, c.victim);
                 // The fade starts at the new note's sample and lasts 3 ms.
-                EXPECT_EQ(en.voices[v].steal.length, 132);
-                EXPECT_EQ(en.voices[v].steal.due, offset + 132);
-                EXPECT_FALSE(gates_closed(en.voices[v])) << "the fade alone ends the stolen note";
+                EXPECT_EQ(en.voice_engine.voices[v].steal.length, 132);
+                EXPECT_EQ(en.voice_engine.voices[v].steal.due, offset + 132);
+                EXPECT_FALSE(gates_closed(en.voice_engine.voices[v])) << "the fade alone ends the stolen note";
             }
         EXPECT_EQ(releasing, c.victim < 0 ? 0 : 1);
         // After the fade the victim is free, or plays the note that waited for it.
         g.run(300);
         if (c.victim >= 0)
         {
-            const Voice& after = en.voices[c.victim];
+            const Voice& after = en.voice_engine.voices[c.victim];
             EXPECT_EQ(after.active, c.waits);
             EXPECT_FALSE(after.releasing);
             EXPECT_EQ(after.steal.length, 0);
@@ -150,8 +150,8 @@ TEST_F(Playable, AllocationStealsTheOldestHeldVoiceOfThePolyphonyLimit)
 
 TEST_F(Playable, StealingPrefersTheQuietestReleasedVoiceThenTheOldestHeldOne)
 {
-    e.options[28].int_value = 16;
-    e.knob_value[42] = e.knob_previous[42] = 0.3f; // a release of 0.3^4 x 16 s: still sounding
+    e.settings.options[28].int_value = 16;
+    e.host_mirror.knob_value[42] = e.host_mirror.knob_previous[42] = 0.3f; // a release of 0.3^4 x 16 s: still sounding
     for (int i = 0; i < 16; ++i)
         h.note_on(40 + i, 100, i);
     h.run(300);
@@ -163,70 +163,70 @@ TEST_F(Playable, StealingPrefersTheQuietestReleasedVoiceThenTheOldestHeldOne)
     const int late = held_voice_of(e, 50);
     ASSERT_GE(early, 0);
     ASSERT_GE(late, 0);
-    ASSERT_LT(e.voices[early].envelopes[0].output.value, e.voices[late].envelopes[0].output.value);
+    ASSERT_LT(e.voice_engine.voices[early].envelopes[0].output.value, e.voice_engine.voices[late].envelopes[0].output.value);
     parse(on(70), 10);
-    EXPECT_EQ(e.voices[early].steal.note, 70);
-    EXPECT_TRUE(e.voices[early].releasing);
-    EXPECT_FALSE(e.voices[late].releasing);
+    EXPECT_EQ(e.voice_engine.voices[early].steal.note, 70);
+    EXPECT_TRUE(e.voice_engine.voices[early].releasing);
+    EXPECT_FALSE(e.voice_engine.voices[late].releasing);
 
     // With no released voice left, the oldest held one (the first note) is taken.
     ProcessorHarness g;
     g.make_playable();
     Gyrex_FX_ZS2& en = g.engine();
-    en.options[28].int_value = 16;
+    en.settings.options[28].int_value = 16;
     for (int i = 0; i < 16; ++i)
         g.note_on(40 + i, 100, 15 - i); // the last key pressed sounds first
     g.run(300);
     const int oldest = held_voice_of(en, 55);
     ASSERT_GE(oldest, 0);
     const juce::MidiMessage m = on(70);
-    en.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), 5);
-    EXPECT_EQ(en.voices[oldest].steal.note, 70);
+    en.notes.MIDI_Process_Event(m.getRawData(), m.getRawDataSize(), 5);
+    EXPECT_EQ(en.voice_engine.voices[oldest].steal.note, 70);
 }
 
 TEST_F(Playable, CappedAgesStealTheLowerNumberedVoice)
 {
-    e.options[28].int_value = 2;
-    e.last_allocated_voice = 15;
+    e.settings.options[28].int_value = 2;
+    e.voice_engine.last_allocated_voice = 15;
     h.note_on(60, 100);
     h.note_on(62, 100);
     h.run(64);
-    e.voices[0].age = 60000;
-    e.voices[1].age = 55000;
+    e.voice_engine.voices[0].age = 60000;
+    e.voice_engine.voices[1].age = 55000;
     h.note_on(64, 100);
     h.run(64);
-    EXPECT_TRUE(e.voices[0].releasing);
-    EXPECT_FALSE(e.voices[1].releasing);
+    EXPECT_TRUE(e.voice_engine.voices[0].releasing);
+    EXPECT_FALSE(e.voice_engine.voices[1].releasing);
 }
 
 TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
 {
-    e.knob_value[73] = 0.5f; // portamento: half a bar of four beats
+    e.host_mirror.knob_value[73] = 0.5f; // portamento: half a bar of four beats
     h.note_on(60, 100);
     h.run(128);
     const int first = held_voice_of(e, 60);
     ASSERT_GE(first, 0);
 
-    e.control_value[54] = 1.0f; // MONO
+    e.host_mirror.control_value[54] = 1.0f; // MONO
     h.note_on(64, 90);
     h.run(128);
-    EXPECT_TRUE(e.voices[first].releasing);
+    EXPECT_TRUE(e.voice_engine.voices[first].releasing);
     const int second = held_voice_of(e, 64);
     ASSERT_GE(second, 0);
     EXPECT_NE(second, first);
 
-    e.control_value[54] = 0.0f;
-    e.control_value[55] = 1.0f; // LEGATO
-    e.voices[second].envelopes[0].stage = 5;
-    e.voices[second].glide_offset = 0.0; // the glide from 60 has ended
+    e.host_mirror.control_value[54] = 0.0f;
+    e.host_mirror.control_value[55] = 1.0f; // LEGATO
+    e.voice_engine.voices[second].envelopes[0].stage = 5;
+    e.voice_engine.voices[second].glide_offset = 0.0; // the glide from 60 has ended
     parse(on(67, 90));
     EXPECT_EQ(held_voice_of(e, 67), second) << "the held voice is retriggered, no new voice";
-    const Voice& v = e.voices[second];
+    const Voice& v = e.voice_engine.voices[second];
     EXPECT_EQ(v.envelopes[0].stage, 5);
     EXPECT_TRUE(v.envelopes[0].gate);
     EXPECT_DOUBLE_EQ(v.glide_offset, 64.0 - 67.0);
     EXPECT_DOUBLE_EQ(v.glide_step, 3.0 / ((240.0 / 120.0) * 44100.0 * 0.5));
-    EXPECT_EQ(e.glide_from_note, 67);
+    EXPECT_EQ(e.voice_engine.glide_from_note, 67);
 
     // Note-off under LEGATO releases 129 samples after the event.
     parse(off(67), 20);
@@ -236,7 +236,7 @@ TEST_F(Playable, MonoStealsTheHeldVoiceAndLegatoRetriggersIt)
 
     // LEGATO with no held voice is a normal start (the stolen voice may have finished its fast
     // release meanwhile, so the new note is looked for rather than counted).
-    e.voices[second].releasing = true;
+    e.voice_engine.voices[second].releasing = true;
     h.note_on(69, 90);
     h.run(128);
     const int fresh = held_voice_of(e, 69);
@@ -258,25 +258,25 @@ TEST_F(Playable, GlideStartsFromTheLastNoteUnlessTheChunkBeforeWasSilent)
         ProcessorHarness g;
         g.make_playable();
         Gyrex_FX_ZS2& en = g.engine();
-        en.options[216].on = c.staysOnLastNote;
-        en.knob_value[73] = en.knob_previous[73] = 0.25f; // at rest: no ramp within the chunk
+        en.settings.options[216].on = c.staysOnLastNote;
+        en.host_mirror.knob_value[73] = en.host_mirror.knob_previous[73] = 0.25f; // at rest: no ramp within the chunk
         g.note_on(60, 100);
         g.run(128);
         if (!c.soundBefore)
         {
-            for (Voice& v : en.voices)
+            for (Voice& v : en.voice_engine.voices)
                 v.active = false; // the amplitude envelope has ended
             g.run(128);
         }
         const juce::MidiMessage second = on(64);
-        en.MIDI_Process_Event(second.getRawData(), second.getRawDataSize(), 0);
+        en.notes.MIDI_Process_Event(second.getRawData(), second.getRawDataSize(), 0);
         const int v = held_voice_of(en, 64);
         ASSERT_GE(v, 0);
         SCOPED_TRACE(::testing::Message() << "stays " << c.staysOnLastNote << " sound " << c.soundBefore);
-        EXPECT_DOUBLE_EQ(en.voices[v].glide_offset, c.expectOffset);
+        EXPECT_DOUBLE_EQ(en.voice_engine.voices[v].glide_offset, c.expectOffset);
         if (c.expectOffset != 0.0)
         {
-            EXPECT_DOUBLE_EQ(en.voices[v].glide_step, 4.0 / (2.0 * 44100.0 * 0.25));
+            EXPECT_DOUBLE_EQ(en.voice_engine.voices[v].glide_step, 4.0 / (2.0 * 44100.0 * 0.25));
         }
     }
 }
@@ -291,7 +291,7 @@ TEST_F(Playable, NoteOffReleasesEveryVoiceOfTheNoteAndVelocityZeroIsANoteOff)
     parse(juce::MidiMessage(0x90, 60, 0), 40);
     parse(off(70), 41); // a note nobody plays changes nothing
     int released = 0;
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         if (v.active && v.note == 60)
         {
             EXPECT_TRUE(gates_closed(v));
@@ -300,12 +300,12 @@ TEST_F(Playable, NoteOffReleasesEveryVoiceOfTheNoteAndVelocityZeroIsANoteOff)
             ++released;
         }
     EXPECT_EQ(released, 2);
-    EXPECT_FALSE(gates_closed(e.voices[held_voice_of(e, 62)]));
+    EXPECT_FALSE(gates_closed(e.voice_engine.voices[held_voice_of(e, 62)]));
 }
 
 TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
 {
-    e.options[241].on = true;
+    e.settings.options[241].on = true;
     h.controller(64, 127, 0);
     h.note_on(60, 100, 1);
     h.note_off(60, 2);
@@ -314,31 +314,31 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     EXPECT_EQ(h.engine_posts(cmd::HoldLight)[0]->i1, 1);
     const int v = held_voice_of(e, 60);
     ASSERT_GE(v, 0);
-    EXPECT_FALSE(gates_closed(e.voices[v]));
-    EXPECT_EQ(e.held_mark[60], 1);
+    EXPECT_FALSE(gates_closed(e.voice_engine.voices[v]));
+    EXPECT_EQ(e.notes.held_mark[60], 1);
 
     delete_all_command_posts(*e.poster.posts);
     parse(juce::MidiMessage::controllerEvent(1, 64, 0), 50);
-    EXPECT_TRUE(gates_closed(e.voices[v]));
-    EXPECT_EQ(e.voices[v].envelopes[0].release_start, 50);
-    EXPECT_EQ(e.held_mark[60], -1);
+    EXPECT_TRUE(gates_closed(e.voice_engine.voices[v]));
+    EXPECT_EQ(e.voice_engine.voices[v].envelopes[0].release_start, 50);
+    EXPECT_EQ(e.notes.held_mark[60], -1);
     ASSERT_EQ(h.engine_posts(cmd::HoldLight).size(), 1u);
     EXPECT_EQ(h.engine_posts(cmd::HoldLight)[0]->i1, 0);
 
     // The editor's switch: the release waits for the next block's MIDI and happens at offset 0.
-    e.hold_on = true;
+    e.notes.hold_on = true;
     h.note_on(62, 100);
     h.note_off(62, 30);
     h.run(128);
     const int w = held_voice_of(e, 62);
     ASSERT_GE(w, 0);
-    EXPECT_FALSE(gates_closed(e.voices[w]));
-    e.hold_on = false;
-    e.hold_release_request = true;
-    e.MIDI_After_Events();
-    EXPECT_TRUE(gates_closed(e.voices[w]));
-    EXPECT_EQ(e.voices[w].envelopes[0].release_start, 0);
-    EXPECT_FALSE(e.hold_release_request);
+    EXPECT_FALSE(gates_closed(e.voice_engine.voices[w]));
+    e.notes.hold_on = false;
+    e.notes.hold_release_request = true;
+    e.notes.MIDI_After_Events();
+    EXPECT_TRUE(gates_closed(e.voice_engine.voices[w]));
+    EXPECT_EQ(e.voice_engine.voices[w].envelopes[0].release_start, 0);
+    EXPECT_FALSE(e.notes.hold_release_request);
 
     // The same through the editor's hold switch (command 651): the block that executes it releases.
     auto hold = [&](int on)
@@ -356,23 +356,23 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     h.run(128);
     const int x = held_voice_of(e, 64);
     ASSERT_GE(x, 0);
-    EXPECT_FALSE(gates_closed(e.voices[x]));
+    EXPECT_FALSE(gates_closed(e.voice_engine.voices[x]));
     hold(0);
     h.run(128);
-    EXPECT_TRUE(gates_closed(e.voices[x]));
-    EXPECT_FALSE(e.hold_release_request);
+    EXPECT_TRUE(gates_closed(e.voice_engine.voices[x]));
+    EXPECT_FALSE(e.notes.hold_release_request);
 }
 
 TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
 {
-    e.options[209].int_value = 2;
-    e.options[212].int_value = 10;
+    e.settings.options[209].int_value = 2;
+    e.settings.options[212].int_value = 10;
     const juce::MidiMessage note = on(60);
-    e.MIDI_Process_Event(note.getRawData(), note.getRawDataSize(), 17);
+    e.notes.MIDI_Process_Event(note.getRawData(), note.getRawDataSize(), 17);
     ASSERT_EQ(active_count(e), 3);
     float detunes[3];
     int found = 0;
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         if (v.active)
         {
             EXPECT_EQ(v.start_offset, 17);
@@ -386,11 +386,11 @@ TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
     ProcessorHarness g;
     g.make_playable();
     Gyrex_FX_ZS2& en = g.engine();
-    en.options[28].int_value = 16;
+    en.settings.options[28].int_value = 16;
     for (int i = 0; i < 14; ++i)
         g.note_on(30 + i, 100, i);
     g.run(128);
-    en.options[209].int_value = 3;
+    en.settings.options[209].int_value = 3;
     g.note_on(80, 100);
     g.run(128);
     EXPECT_EQ(active_count(en), 16);
@@ -398,7 +398,7 @@ TEST_F(Playable, UnisonStacksDetunedVoicesOnFreeVoicesOnly)
 
 TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
 {
-    e.envelope_send_destination[0][0] = 75;
+    e.tables.envelope_send_destination[0][0] = 75;
     h.note_on(60, 127);
     h.run(128);
     EXPECT_EQ(active_count(e), 0);
@@ -406,15 +406,15 @@ TEST_F(Playable, ANoteWithoutAnAmplitudeRouteStartsNothing)
     EXPECT_FLOAT_EQ(h.engine_posts(cmd::NoteVelocity)[0]->f1, 1.0f);
 
     // A stored unison count far beyond 15 stacks at most 15 more starts.
-    e.options[209].int_value = 1000000;
+    e.settings.options[209].int_value = 1000000;
     h.note_on(62, 127);
     h.run(128);
     EXPECT_EQ(h.engine_posts(cmd::NoteVelocity).size(), 16u);
     EXPECT_EQ(active_count(e), 0);
-    e.options[209].int_value = 0;
+    e.settings.options[209].int_value = 0;
 
-    e.envelope_send_destination[0][0] = 73;
-    e.knob_value[15] = e.knob_previous[15] = 0.5f; // routed, but at no amount
+    e.tables.envelope_send_destination[0][0] = 73;
+    e.host_mirror.knob_value[15] = e.host_mirror.knob_previous[15] = 0.5f; // routed, but at no amount
     h.note_on(60, 127);
     h.run(128);
     EXPECT_EQ(active_count(e), 0);
@@ -427,14 +427,14 @@ TEST_F(Playable, PanicOnController123ClosesEveryGate)
     h.run(128);
     h.controller(123, 0, 5);
     h.run(128);
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         if (v.active)
         {
             EXPECT_FALSE(gates_closed(v)) << "the option is off";
         }
-    e.options[236].on = true;
+    e.settings.options[236].on = true;
     parse(juce::MidiMessage::controllerEvent(1, 123, 0), 5);
-    for (const Voice& v : e.voices)
+    for (const Voice& v : e.voice_engine.voices)
         if (v.active)
         {
             EXPECT_TRUE(gates_closed(v));
@@ -444,34 +444,34 @@ TEST_F(Playable, PanicOnController123ClosesEveryGate)
 
 TEST_F(Playable, MonoNoteStackResoundsThePreviousKey)
 {
-    e.control_value[54] = 1.0f;
+    e.host_mirror.control_value[54] = 1.0f;
     h.note_on(60, 100);
     h.note_on(64, 80);
     h.note_on(67, 70);
     h.run(128);
-    EXPECT_EQ(e.stack_count, 3);
+    EXPECT_EQ(e.notes.stack_count, 3);
 
     h.note_off(67);
     h.run(128);
     int v = held_voice_of(e, 64);
     ASSERT_GE(v, 0) << "E resounds";
-    EXPECT_FLOAT_EQ(e.voices[v].velocity, 80.0f / 127.0f);
+    EXPECT_FLOAT_EQ(e.voice_engine.voices[v].velocity, 80.0f / 127.0f);
     EXPECT_EQ(held_voice_of(e, 67), -1);
 
     h.note_off(60);
     h.run(128);
     EXPECT_EQ(held_voice_of(e, 64), v) << "releasing a key below the top changes nothing";
-    EXPECT_FALSE(gates_closed(e.voices[v]));
+    EXPECT_FALSE(gates_closed(e.voice_engine.voices[v]));
 
     h.note_on(64, 50); // pressed again: keeps its slot, takes the new velocity
     h.run(128);
-    EXPECT_EQ(e.stack_count, 1);
-    EXPECT_EQ(e.note_velocity[64], 50);
+    EXPECT_EQ(e.notes.stack_count, 1);
+    EXPECT_EQ(e.notes.note_velocity[64], 50);
 
     h.note_off(64);
     h.run(128);
-    EXPECT_EQ(e.stack_count, 0);
-    for (const Voice& voice : e.voices)
+    EXPECT_EQ(e.notes.stack_count, 0);
+    for (const Voice& voice : e.voice_engine.voices)
         if (voice.active && voice.note == 64 && !voice.releasing)
         {
             EXPECT_TRUE(gates_closed(voice));
@@ -480,47 +480,47 @@ TEST_F(Playable, MonoNoteStackResoundsThePreviousKey)
 
 TEST_F(Playable, ASilentChunkEmptiesTheNoteStackSoNoReleasedKeySoundsAgain)
 {
-    e.control_value[54] = 1.0f;
+    e.host_mirror.control_value[54] = 1.0f;
     for (int note : {60, 62, 64, 65, 67, 69})
         h.note_on(note, 100);
     h.run(128);
-    ASSERT_EQ(e.stack_count, 6);
-    for (Voice& v : e.voices)
+    ASSERT_EQ(e.notes.stack_count, 6);
+    for (Voice& v : e.voice_engine.voices)
         v.active = false; // the amplitude envelope has ended
     h.run(128);
-    EXPECT_EQ(e.stack_count, 0);
-    EXPECT_EQ(std::count(std::begin(e.note_stack), std::end(e.note_stack), 200), 128);
+    EXPECT_EQ(e.notes.stack_count, 0);
+    EXPECT_EQ(std::count(std::begin(e.notes.note_stack), std::end(e.notes.note_stack), 200), 128);
 
     h.note_on(72, 100);
     h.run(128);
-    EXPECT_EQ(e.stack_count, 1);
+    EXPECT_EQ(e.notes.stack_count, 1);
     h.note_off(72);
     h.run(128);
     for (int i = 0; i < kVoiceCount; ++i)
-        if (e.voices[i].active)
+        if (e.voice_engine.voices[i].active)
         {
-            EXPECT_TRUE(e.voices[i].note == 72 && gates_closed(e.voices[i]))
-                << "voice " << i << " plays " << e.voices[i].note;
+            EXPECT_TRUE(e.voice_engine.voices[i].note == 72 && gates_closed(e.voice_engine.voices[i]))
+                << "voice " << i << " plays " << e.voice_engine.voices[i].note;
         }
 }
 
 TEST_F(Playable, SkippedVoicesCountDownAndStartInTheirChunk)
 {
     // A unison delay can put a voice's start chunks ahead; drive the engine chunk by chunk.
-    e.processMIDI_Notes(62, 144, 100, 300, -1);
+    e.voice_engine.processMIDI_Notes(62, 144, 100, 300, -1);
     const int v = held_voice_of(e, 62);
     ASSERT_GE(v, 0);
     float left[128], right[128];
     float* out[2] = {left, right};
-    e.process_Less_Than_32(out, 0, 128);
-    EXPECT_EQ(e.voices[v].start_offset, 172);
-    EXPECT_TRUE(e.voices[v].restart_pending);
-    e.process_Less_Than_32(out, 0, 44); // a short chunk still counts down by 128
-    EXPECT_EQ(e.voices[v].start_offset, 44);
-    EXPECT_EQ(e.voices[v].envelopes[0].start_offset, 44);
-    EXPECT_EQ(e.voices[v].age, 44);
-    e.process_Less_Than_32(out, 0, 128);
-    EXPECT_FALSE(e.voices[v].restart_pending) << "rendered in the third chunk";
+    e.voice_engine.process_Less_Than_32(out, 0, 128);
+    EXPECT_EQ(e.voice_engine.voices[v].start_offset, 172);
+    EXPECT_TRUE(e.voice_engine.voices[v].restart_pending);
+    e.voice_engine.process_Less_Than_32(out, 0, 44); // a short chunk still counts down by 128
+    EXPECT_EQ(e.voice_engine.voices[v].start_offset, 44);
+    EXPECT_EQ(e.voice_engine.voices[v].envelopes[0].start_offset, 44);
+    EXPECT_EQ(e.voice_engine.voices[v].age, 44);
+    e.voice_engine.process_Less_Than_32(out, 0, 128);
+    EXPECT_FALSE(e.voice_engine.voices[v].restart_pending) << "rendered in the third chunk";
 }
 // Energy above 5 kHz per 128-sample window: a fourth-order Butterworth high-pass (two biquads).
 std::vector<double> high_band_energy(const std::vector<float>& x)
@@ -568,9 +568,9 @@ TEST_F(Playable, AStealFadesFromTheNotesOwnSampleWithoutAClick)
         auto g = std::make_unique<ProcessorHarness>();
         g->make_playable();
         Gyrex_FX_ZS2& en = g->engine();
-        en.options[28].int_value = 16;
+        en.settings.options[28].int_value = 16;
         for (int id : {32, 33, 34})
-            en.options[id].on = false; // no random start phases: both renders stay identical
+            en.settings.options[id].on = false; // no random start phases: both renders stay identical
         for (int c : {24, 37, 36, 26, 51, 52, 53})
             g->set_control(c, 0.0f); // OSC 2 alone (a saw), no sync, no effects
         g->set_control(33, 1.0f);
@@ -590,10 +590,10 @@ TEST_F(Playable, AStealFadesFromTheNotesOwnSampleWithoutAClick)
             g->run(kBlock);
             if (b == 10 && victim != nullptr)
                 for (int v = 0; v < kVoiceCount; ++v)
-                    if (en.voices[v].note == 70)
+                    if (en.voice_engine.voices[v].note == 70)
                     {
                         *victim = v;
-                        *age = en.voices[v].age; // counts down from the note's start sample
+                        *age = en.voice_engine.voices[v].age; // counts down from the note's start sample
                     }
             const float* left = g->buffer().getReadPointer(0);
             out.insert(out.end(), left, left + kBlock);

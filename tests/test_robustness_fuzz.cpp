@@ -82,9 +82,9 @@ TEST(RobustFuzz, RandomHostParametersAndMidiEveryBlockWhileNotesPlay)
         for (int k = 0; k < 6; ++k)
         {
             const int index = fuzz.integer(0, kHostParamCount - 1);
-            e.param_controller[index] = fuzz.integer(0, 127);
-            e.param_channel[index] = 0;
-            e.param_range_high[index] = 1.0f;
+            e.notes.param_controller[index] = fuzz.integer(0, 127);
+            e.notes.param_channel[index] = 0;
+            e.notes.param_range_high[index] = 1.0f;
         }
         hold_notes(h, fuzz, 8);
         Output_Check check;

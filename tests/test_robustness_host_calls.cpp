@@ -62,7 +62,7 @@ TEST(RobustRates, EveryHostRateRendersFiniteBoundedSound)
     {
         SCOPED_TRACE(c.host);
         ProcessorHarness h(2, c.host, 8192);
-        EXPECT_EQ(h.engine().sample_rate, c.engine);
+        EXPECT_EQ(h.engine().block_state.sample_rate, c.engine);
         zendra_test::patch_heavy(h.engine());
         Fuzz fuzz(11);
         play_chord(h);

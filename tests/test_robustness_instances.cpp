@@ -23,9 +23,9 @@ using zendra_test::ProcessorHarness;
 void deterministic_patch(Gyrex_FX_ZS2& e)
 {
     zendra_test::patch_heavy(e);
-    e.options[32].on = false; // OSC 1 desync
-    e.options[33].on = false; // OSC 2 analog desync
-    e.options[34].on = false; // OSC 3 analog desync
+    e.settings.options[32].on = false; // OSC 1 desync
+    e.settings.options[33].on = false; // OSC 2 analog desync
+    e.settings.options[34].on = false; // OSC 3 analog desync
 }
 
 struct Phrase
@@ -119,9 +119,9 @@ TEST(RobustInstances, TwoThreadsRenderIndependently)
     auto noisyPatch = [](Gyrex_FX_ZS2& e)
     {
         zendra_test::patch_heavy(e);
-        e.options[32].on = e.options[33].on = e.options[34].on = true;
-        e.control_value[35] = e.control_previous[35] = 0.9f;  // OSC 2: noise (waveform 4 of 0..4)
-        e.control_value[10] = e.control_previous[10] = 0.35f; // LFO A: the noise shape (6 of 0..17)
+        e.settings.options[32].on = e.settings.options[33].on = e.settings.options[34].on = true;
+        e.host_mirror.control_value[35] = e.host_mirror.control_previous[35] = 0.9f;  // OSC 2: noise (waveform 4 of 0..4)
+        e.host_mirror.control_value[10] = e.host_mirror.control_previous[10] = 0.35f; // LFO A: the noise shape (6 of 0..17)
     };
     std::thread a([&] { noisy = play_alone(Phrase{40, 60}, noisyPatch); });
     std::thread b(

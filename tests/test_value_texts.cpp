@@ -25,8 +25,8 @@ protected:
     }
     std::string text(int param, float value, bool valueOnly = false)
     {
-        engine->RV_Get_Sentence_To_Print(param, value, 0, valueOnly);
-        return engine->value_text[0];
+        engine->command_core.RV_Get_Sentence_To_Print(param, value, 0, valueOnly);
+        return engine->command_core.value_text[0];
     }
     std::vector<VARN_HOST_PARAM*> params;
     std::unique_ptr<Gyrex_FX_ZS2> engine;
@@ -35,30 +35,30 @@ protected:
 TEST(ValueTextFormatters, TruncateAndSign)
 {
     char out[32];
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 0.5), "0.50");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 12.349), "12.34");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, -0.004), "-0.00");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 3300.0), "3300.00");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa(0, out), "0");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa(-37, out), "-37");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(12, out), "+12");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(0, out), "0");
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_itoa_plus(-3, out), "-3");
+    EXPECT_STREQ(Command_Core::RV_ecvt(out, 0.5), "0.50");
+    EXPECT_STREQ(Command_Core::RV_ecvt(out, 12.349), "12.34");
+    EXPECT_STREQ(Command_Core::RV_ecvt(out, -0.004), "-0.00");
+    EXPECT_STREQ(Command_Core::RV_ecvt(out, 3300.0), "3300.00");
+    EXPECT_STREQ(Command_Core::RV_itoa(0, out), "0");
+    EXPECT_STREQ(Command_Core::RV_itoa(-37, out), "-37");
+    EXPECT_STREQ(Command_Core::RV_itoa_plus(12, out), "+12");
+    EXPECT_STREQ(Command_Core::RV_itoa_plus(0, out), "0");
+    EXPECT_STREQ(Command_Core::RV_itoa_plus(-3, out), "-3");
     // Out-of-range magnitudes stay within eight digits instead of overflowing.
-    EXPECT_STREQ(Gyrex_FX_ZS2::RV_ecvt(out, 1e30), "999999.99");
+    EXPECT_STREQ(Command_Core::RV_ecvt(out, 1e30), "999999.99");
 }
 
 TEST_F(ValueTexts, UnitsAndNamesByKind)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.shown_envelope = 0;
-    e.shown_lfo = 1;
-    e.control_value[16] = 0.5f;  // LFO B rate
-    e.control_value[11] = 0.2f;  // LFO B shape
-    e.control_value[25] = 1.0f;  // OSC 1 fine
-    e.control_value[28] = 0.5f;  // frame effect
-    e.control_value[29] = 0.95f; // draw mode
-    e.knob_value[58] = 0.5f;     // cutoff knob, so the filter is on
+    e.command_core.shown_envelope = 0;
+    e.command_core.shown_lfo = 1;
+    e.host_mirror.control_value[16] = 0.5f;  // LFO B rate
+    e.host_mirror.control_value[11] = 0.2f;  // LFO B shape
+    e.host_mirror.control_value[25] = 1.0f;  // OSC 1 fine
+    e.host_mirror.control_value[28] = 0.5f;  // frame effect
+    e.host_mirror.control_value[29] = 0.95f; // draw mode
+    e.host_mirror.knob_value[58] = 0.5f;     // cutoff knob, so the filter is on
     const float at_440 = std::sqrt((440.3f - 0.2f) / (0.22f * 44100.0f));
     const float at_1000 = std::sqrt((1000.5f - 0.2f) / (0.22f * 44100.0f));
     struct Case
@@ -106,21 +106,21 @@ TEST_F(ValueTexts, UnitsAndNamesByKind)
     for (const Case& c : cases)
         EXPECT_EQ(text(c.param, c.value), c.expected) << "param " << c.param << " value " << c.value;
 
-    e.control_value[16] = 1.0f;
+    e.host_mirror.control_value[16] = 1.0f;
     EXPECT_EQ(text(8, 0.0f), "LFO B Rate : 32 BARS");
-    e.control_value[11] = 17.0f / 18.0f + 0.01f;
+    e.host_mirror.control_value[11] = 17.0f / 18.0f + 0.01f;
     EXPECT_EQ(text(9, 0.0f), "LFO B Shape : NOTE SEQUENCER");
     // Low pass with the cutoff fully open and no resonance is no filter at all.
-    e.knob_value[58] = 1.0f;
-    e.knob_value[59] = 0.0f;
+    e.host_mirror.knob_value[58] = 1.0f;
+    e.host_mirror.knob_value[59] = 0.0f;
     EXPECT_EQ(text(89, 0.5f), "Cutoff Frequency : FILTER OFF");
 }
 
 TEST_F(ValueTexts, TempoCountsInSixteenthsAt120Bpm)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.shown_envelope = 0;
-    e.control_value[44] = 0.5f; // envelope A time mode 2: synced
+    e.command_core.shown_envelope = 0;
+    e.host_mirror.control_value[44] = 0.5f; // envelope A time mode 2: synced
     EXPECT_EQ(text(95, 0.1905f), "Delay Time: 3 16ths and 12 ms (762 ms)");
     EXPECT_EQ(text(95, 0.1905f, true), "3 16ths and 12 ms (762 ms)");
     EXPECT_EQ(text(60, 0.5f), "Envelope A Attack (Sync) : 1 16th (250 ms)");
@@ -132,30 +132,30 @@ TEST_F(ValueTexts, InvalidTempoOrRatioKeepsTheLastValidOne)
 {
     Gyrex_FX_ZS2& e = *engine;
     // Before any valid tempo: 120 BPM.
-    e.host_tempo = 0.0;
+    e.block_state.host_tempo = 0.0;
     EXPECT_EQ(text(95, 0.1905f), "Delay Time: 3 16ths and 12 ms (762 ms)");
-    e.host_tempo = 60.0;
+    e.block_state.host_tempo = 60.0;
     EXPECT_EQ(text(95, 0.1905f), "Delay Time: 3 16ths and 24 ms (1.52 sec)");
-    e.host_tempo = 0.0;
-    e.time_signature_ratio = 0.0;
+    e.block_state.host_tempo = 0.0;
+    e.block_state.time_signature_ratio = 0.0;
     EXPECT_EQ(text(95, 0.1905f), "Delay Time: 3 16ths and 24 ms (1.52 sec)");
-    e.host_tempo = std::nan("");
-    e.time_signature_ratio = -1.0;
+    e.block_state.host_tempo = std::nan("");
+    e.block_state.time_signature_ratio = -1.0;
     EXPECT_EQ(text(95, 0.1905f), "Delay Time: 3 16ths and 24 ms (1.52 sec)");
 }
 
 TEST_F(ValueTexts, LearnPrefixOnlyWhileAParameterWaitsForAController)
 {
     Gyrex_FX_ZS2& e = *engine;
-    e.learn_state = 1;
-    e.learn_param = 5;
+    e.notes.learn_state = 1;
+    e.notes.learn_param = 5;
     EXPECT_EQ(text(40, 0.5f), "Ready to learn MIDI on OSC 1 Pan : --- CENTER ---");
     EXPECT_EQ(text(40, 0.5f, true), "--- CENTER ---");
     EXPECT_EQ(text(108, 1.0f), "Ready to learn MIDI on ");
-    e.param_controller[5] = 7;
+    e.notes.param_controller[5] = 7;
     EXPECT_EQ(text(40, 0.5f), "OSC 1 Pan : --- CENTER ---");
-    e.param_controller[5] = -1;
-    e.learn_state = 2;
+    e.notes.param_controller[5] = -1;
+    e.notes.learn_state = 2;
     EXPECT_EQ(text(40, 0.5f), "OSC 1 Pan : --- CENTER ---");
     // Out-of-range parameters leave the slot empty.
     EXPECT_EQ(text(110, 0.5f), "");

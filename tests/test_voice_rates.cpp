@@ -45,8 +45,8 @@ public:
     {
         h.make_playable();
         Gyrex_FX_ZS2& e = h.engine();
-        e.options[kOptGlobalCoarse].int_value = 0;
-        e.options[kOptGlobalFineTune].int_value = 0;
+        e.settings.options[kOptGlobalCoarse].int_value = 0;
+        e.settings.options[kOptGlobalFineTune].int_value = 0;
         h.set_control(kOsc1Switch, 0.0f);
         h.set_control(kOsc2Switch, 1.0f);
         h.set_control(kOsc2Wave, 0.3f); // sine
@@ -62,10 +62,10 @@ public:
         for (int c : {26, 51, 52, 53}) // tube, delay, multi-effect and reverb sections off
             h.set_control(c, 0.0f);
         // No modulation but the amplitude envelope.
-        std::memset(e.lfo_send_destination, 0, sizeof e.lfo_send_destination);
-        std::memset(e.envelope_send_destination, 0, sizeof e.envelope_send_destination);
-        e.envelope_send_destination[0][0] = 73;
-        e.options[kOptFilterSnapsHarmonics].on = false;
+        std::memset(e.tables.lfo_send_destination, 0, sizeof e.tables.lfo_send_destination);
+        std::memset(e.tables.envelope_send_destination, 0, sizeof e.tables.envelope_send_destination);
+        e.tables.envelope_send_destination[0][0] = 73;
+        e.settings.options[kOptFilterSnapsHarmonics].on = false;
     }
 
     void start()
@@ -273,7 +273,7 @@ TEST(VoicePitchRamps, GlideAndBendMoveEveryChunk)
             rig.h.set_knob(kOsc3Level, 0.5f);
         }
         Gyrex_FX_ZS2& e = rig.h.engine();
-        e.options[kOptPitchBendUp].int_value = 12;
+        e.settings.options[kOptPitchBendUp].int_value = 12;
         rig.h.set_knob(kPortamento, 0.25f); // half a second for the octave at 120 BPM
         std::vector<float> out;
         if (c.bend)

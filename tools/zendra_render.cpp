@@ -156,10 +156,10 @@ int main(int argc, char** argv)
         }
         const juce::ScopedLock lock(processor->getCallbackLock());
         // Nothing renders yet: the load builds its tables here, so every render starts the same.
-        processor->engine->file_jobs_synchronous = true;
-        processor->engine->RV_Load_Preset_EXEC(o.preset.getFullPathName().toRawUTF8(), false);
-        processor->engine->file_jobs_synchronous = false;
-        processor->engine->HOST_PARAM_update_value_after_preset_load();
+        processor->engine->file_jobs.file_jobs_synchronous = true;
+        processor->engine->preset_store.RV_Load_Preset_EXEC(o.preset.getFullPathName().toRawUTF8(), false);
+        processor->engine->file_jobs.file_jobs_synchronous = false;
+        processor->engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
     }
     SteadyPlayHead playHead(o.tempo, o.rate);
     processor->setPlayHead(&playHead);

@@ -8,11 +8,11 @@ namespace zendra_test
 // with no modulation, as the knob feed leaves a record once its ramp is over.
 inline void settle_chain_knob(Gyrex_FX_ZS2& engine, int k, float v)
 {
-    engine.knob_value[k] = engine.knob_previous[k] = v;
-    for (int p = 0; p < Gyrex_FX_ZS2::kChainParameterCount; ++p)
+    engine.host_mirror.knob_value[k] = engine.host_mirror.knob_previous[k] = v;
+    for (int p = 0; p < Effects_Chain::kChainParameterCount; ++p)
     {
-        if (Gyrex_FX_ZS2::kChainKnob[p] != k) continue;
-        Internal_Parameter& r = engine.destination_record[Gyrex_FX_ZS2::kChainCode[p]];
+        if (Effects_Chain::kChainKnob[p] != k) continue;
+        Internal_Parameter& r = engine.modulation.destination_record[Effects_Chain::kChainCode[p]];
         r.value = r.smoothed = v;
         r.step = 0.0f;
         r.stride = 0;

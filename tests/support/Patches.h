@@ -14,11 +14,11 @@ namespace patch_detail
 {
 inline void set_knob(Gyrex_FX_ZS2& e, int knob, float v)
 {
-    e.knob_value[knob] = e.knob_previous[knob] = v;
+    e.host_mirror.knob_value[knob] = e.host_mirror.knob_previous[knob] = v;
 }
 inline void set_control(Gyrex_FX_ZS2& e, int control, float v)
 {
-    e.control_value[control] = e.control_previous[control] = v;
+    e.host_mirror.control_value[control] = e.host_mirror.control_previous[control] = v;
 }
 } // namespace patch_detail
 
@@ -26,22 +26,22 @@ inline void set_control(Gyrex_FX_ZS2& e, int control, float v)
 inline void patch_common(Gyrex_FX_ZS2& e)
 {
     using namespace patch_detail;
-    e.options[28].int_value = 16; // maximum polyphony
-    e.options[209].int_value = 0; // unison off
+    e.settings.options[28].int_value = 16; // maximum polyphony
+    e.settings.options[209].int_value = 0; // unison off
     for (int id : {38, 39, 40})
-        e.options[id].int_value = 350; // envelope minimum times
-    e.options[227].int_value = 50;
-    e.options[216].on = true;
+        e.settings.options[id].int_value = 350; // envelope minimum times
+    e.settings.options[227].int_value = 50;
+    e.settings.options[216].on = true;
     set_knob(e, 74, 0.5f); // pitch bend centred
     // Envelope A, first send, at full amount on the amplifier; a sustained shape.
-    e.envelope_send_destination[0][0] = 73;
+    e.tables.envelope_send_destination[0][0] = 73;
     set_knob(e, 15, 1.0f);
     set_knob(e, 38, 0.05f); // attack
     set_knob(e, 39, 0.0f);  // hold
     set_knob(e, 40, 0.3f);  // decay
     set_knob(e, 41, 0.8f);  // sustain
     set_knob(e, 42, 0.2f);  // release
-    set_knob(e, Gyrex_FX_ZS2::kMasterLevelKnob, 0.5f);
+    set_knob(e, Effects_Chain::kMasterLevelKnob, 0.5f);
 }
 
 inline void patch_light(Gyrex_FX_ZS2& e)
@@ -54,8 +54,8 @@ inline void patch_light(Gyrex_FX_ZS2& e)
     set_knob(e, 25, 0.8f);    // OSC 1 level
     set_control(e, 36, 0.0f); // no coupling
     set_control(e, 40, 0.0f); // no filter
-    for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                  Gyrex_FX_ZS2::kReverbSwitch})
+    for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                  Effects_Chain::kReverbSwitch})
         set_control(e, c, 0.0f);
 }
 
@@ -79,20 +79,20 @@ inline void patch_heavy(Gyrex_FX_ZS2& e)
     // Envelope B on the cutoff, envelope C on OSC 1's frame start; the five LFOs on OSC 1's pitch
     // and pan, the cutoff, the OSC 2/3 mix and the multi-effect position. Sends are bipolar
     // around 0.5.
-    e.envelope_send_destination[1][0] = 75;
-    e.envelope_send_destination[2][0] = 27;
+    e.tables.envelope_send_destination[1][0] = 75;
+    e.tables.envelope_send_destination[2][0] = 27;
     set_knob(e, 18, 0.8f);
     set_knob(e, 21, 0.7f);
     const int lfo_targets[5] = {23, 25, 75, 45, 80};
     for (int k = 0; k < 5; ++k)
     {
-        e.lfo_send_destination[k][0] = lfo_targets[k];
+        e.tables.lfo_send_destination[k][0] = lfo_targets[k];
         set_knob(e, 3 * k, k == 0 ? 0.52f : 0.7f);
         set_control(e, 15 + k, 0.3f + 0.05f * static_cast<float>(k)); // rates
     }
     // The effect sections: tube, user chorus, user delay, reverb; dry/wet towards wet.
-    for (int c : {Gyrex_FX_ZS2::kTubeSwitch, Gyrex_FX_ZS2::kDelaySwitch, Gyrex_FX_ZS2::kMultiEffectSwitch,
-                  Gyrex_FX_ZS2::kReverbSwitch})
+    for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
+                  Effects_Chain::kReverbSwitch})
         set_control(e, c, 1.0f);
     const float knobs[][2] = {{60, 0.5f}, {61, 0.6f}, {62, 1.0f}, {63, 0.3f}, {64, 0.5f}, {65, 0.7f}, {66, 1.0f},
                               {67, 0.5f}, {68, 0.5f}, {69, 0.5f}, {70, 0.7f}, {71, 0.5f}, {72, 0.5f}};

@@ -104,14 +104,14 @@ void ProcessorHarness::run_blocks(int n, int count)
 void ProcessorHarness::make_playable()
 {
     Gyrex_FX_ZS2& e = engine();
-    e.envelope_send_destination[0][0] = 73;
-    e.knob_value[15] = e.knob_previous[15] = 1.0f;
-    e.options[28].int_value = 8;
-    e.options[209].int_value = 0;
+    e.tables.envelope_send_destination[0][0] = 73;
+    e.host_mirror.knob_value[15] = e.host_mirror.knob_previous[15] = 1.0f;
+    e.settings.options[28].int_value = 8;
+    e.settings.options[209].int_value = 0;
     for (int id : {38, 39, 40})
-        e.options[id].int_value = 350;
-    e.options[227].int_value = 50;
-    e.options[216].on = true;
+        e.settings.options[id].int_value = 350;
+    e.settings.options[227].int_value = 50;
+    e.settings.options[216].on = true;
 }
 
 std::vector<const COMMAND_POST*> ProcessorHarness::engine_posts(int code)
@@ -130,27 +130,27 @@ void ProcessorHarness::remove_play_head()
 void ProcessorHarness::set_control(int control, float value)
 {
     Gyrex_FX_ZS2& e = engine();
-    e.control_value[control] = e.control_previous[control] = value;
-    const int p = Gyrex_FX_ZS2::oc_param[control];
-    if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    e.host_mirror.control_value[control] = e.host_mirror.control_previous[control] = value;
+    const int p = Command_Core::oc_param[control];
+    if (p >= 0) e.host_mirror.HOST_PARAM_update_parameter_value_from_engine((*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
 }
 
 void ProcessorHarness::set_knob(int knob, float value)
 {
     Gyrex_FX_ZS2& e = engine();
-    e.knob_value[knob] = e.knob_previous[knob] = value;
-    const int p = e.knob_to_host[knob];
-    if (p >= 0) e.HOST_PARAM_update_parameter_value_from_engine((*e.host_params)[static_cast<size_t>(p)], p);
+    e.host_mirror.knob_value[knob] = e.host_mirror.knob_previous[knob] = value;
+    const int p = e.host_mirror.knob_to_host[knob];
+    if (p >= 0) e.host_mirror.HOST_PARAM_update_parameter_value_from_engine((*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
 }
 
 std::filesystem::path write_preset_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect,
                                            int frames)
 {
     auto image = std::make_unique<Preset_Image>();
-    const int32_t defect = e.options[kOptOsc2AnalogDefectLevel].int_value;
-    e.options[kOptOsc2AnalogDefectLevel].int_value = osc2_defect;
-    e.Fill_Preset_Image(*image, true);
-    e.options[kOptOsc2AnalogDefectLevel].int_value = defect;
+    const int32_t defect = e.settings.options[kOptOsc2AnalogDefectLevel].int_value;
+    e.settings.options[kOptOsc2AnalogDefectLevel].int_value = osc2_defect;
+    e.preset_store.Fill_Preset_Image(*image, true);
+    e.settings.options[kOptOsc2AnalogDefectLevel].int_value = defect;
     image->knob[knob] = value;
     if (frames > 0)
     {
@@ -168,8 +168,8 @@ std::filesystem::path write_preset_variant(Gyrex_FX_ZS2& e, const char* name, in
 
 void wait_for_file_thread(Gyrex_FX_ZS2& engine)
 {
-    if (engine.file_worker == nullptr) return;
-    File_Worker& w = *engine.file_worker;
+    if (engine.file_jobs.file_worker == nullptr) return;
+    File_Worker& w = *engine.file_jobs.file_worker;
     const File_Job* jobs[] = {&w.read, &w.listing, &w.save, &w.rescan, &w.tables[0], &w.tables[1], &w.retire};
     for (int waited = 0; waited < 10000; ++waited)
     {

@@ -26,14 +26,14 @@ void neutral_modulation_surface(Gyrex_FX_ZS2& g)
 {
     delete_all_command_posts(*g.poster.posts);
     g.Set_Sample_Rate(44100.0);
-    g.host_tempo = 120.0;
-    g.time_signature_ratio = 1.0;
+    g.block_state.host_tempo = 120.0;
+    g.block_state.time_signature_ratio = 1.0;
     for (int k = 0; k < 24; ++k)
-        g.knob_value[k] = 0.5f;
-    for (auto& row : g.lfo_send_destination)
+        g.host_mirror.knob_value[k] = 0.5f;
+    for (auto& row : g.tables.lfo_send_destination)
         for (int32_t& d : row)
             d = 0;
-    for (auto& row : g.envelope_send_destination)
+    for (auto& row : g.tables.envelope_send_destination)
         for (int32_t& d : row)
             d = 0;
 }

@@ -24,16 +24,16 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     // Start from the engine's own initial sound, not from the factory preset the engine loaded.
     restore_initial_sound(e);
     // The global tuning at its defaults, whatever an earlier engine of this process stored.
-    e.options[219].int_value = 0;
-    e.options[220].int_value = 0;
+    e.settings.options[219].int_value = 0;
+    e.settings.options[220].int_value = 0;
     // As a loaded preset: envelope A's first send at full amount to the amplifier.
-    e.envelope_send_destination[0][0] = 73;
-    e.knob_value[15] = e.knob_previous[15] = 1.0f;
-    e.control_value[24] = e.control_previous[24] = osc1 ? 1.0f : 0.0f;
-    e.control_value[33] = e.control_previous[33] = osc2 ? 1.0f : 0.0f;
-    e.control_value[37] = e.control_previous[37] = osc3 ? 1.0f : 0.0f;
+    e.tables.envelope_send_destination[0][0] = 73;
+    e.host_mirror.knob_value[15] = e.host_mirror.knob_previous[15] = 1.0f;
+    e.host_mirror.control_value[24] = e.host_mirror.control_previous[24] = osc1 ? 1.0f : 0.0f;
+    e.host_mirror.control_value[33] = e.host_mirror.control_previous[33] = osc2 ? 1.0f : 0.0f;
+    e.host_mirror.control_value[37] = e.host_mirror.control_previous[37] = osc3 ? 1.0f : 0.0f;
     // The pitch-bend record as the knob feed leaves it, so that the first note starts at pitch.
-    e.destination_record[89].value = e.destination_record[89].smoothed = e.knob_value[74];
+    e.modulation.destination_record[89].value = e.modulation.destination_record[89].smoothed = e.host_mirror.knob_value[74];
 }
 
 SoundingEngine::~SoundingEngine()
@@ -46,12 +46,12 @@ SoundingEngine::~SoundingEngine()
 void SoundingEngine::Start_Note(int index, int note, long offset)
 {
     // A note start as the note handler makes it, on the chosen voice.
-    engine_->Set_New_Voice(index, offset, note, 1.0f, -1, 0.0f, true);
+    engine_->voice_engine.Set_New_Voice(index, offset, note, 1.0f, -1, 0.0f, true);
 }
 
 void SoundingEngine::Modulate(Internal_Parameter& r, int group, float value, long count)
 {
-    engine_->IP_Activate_Record(r, group, value, count);
+    engine_->modulation.IP_Activate_Record(r, group, value, count);
     for (long t = 0; t < count; ++t)
         r.mod[t] = value;
 }
@@ -60,14 +60,14 @@ void SoundingEngine::Feed_Chunk(int index, long count)
 {
     // The chunk renderer's steps in front of the voice render.
     Gyrex_FX_ZS2& e = *engine_;
-    e.Empty_Ramp_Groups();
-    e.Knob_Feed(index);
-    e.IP_Prepare_Interpolations(index, count, index == e.shown_voice);
-    if (e.ramp_groups[1].ramp_count > 0) e.Step_Group_1_Whole_Chunk(count);
-    e.Osc1_Frame_Start_Update(index, count);
+    e.modulation.Empty_Ramp_Groups();
+    e.modulation.Knob_Feed(index);
+    e.modulation.IP_Prepare_Interpolations(index, count, index == e.voice_engine.shown_voice);
+    if (e.modulation.ramp_groups[1].ramp_count > 0) e.modulation.Step_Group_1_Whole_Chunk(count);
+    e.modulation.Osc1_Frame_Start_Update(index, count);
 
     // The sustained amplitude envelope on the amplifier.
-    Voice& v = e.voices[index];
+    Voice& v = e.voice_engine.voices[index];
     v.amplitude.modulated = true;
     v.amplitude.stride = 0;
     v.amplitude.mod[0] = amplitude;
@@ -85,28 +85,28 @@ SoundingEngine::Stereo SoundingEngine::Render(int index, long samples, long chun
     {
         const long n = std::min(chunk, samples - done);
         // Per-chunk settings and knob ramps, as the chunk renderer makes them.
-        e.frame_publish_flag = true;
-        e.fm_sub_block = e.options[229].on ? 4 : 16;
-        e.filter_sub_block = 4;
-        e.bend_up_range = static_cast<float>(e.options[222].int_value);
-        e.bend_down_range = -static_cast<float>(e.options[223].int_value);
-        e.global_tuning =
-            static_cast<float>(e.options[219].int_value) + static_cast<float>(e.options[220].int_value) * 0.01f;
+        e.voice_engine.frame_publish_flag = true;
+        e.voice_engine.fm_sub_block = e.settings.options[229].on ? 4 : 16;
+        e.voice_engine.filter_sub_block = 4;
+        e.notes.bend_up_range = static_cast<float>(e.settings.options[222].int_value);
+        e.notes.bend_down_range = -static_cast<float>(e.settings.options[223].int_value);
+        e.voice_engine.global_tuning =
+            static_cast<float>(e.settings.options[219].int_value) + static_cast<float>(e.settings.options[220].int_value) * 0.01f;
         for (int k = 0; k < kKnobCount; ++k)
-            e.knob_increment[k] = e.knob_value[k] == e.knob_previous[k]
+            e.host_mirror.knob_increment[k] = e.host_mirror.knob_value[k] == e.host_mirror.knob_previous[k]
                                       ? 0.0f
-                                      : (e.knob_value[k] - e.knob_previous[k]) / static_cast<float>(n);
+                                      : (e.host_mirror.knob_value[k] - e.host_mirror.knob_previous[k]) / static_cast<float>(n);
         for (int c = 0; c < kControlCount; ++c)
-            e.control_increment[c] = e.control_value[c] == e.control_previous[c]
+            e.host_mirror.control_increment[c] = e.host_mirror.control_value[c] == e.host_mirror.control_previous[c]
                                          ? 0.0f
-                                         : (e.control_value[c] - e.control_previous[c]) / static_cast<float>(n);
+                                         : (e.host_mirror.control_value[c] - e.host_mirror.control_previous[c]) / static_cast<float>(n);
         Feed_Chunk(index, n);
         if (hook) hook(e, index, n, chunkIndex);
-        e.Process_OSCs(index, n, index == e.shown_voice);
-        out.left.insert(out.left.end(), e.voice_left, e.voice_left + n);
-        out.right.insert(out.right.end(), e.voice_right, e.voice_right + n);
-        std::memcpy(e.knob_previous, e.knob_value, sizeof(e.knob_value));
-        std::memcpy(e.control_previous, e.control_value, sizeof(e.control_value));
+        e.voice_engine.Process_OSCs(index, n, index == e.voice_engine.shown_voice);
+        out.left.insert(out.left.end(), e.voice_engine.voice_left, e.voice_engine.voice_left + n);
+        out.right.insert(out.right.end(), e.voice_engine.voice_right, e.voice_engine.voice_right + n);
+        std::memcpy(e.host_mirror.knob_previous, e.host_mirror.knob_value, sizeof(e.host_mirror.knob_value));
+        std::memcpy(e.host_mirror.control_previous, e.host_mirror.control_value, sizeof(e.host_mirror.control_value));
     }
     return out;
 }
@@ -120,10 +120,10 @@ void SoundingEngine::Set_Frames(const std::vector<std::vector<float>>& frames)
         std::memcpy(buffer + static_cast<size_t>(f) * kFrameSize, frames[static_cast<size_t>(f)].data(),
                     sizeof(float) * kFrameSize);
     std::memcpy(buffer + static_cast<size_t>(n) * kFrameSize, frames.back().data(), sizeof(float) * kFrameSize);
-    delete[] e.frame_buffer;
-    e.frame_buffer = buffer;
-    e.frame_capacity = n;
-    e.frame_count = n;
+    delete[] e.tables.frame_buffer;
+    e.tables.frame_buffer = buffer;
+    e.tables.frame_capacity = n;
+    e.tables.frame_count = n;
 }
 
 namespace

@@ -22,7 +22,7 @@ public:
     SoundingEngine& operator=(const SoundingEngine&) = delete;
 
     Gyrex_FX_ZS2& engine() { return *engine_; }
-    Voice& voice(int v) { return engine_->voices[v]; }
+    Voice& voice(int v) { return engine_->voice_engine.voices[v]; }
 
     // Starts `note` on voice `v`, beginning `offset` samples into the next chunk.
     void Start_Note(int v, int note, long offset = 0);

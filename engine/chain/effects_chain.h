@@ -1,7 +1,67 @@
-// Engine members of the master effect chain and the output stage: the effect objects, the chain
-// that runs on every chunk after the voices are summed (tube, multi-effect, delay, reverb, then
-// dry/wet, master level and unison compensation), the tube and output meters, and the clears.
-// Included inside the body of class Gyrex_FX_ZS2.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/COMMAND_POST.h"
+#include "engine/EngineConstants.h"
+#include "engine/Option_type.h"
+#include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
+#include "engine/block_entry.h"
+#include "engine/option_lists.h"
+#include "engine/Voice.h"
+#include "engine/preset_image.h"
+#include "engine/random_source.h"
+
+class distortion;
+class Phaser;
+class flanger;
+class cwaveguide;
+class reverb;
+class Engine_Tables;
+class Option_Settings;
+class Data_Folder;
+class Host_Mirror;
+class Block_State;
+class Note_Input;
+class Voice_Engine;
+class Modulation;
+class Preset_Store;
+class Command_Core;
+class File_Jobs;
+
+// The master effect chain: the effect objects (tube, multi-effect, delay, reverb), the chain that
+// runs on every chunk after the voices are summed, the tube meter and the clear requests.
+class Effects_Chain
+{
+public:
+Effects_Chain(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Effects_Chain(const Effects_Chain&) = delete;
+Effects_Chain& operator=(const Effects_Chain&) = delete;
+
+// Sibling parts this one reads and drives.
+Engine_Tables& tables;
+Option_Settings& settings;
+Data_Folder& data_folder;
+Host_Mirror& host_mirror;
+Block_State& block_state;
+Note_Input& notes;
+Voice_Engine& voice_engine;
+Modulation& modulation;
+Preset_Store& preset_store;
+Command_Core& command_core;
+File_Jobs& file_jobs;
+POST_COMMAND& poster;
+
+// shared: the next chunk posts 549 (tube animation) and clears it.
+bool tube_meter_request = false;
+// Clear requests, executed and reset by the next block.
+bool clear_reverb_request = false;
+bool clear_delay_request = false;
+bool clear_multi_effect_request = false;
 
 // --- effect objects: one per channel, created once before any audio runs ----------------------
 // Each object sounds at the host's rate as it does at 44,100 Hz: the rate reaches them through
@@ -111,3 +171,4 @@ void Chain_Mix_Step();
 double Chain_Tempo() const;
 // Integer value of option `slot`, kept inside the option's range.
 int Chain_Option(int slot) const;
+};

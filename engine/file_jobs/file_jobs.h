@@ -1,8 +1,65 @@
-// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
-//
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/COMMAND_POST.h"
+#include "engine/EngineConstants.h"
+#include "engine/Option_type.h"
+#include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
+#include "engine/block_entry.h"
+#include "engine/option_lists.h"
+#include "engine/Voice.h"
+#include "engine/preset_image.h"
+#include "engine/random_source.h"
+#include "engine/file_worker.h"
+#include "engine/tables/engine_tables.h"
+
+class File_Worker;
+namespace rspl
+{
+class InterpPack;
+class MipMapFlt;
+class ResamplerFlt;
+} // namespace rspl
+class Engine_Tables;
+class Option_Settings;
+class Data_Folder;
+class Host_Mirror;
+class Block_State;
+class Note_Input;
+class Voice_Engine;
+class Modulation;
+class Effects_Chain;
+class Preset_Store;
+class Command_Core;
+
 // The audio thread's side of the file thread (engine/file_worker.h): requests hand a job over and
 // return at once; the chunk renderer applies what is ready at the start of each chunk. A request
 // made while its mailbox is busy is remembered and handed over when the mailbox comes back.
+class File_Jobs
+{
+public:
+File_Jobs(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), poster(poster_) {}
+File_Jobs(const File_Jobs&) = delete;
+File_Jobs& operator=(const File_Jobs&) = delete;
+
+// Sibling parts this one reads and drives.
+Engine_Tables& tables;
+Option_Settings& settings;
+Data_Folder& data_folder;
+Host_Mirror& host_mirror;
+Block_State& block_state;
+Note_Input& notes;
+Voice_Engine& voice_engine;
+Modulation& modulation;
+Effects_Chain& chain;
+Preset_Store& preset_store;
+Command_Core& command_core;
+POST_COMMAND& poster;
 
 // Created at the end of construction; destroyed (stopped and joined) first in the destructor.
 std::unique_ptr<File_Worker> file_worker;
@@ -63,7 +120,7 @@ void Request_Analog_Tables(int oscillator, float level);
 void Build_Spare_Analog_Tables(int oscillator, float level);
 // Audio thread: the spare tables become the players' tables.
 void Swap_Analog_Tables(int oscillator);
-rspl::MipMapFlt* spare_mipmap[2][kVoiceCount][kResampledWaveformCount] = {};
+rspl::MipMapFlt* spare_mipmap[2][kVoiceCount][Engine_Tables::kResampledWaveformCount] = {};
 // The thread that filled the tables last swapped in (written before the swap's hand-over).
 std::thread::id analog_tables_built_by;
 
@@ -73,3 +130,4 @@ float* retire_work = nullptr;
 void Retire_Frame_Buffers(float* frames, float* work);
 // Hands the waiting buffers over when the mailbox is free.
 void Submit_Retired_Frames();
+};

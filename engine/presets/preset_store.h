@@ -1,8 +1,69 @@
-// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
-//
-// Preset files: saving, loading (at once, or deferred behind a 5 ms fade), the resets around a
-// load, and the preset browser's lists. Fields marked `// shared:` are read or written by other
-// concerns too.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/COMMAND_POST.h"
+#include "engine/EngineConstants.h"
+#include "engine/Option_type.h"
+#include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
+#include "engine/block_entry.h"
+#include "engine/option_lists.h"
+#include "engine/Voice.h"
+#include "engine/preset_image.h"
+#include "engine/random_source.h"
+#include "engine/preset_listing.h"
+
+class send_folder_and_preset_list;
+struct Preset_Listing;
+class Engine_Tables;
+class Option_Settings;
+class Data_Folder;
+class Host_Mirror;
+class Block_State;
+class Note_Input;
+class Voice_Engine;
+class Modulation;
+class Effects_Chain;
+class Command_Core;
+class File_Jobs;
+
+// Presets: saving, loading (at once or deferred behind a 5 ms fade), the resets around a load,
+// the host-state image and the preset browser's lists.
+class Preset_Store
+{
+public:
+Preset_Store(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Preset_Store(const Preset_Store&) = delete;
+Preset_Store& operator=(const Preset_Store&) = delete;
+
+// Sibling parts this one reads and drives.
+Engine_Tables& tables;
+Option_Settings& settings;
+Data_Folder& data_folder;
+Host_Mirror& host_mirror;
+Block_State& block_state;
+Note_Input& notes;
+Voice_Engine& voice_engine;
+Modulation& modulation;
+Effects_Chain& chain;
+Command_Core& command_core;
+File_Jobs& file_jobs;
+POST_COMMAND& poster;
+
+// shared: section flags, 1 = zone active.
+// shared: the sound changed since the last load; the processor posts 502 when `_changed` is set.
+uint8_t preset_modified = 0;
+uint8_t preset_modified_changed = 0;
+// shared: selected preset folder and preset (-1 none).
+int preset_folder_index = -1;
+int preset_index = -1;
+void update_preset_manager_names_to_gui();
+// The current preset's name or path.
+char current_preset_name[kPathSize] = {};
 
 // --- loading -----------------------------------------------------------------------------------
 
@@ -94,11 +155,6 @@ float selector_light_remembered[kSelectorLightCount] = {};
 // a load on the audio thread looks nothing up.
 char from_host_name[kPathSize] = {};
 void Preset_Set_Defaults();
-struct Preset_Defaults
-{
-    explicit Preset_Defaults(Gyrex_FX_ZS2& engine) { engine.Preset_Set_Defaults(); }
-};
-Preset_Defaults preset_defaults{*this};
 
 // Working storage of the loader and the state image, made once.
 std::unique_ptr<Preset_Image> preset_work_image{new Preset_Image()};
@@ -149,3 +205,5 @@ void Forget_Frame_Pointers();
 void Apply_Preset_Options(const Preset_Image& image);
 void Settle_Loaded_Values(bool version16);
 void Reset_Voice_For_Load(int voice);
+void Deferred_Load_Chunk(float** out, long offset, long count);
+};

@@ -1,8 +1,57 @@
-// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
-//
-// The command core: dispatch of the editor's records (codes 565..655), the value texts, the
-// modulation binding rules and knob letters, and the refresh messages sent to the editor.
-// Fields marked `// shared:` are read or written by other concerns too.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/COMMAND_POST.h"
+#include "engine/EngineConstants.h"
+#include "engine/Option_type.h"
+#include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
+#include "engine/block_entry.h"
+#include "engine/option_lists.h"
+#include "engine/Voice.h"
+#include "engine/preset_image.h"
+#include "engine/random_source.h"
+#include "engine/tables/engine_tables.h"
+
+class reverb;
+class Engine_Tables;
+class Option_Settings;
+class Data_Folder;
+class Host_Mirror;
+class Block_State;
+class Note_Input;
+class Voice_Engine;
+class Modulation;
+class Effects_Chain;
+class Preset_Store;
+class File_Jobs;
+
+// The command core: dispatch of the editor's records, the value texts, the modulation binding
+// rules and knob letters, the refresh messages to the editor and the editor-view state they keep.
+class Command_Core
+{
+public:
+Command_Core(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), file_jobs(file_jobs_), poster(poster_) {}
+Command_Core(const Command_Core&) = delete;
+Command_Core& operator=(const Command_Core&) = delete;
+
+// Sibling parts this one reads and drives.
+Engine_Tables& tables;
+Option_Settings& settings;
+Data_Folder& data_folder;
+Host_Mirror& host_mirror;
+Block_State& block_state;
+Note_Input& notes;
+Voice_Engine& voice_engine;
+Modulation& modulation;
+Effects_Chain& chain;
+Preset_Store& preset_store;
+File_Jobs& file_jobs;
+POST_COMMAND& poster;
 
 // --- dispatch ----------------------------------------------------------------------------------
 
@@ -133,9 +182,9 @@ bool Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) con
 bool Knob_Modulated_By(bool lfo_kind, int knob) const;
 bool Control_Modulated_By(bool lfo_kind, int control) const;
 
-static const int32_t destination_knob[kDestinationCount];
-static const int32_t destination_oc[kDestinationCount];
-static const int32_t destination_param[kDestinationCount];
+static const int32_t destination_knob[Engine_Tables::kDestinationCount];
+static const int32_t destination_oc[Engine_Tables::kDestinationCount];
+static const int32_t destination_param[Engine_Tables::kDestinationCount];
 static const uint8_t knob_is_destination[kKnobCount];
 static const uint8_t oc_is_target[kControlCount];
 
@@ -190,38 +239,6 @@ static const int32_t oc_param[kControlCount];
 int shown_lfo = 0;
 int shown_envelope = 0;
 int current_page = 0;
-// shared: modulation destination of each send (0 = none).
-// shared: host tempo in beats per minute and time-signature numerator / denominator.
-double host_tempo = 120.0;
-double time_signature_ratio = 1.0;
-// shared: pitch-bend ranges in semitones (both positive).
-float bend_up_range = 36.0f;
-float bend_down_range = 36.0f;
-// shared: MIDI-learn table and state.
-int param_controller[kHostParamCount] = {}; // -1 none (set by command_state_init)
-int param_channel[kHostParamCount] = {};
-float param_range_low[kHostParamCount] = {};
-float param_range_high[kHostParamCount] = {};
-int learn_state = -1;
-int learn_param = -1;
-float learn_captured_value = 0.0f;
-// shared: section flags, 1 = zone active.
-// shared: the sound changed since the last load; the processor posts 502 when `_changed` is set.
-uint8_t preset_modified = 0;
-uint8_t preset_modified_changed = 0;
-// shared: the next chunk posts 549 (tube animation) and clears it.
-bool tube_meter_request = false;
-// shared: held output peaks 0..1 kept by the chunk renderer.
-float output_meter_left = 0.0f;
-float output_meter_right = 0.0f;
-// shared: 1 while at least one note sounds (chunk renderer).
-bool sound_active = false;
-// shared: the voice whose state the editor displays.
-int shown_voice = 0;
-// shared: hold (sustain) engaged; the next block releases the held notes when requested.
-bool hold_on = false;
-bool hold_release_request = false;
-// shared: OSC 1 frame set (frame_count x 1,024 floats) and its size.
 // shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
 float frame_position_modulation = -1.0f;
 float pen_pressure = 0.0f;
@@ -231,41 +248,9 @@ float frame_effect_amount = 1.0f;
 float held_sample = 0.0f;
 // shared: light animation follows the live signal.
 uint8_t light_animation = 1;
-// shared: option list length sent with 556.
-int option_line_count = 73;
-// shared: text of the path-type option last read from the option file.
-char option_path_text[kPathSize] = {};
-// shared: selected preset folder and preset (-1 none).
-int preset_folder_index = -1;
-int preset_index = -1;
-// shared: LFO-light and envelope-light drag (-1 none).
-int lfo_drag_source = -1;
-int lfo_drag_target = -1;
-int envelope_drag_source = -1;
-int envelope_drag_target = -1;
-// shared: live modulation traces (1,024 points per knob / control) and their write positions.
-float* knob_trace = nullptr; // kKnobCount x 1024 when the renderer provides them
-float* oc_trace = nullptr;   // kControlCount x 1024
-int knob_trace_position[kKnobCount] = {};
-int oc_trace_position[kControlCount] = {};
 
 // shared: a selector light's shown level changed and must be posted (509).
 uint8_t light_changed[kSelectorLightCount] = {};
-
-// Destination drags (command 582 / 583 start to end).
-uint8_t lfo_destination_drag = 0;
-int drag_lfo = 0;
-int drag_lfo_knob = 0;
-int drag_lfo_slot = 0;
-int drag_lfo_start_destination = 0;
-float drag_lfo_start_value = 0.5f;
-uint8_t envelope_destination_drag = 0;
-int drag_envelope = 0;
-int drag_envelope_knob = 0;
-int drag_envelope_slot = 0;
-int drag_envelope_start_destination = 0;
-float drag_envelope_start_value = 0.5f;
-uint8_t blink_changed = 0;
 
 // LFO screen cursor.
 float lfo_display_phase = 0.0f;
@@ -282,32 +267,19 @@ float pen_target_x = 0.5f;
 float pen_target_y = 0.5f;
 float pen_target_raw_x = 0.5f;
 
-// Sets the command state's defaults that are not zero (no controller learnt, learn ranges 0..1)
-// while the engine's members are initialised.
-struct Command_State_Init
-{
-    explicit Command_State_Init(Gyrex_FX_ZS2& engine);
-};
-Command_State_Init command_state_init{*this};
-
 // --- services the commands call: option switches, LFO and MIDI-menu refreshes, voice stops -----
 
-// Value of a switch option (slot 0..511).
-bool Get_Option_Switch(int slot) const;
 void switch_to_lfo(int lfo);
 void RV_Update_LFO_Light_State_STRAIGHT();
 void generate_all_message_for_MIDI_menu(bool blink);
 void send_midi_screen_info();
-void Nice_Force_Stop_All_Voice();
-void update_preset_manager_names_to_gui();
-float RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot);
-// Current modulation offsets kept by the synthesis.
-float Get_LFO_Rate_Modulation(int lfo) const;
-float Get_LFO_Shape_Modulation(int lfo) const;
-float Get_Filter_Type_Modulation() const;
-float Get_Frame_Effect_Modulation() const;
-// Live state of the shown voice for the LFO screen cursor: speed (cycles per second), phase 0..1
-// and the note-sequencer step being played (-1 none).
-float Get_LFO_Live_Speed(int lfo, int voice) const;
-float Get_LFO_Live_Phase(int lfo, int voice) const;
-int Get_Sequencer_Step(int lfo) const;
+// The editor's modifier keys, mirrored by command 608.
+bool modifier_alt = false;
+bool modifier_ctrl = false;
+bool modifier_shift = false;
+
+// Selector lights (LFO A..E, AHDSR A..C and the others): shown level and target.
+float selector_light_level[kSelectorLightCount] = {};
+float selector_light_target[kSelectorLightCount] = {};
+void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
+};

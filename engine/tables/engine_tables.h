@@ -1,6 +1,62 @@
-// Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
-// The tables built once at creation, the default sound, the shape frames and the objects that
-// rendering uses without allocating.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/COMMAND_POST.h"
+#include "engine/EngineConstants.h"
+#include "engine/Option_type.h"
+#include "engine/VARN_HOST_PARAM.h"
+#include "engine/blink_tables.h"
+#include "engine/block_entry.h"
+#include "engine/option_lists.h"
+#include "engine/Voice.h"
+#include "engine/preset_image.h"
+#include "engine/random_source.h"
+
+namespace rspl
+{
+class InterpPack;
+class MipMapFlt;
+class ResamplerFlt;
+} // namespace rspl
+class Option_Settings;
+class Data_Folder;
+class Host_Mirror;
+class Block_State;
+class Note_Input;
+class Voice_Engine;
+class Modulation;
+class Effects_Chain;
+class Preset_Store;
+class Command_Core;
+class File_Jobs;
+
+// Tables built once at creation: pitch and curve tables, name tables, default values, the LFO
+// and sequencer data stored with presets, the OSC 1 frame set, the basic shapes and the OSC 2 / OSC 3
+// resampler players.
+class Engine_Tables
+{
+public:
+Engine_Tables(Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Engine_Tables(const Engine_Tables&) = delete;
+Engine_Tables& operator=(const Engine_Tables&) = delete;
+
+// Sibling parts this one reads and drives.
+Option_Settings& settings;
+Data_Folder& data_folder;
+Host_Mirror& host_mirror;
+Block_State& block_state;
+Note_Input& notes;
+Voice_Engine& voice_engine;
+Modulation& modulation;
+Effects_Chain& chain;
+Preset_Store& preset_store;
+Command_Core& command_core;
+File_Jobs& file_jobs;
+POST_COMMAND& poster;
 
 // Builds every table, the option definitions and the default sound.
 void Init_All_Data();
@@ -126,3 +182,4 @@ void create_frame_set();
 void build_shape_tables();
 void free_frame_set();
 void free_shape_cache();
+};
