@@ -6,18 +6,18 @@
 #include "engine/preset_listing.h"
 
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
-    : tables(settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      settings(tables, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      data_folder(tables, settings, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      host_mirror(tables, settings, data_folder, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      block_state(tables, settings, data_folder, host_mirror, notes, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      notes(tables, settings, data_folder, host_mirror, block_state, voice_engine, modulation, chain, preset_store, command_core, file_jobs, poster),
-      voice_engine(tables, settings, data_folder, host_mirror, block_state, notes, modulation, chain, preset_store, command_core, file_jobs, poster),
-      modulation(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, chain, preset_store, command_core, file_jobs, poster),
-      chain(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, preset_store, command_core, file_jobs, poster),
+    : tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster),
+      settings(data_folder),
+      data_folder(settings),
+      host_mirror(tables, notes, command_core, poster),
+      block_state(host_mirror, voice_engine, modulation, chain, preset_store, command_core, poster),
+      notes(tables, settings, host_mirror, block_state, voice_engine, modulation, command_core, poster),
+      voice_engine(tables, settings, host_mirror, block_state, notes, modulation, chain, preset_store, command_core, file_jobs, poster),
+      modulation(tables, settings, host_mirror, block_state, voice_engine, preset_store, command_core),
+      chain(tables, settings, host_mirror, block_state, voice_engine, modulation, poster),
       preset_store(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, command_core, file_jobs, poster),
       command_core(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, file_jobs, poster),
-      file_jobs(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, command_core, poster)
+      file_jobs(tables, settings, data_folder, preset_store, command_core)
 {
     // Start values that no default member initialiser can express, in the order the parts need.
     notes.Render_Set_Defaults();

@@ -16,39 +16,29 @@
 #include "engine/preset_image.h"
 #include "engine/random_source.h"
 
-class Engine_Tables;
-class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
-class Note_Input;
 class Voice_Engine;
 class Modulation;
 class Effects_Chain;
 class Preset_Store;
 class Command_Core;
-class File_Jobs;
 
 // Block-level state: the sample rate and its derived values, the transport and tempo, the knob
 // movement recorder, the block selectors and the block steps run before the chunks.
 class Block_State
 {
 public:
-Block_State(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Block_State(Host_Mirror& host_mirror_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, POST_COMMAND& poster_) : host_mirror(host_mirror_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), poster(poster_) {}
 Block_State(const Block_State&) = delete;
 Block_State& operator=(const Block_State&) = delete;
 
 // Sibling parts this one reads and drives.
-Engine_Tables& tables;
-Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
-Note_Input& notes;
 Voice_Engine& voice_engine;
 Modulation& modulation;
 Effects_Chain& chain;
 Preset_Store& preset_store;
 Command_Core& command_core;
-File_Jobs& file_jobs;
 POST_COMMAND& poster;
 
 // shared: modulation destination of each send (0 = none).

@@ -23,37 +23,27 @@ class cwaveguide;
 class reverb;
 class Engine_Tables;
 class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
 class Block_State;
-class Note_Input;
 class Voice_Engine;
 class Modulation;
-class Preset_Store;
-class Command_Core;
-class File_Jobs;
 
 // The master effect chain: the effect objects (tube, multi-effect, delay, reverb), the chain that
 // runs on every chunk after the voices are summed, the tube meter and the clear requests.
 class Effects_Chain
 {
 public:
-Effects_Chain(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Effects_Chain(Engine_Tables& tables_, Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_, Voice_Engine& voice_engine_, Modulation& modulation_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_), modulation(modulation_), poster(poster_) {}
 Effects_Chain(const Effects_Chain&) = delete;
 Effects_Chain& operator=(const Effects_Chain&) = delete;
 
 // Sibling parts this one reads and drives.
 Engine_Tables& tables;
 Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
 Block_State& block_state;
-Note_Input& notes;
 Voice_Engine& voice_engine;
 Modulation& modulation;
-Preset_Store& preset_store;
-Command_Core& command_core;
-File_Jobs& file_jobs;
 POST_COMMAND& poster;
 
 // shared: the next chunk posts 549 (tube animation) and clears it.

@@ -28,12 +28,6 @@ class ResamplerFlt;
 class Engine_Tables;
 class Option_Settings;
 class Data_Folder;
-class Host_Mirror;
-class Block_State;
-class Note_Input;
-class Voice_Engine;
-class Modulation;
-class Effects_Chain;
 class Preset_Store;
 class Command_Core;
 
@@ -43,7 +37,7 @@ class Command_Core;
 class File_Jobs
 {
 public:
-File_Jobs(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), poster(poster_) {}
+File_Jobs(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Preset_Store& preset_store_, Command_Core& command_core_) : tables(tables_), settings(settings_), data_folder(data_folder_), preset_store(preset_store_), command_core(command_core_) {}
 File_Jobs(const File_Jobs&) = delete;
 File_Jobs& operator=(const File_Jobs&) = delete;
 
@@ -51,15 +45,8 @@ File_Jobs& operator=(const File_Jobs&) = delete;
 Engine_Tables& tables;
 Option_Settings& settings;
 Data_Folder& data_folder;
-Host_Mirror& host_mirror;
-Block_State& block_state;
-Note_Input& notes;
-Voice_Engine& voice_engine;
-Modulation& modulation;
-Effects_Chain& chain;
 Preset_Store& preset_store;
 Command_Core& command_core;
-POST_COMMAND& poster;
 
 // Created at the end of construction; destroyed (stopped and joined) first in the destructor.
 std::unique_ptr<File_Worker> file_worker;

@@ -17,38 +17,22 @@
 #include "engine/random_source.h"
 
 class Engine_Tables;
-class Option_Settings;
-class Data_Folder;
-class Block_State;
 class Note_Input;
-class Voice_Engine;
-class Modulation;
-class Effects_Chain;
-class Preset_Store;
 class Command_Core;
-class File_Jobs;
 
 // The engine's half of the 110 host parameters: the knob and control values (0..1) they mirror,
 // the host-index maps, and the pushes and applies that keep both sides equal without echoes.
 class Host_Mirror
 {
 public:
-Host_Mirror(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Host_Mirror(Engine_Tables& tables_, Note_Input& notes_, Command_Core& command_core_, POST_COMMAND& poster_) : tables(tables_), notes(notes_), command_core(command_core_), poster(poster_) {}
 Host_Mirror(const Host_Mirror&) = delete;
 Host_Mirror& operator=(const Host_Mirror&) = delete;
 
 // Sibling parts this one reads and drives.
 Engine_Tables& tables;
-Option_Settings& settings;
-Data_Folder& data_folder;
-Block_State& block_state;
 Note_Input& notes;
-Voice_Engine& voice_engine;
-Modulation& modulation;
-Effects_Chain& chain;
-Preset_Store& preset_store;
 Command_Core& command_core;
-File_Jobs& file_jobs;
 POST_COMMAND& poster;
 
 std::vector<VARN_HOST_PARAM*>* host_params = nullptr;

@@ -19,15 +19,11 @@
 
 class Engine_Tables;
 class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
 class Block_State;
-class Note_Input;
 class Voice_Engine;
-class Effects_Chain;
 class Preset_Store;
 class Command_Core;
-class File_Jobs;
 
 // Modulation: the per-voice parameter smoothing (ramp groups and records), the knob feed, the
 // modulation destinations and value traces, the AHDSR envelopes, the LFOs with their chaos
@@ -35,23 +31,18 @@ class File_Jobs;
 class Modulation
 {
 public:
-Modulation(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Modulation(Engine_Tables& tables_, Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_, Voice_Engine& voice_engine_, Preset_Store& preset_store_, Command_Core& command_core_) : tables(tables_), settings(settings_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_), preset_store(preset_store_), command_core(command_core_) {}
 Modulation(const Modulation&) = delete;
 Modulation& operator=(const Modulation&) = delete;
 
 // Sibling parts this one reads and drives.
 Engine_Tables& tables;
 Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
 Block_State& block_state;
-Note_Input& notes;
 Voice_Engine& voice_engine;
-Effects_Chain& chain;
 Preset_Store& preset_store;
 Command_Core& command_core;
-File_Jobs& file_jobs;
-POST_COMMAND& poster;
 
 // shared: LFO-light and envelope-light drag (-1 none).
 int lfo_drag_source = -1;

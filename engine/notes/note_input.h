@@ -18,37 +18,29 @@
 
 class Engine_Tables;
 class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
 class Block_State;
 class Voice_Engine;
 class Modulation;
-class Effects_Chain;
-class Preset_Store;
 class Command_Core;
-class File_Jobs;
 
 // Note input and MIDI learn: the note stack, velocities and sustain marks, the scheduled host
 // changes of learnt controllers, pitch-bend ranges and the learn table.
 class Note_Input
 {
 public:
-Note_Input(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Note_Input(Engine_Tables& tables_, Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_, Voice_Engine& voice_engine_, Modulation& modulation_, Command_Core& command_core_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_), modulation(modulation_), command_core(command_core_), poster(poster_) {}
 Note_Input(const Note_Input&) = delete;
 Note_Input& operator=(const Note_Input&) = delete;
 
 // Sibling parts this one reads and drives.
 Engine_Tables& tables;
 Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
 Block_State& block_state;
 Voice_Engine& voice_engine;
 Modulation& modulation;
-Effects_Chain& chain;
-Preset_Store& preset_store;
 Command_Core& command_core;
-File_Jobs& file_jobs;
 POST_COMMAND& poster;
 
 // shared: pitch-bend ranges in semitones (both positive).

@@ -17,40 +17,19 @@
 #include "engine/random_source.h"
 
 struct Option_file_record;
-class Engine_Tables;
 class Data_Folder;
-class Host_Mirror;
-class Block_State;
-class Note_Input;
-class Voice_Engine;
-class Modulation;
-class Effects_Chain;
-class Preset_Store;
-class Command_Core;
-class File_Jobs;
 
 // The option slots and the global option file: definitions, defaults, reading and saving
 // "option.sys", and the switch reads the other parts make.
 class Option_Settings
 {
 public:
-Option_Settings(Engine_Tables& tables_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+explicit Option_Settings(Data_Folder& data_folder_) : data_folder(data_folder_) {}
 Option_Settings(const Option_Settings&) = delete;
 Option_Settings& operator=(const Option_Settings&) = delete;
 
 // Sibling parts this one reads and drives.
-Engine_Tables& tables;
 Data_Folder& data_folder;
-Host_Mirror& host_mirror;
-Block_State& block_state;
-Note_Input& notes;
-Voice_Engine& voice_engine;
-Modulation& modulation;
-Effects_Chain& chain;
-Preset_Store& preset_store;
-Command_Core& command_core;
-File_Jobs& file_jobs;
-POST_COMMAND& poster;
 
 // shared: option list length sent with 556.
 int option_line_count = 73;

@@ -23,15 +23,10 @@ class MipMapFlt;
 class ResamplerFlt;
 } // namespace rspl
 class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
 class Block_State;
-class Note_Input;
 class Voice_Engine;
-class Modulation;
 class Effects_Chain;
-class Preset_Store;
-class Command_Core;
 class File_Jobs;
 
 // Tables built once at creation: pitch and curve tables, name tables, default values, the LFO
@@ -40,21 +35,16 @@ class File_Jobs;
 class Engine_Tables
 {
 public:
-Engine_Tables(Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Engine_Tables(Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_, Voice_Engine& voice_engine_, Effects_Chain& chain_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : settings(settings_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_), chain(chain_), file_jobs(file_jobs_), poster(poster_) {}
 Engine_Tables(const Engine_Tables&) = delete;
 Engine_Tables& operator=(const Engine_Tables&) = delete;
 
 // Sibling parts this one reads and drives.
 Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
 Block_State& block_state;
-Note_Input& notes;
 Voice_Engine& voice_engine;
-Modulation& modulation;
 Effects_Chain& chain;
-Preset_Store& preset_store;
-Command_Core& command_core;
 File_Jobs& file_jobs;
 POST_COMMAND& poster;
 

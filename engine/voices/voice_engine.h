@@ -18,7 +18,6 @@
 
 class Engine_Tables;
 class Option_Settings;
-class Data_Folder;
 class Host_Mirror;
 class Block_State;
 class Note_Input;
@@ -33,14 +32,13 @@ class File_Jobs;
 class Voice_Engine
 {
 public:
-Voice_Engine(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
+Voice_Engine(Engine_Tables& tables_, Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, Command_Core& command_core_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), modulation(modulation_), chain(chain_), preset_store(preset_store_), command_core(command_core_), file_jobs(file_jobs_), poster(poster_) {}
 Voice_Engine(const Voice_Engine&) = delete;
 Voice_Engine& operator=(const Voice_Engine&) = delete;
 
 // Sibling parts this one reads and drives.
 Engine_Tables& tables;
 Option_Settings& settings;
-Data_Folder& data_folder;
 Host_Mirror& host_mirror;
 Block_State& block_state;
 Note_Input& notes;
