@@ -1,5 +1,5 @@
 # Source lists shared by the plug-in, the tools and the generators.
-file(GLOB ZENDRA_ENGINE_SOURCES CONFIGURE_DEPENDS
+file(GLOB_RECURSE ZENDRA_ENGINE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 file(GLOB_RECURSE ZENDRA_DSP_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/dsp/*.cpp)

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include <juce_core/juce_core.h>
+
+#include "engine/bounded_text.h"
+#include "engine/data_location.h"
 #include "engine/file_worker.h"
+#include "engine/options_table.h"
 #include "engine/preset_listing.h"
 
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
@@ -78,4 +83,25 @@ Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 void Gyrex_FX_ZS2::Set_Sample_Rate(double rate)
 {
     block_state.Set_Sample_Rate(rate);
+}
+
+void Gyrex_FX_ZS2::Load_Initial_Preset()
+{
+    const Option_type& default_preset = settings.options[kOptDefaultPreset];
+    const char* chosen = default_preset.labels[1];
+    const bool use_default =
+        settings.options[kOptLoadDefaultPreset].on &&
+        juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize))).length() >= 3;
+    juce::String path;
+    if (use_default)
+        path = juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize)));
+    else
+    {
+        const juce::String sep(kEnginePathSeparator);
+        path = get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
+               "Cubic Bass.zdr";
+    }
+    copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, path.toRawUTF8());
+    preset_store.RV_Load_Preset_EXEC(preset_store.current_preset_name, false);
+    if (preset_store.current_preset_name[0] == 0) copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, "Untitled");
 }

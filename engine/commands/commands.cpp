@@ -1,17 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
 
-void Note_Input::MIDI_Learn_Set_Defaults()
-{
-    for (int p = 0; p < kHostParamCount; ++p)
-    {
-        param_controller[p] = -1;
-        param_channel[p] = 0;
-        param_range_low[p] = 0.0f;
-        param_range_high[p] = 1.0f;
-    }
-}
-
 void Command_Core::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch)
 {
     if (batch == nullptr || batch->empty()) return;
@@ -203,4 +192,11 @@ void Command_Core::Command_651_Hold(COMMAND_POST* post)
     notes.hold_on = post->i1 == 1;
     // Releasing the hold lets the next block release every note it kept sounding.
     if (!notes.hold_on) notes.hold_release_request = true;
+}
+
+void Command_Core::Command_608_Modifier_Keys(COMMAND_POST* post)
+{
+    modifier_alt = post->i1 == 1;
+    modifier_ctrl = post->i2 == 1;
+    modifier_shift = post->i3 == 1;
 }

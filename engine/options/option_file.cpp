@@ -80,3 +80,9 @@ void Option_Settings::Apply_Global_Option_Records(const Option_file_record* reco
     apply_option_file_records(options, records, option_scratch_text);
     refresh_default_preset_display_name(options[kOptDefaultPreset], kEnginePathSeparator[0]);
 }
+
+bool Option_Settings::Get_Option_Switch(int slot) const
+{
+    if (slot < 0 || slot >= kOptionSlotCount) return false;
+    return options[slot].on;
+}

@@ -49,12 +49,6 @@ void Command_Core::Command_643_Import_Sound_File(COMMAND_POST*) {}
 
 // --- services -----------------------------------------------------------------------------------
 
-bool Option_Settings::Get_Option_Switch(int slot) const
-{
-    if (slot < 0 || slot >= kOptionSlotCount) return false;
-    return options[slot].on;
-}
-
 void Command_Core::switch_to_lfo(int lfo)
 {
     if (lfo < 0 || lfo > 4) return;

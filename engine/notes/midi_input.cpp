@@ -298,9 +298,13 @@ void Note_Input::MIDI_After_Events()
     hold_release_request = false;
 }
 
-void Command_Core::Command_608_Modifier_Keys(COMMAND_POST* post)
+void Note_Input::MIDI_Learn_Set_Defaults()
 {
-    modifier_alt = post->i1 == 1;
-    modifier_ctrl = post->i2 == 1;
-    modifier_shift = post->i3 == 1;
+    for (int p = 0; p < kHostParamCount; ++p)
+    {
+        param_controller[p] = -1;
+        param_channel[p] = 0;
+        param_range_low[p] = 0.0f;
+        param_range_high[p] = 1.0f;
+    }
 }

@@ -333,27 +333,6 @@ void Preset_Store::Settle_Loaded_Values(bool version16)
         level = -1.0f;
 }
 
-void Gyrex_FX_ZS2::Load_Initial_Preset()
-{
-    const Option_type& default_preset = settings.options[kOptDefaultPreset];
-    const char* chosen = default_preset.labels[1];
-    const bool use_default =
-        settings.options[kOptLoadDefaultPreset].on &&
-        juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize))).length() >= 3;
-    juce::String path;
-    if (use_default)
-        path = juce::String::fromUTF8(chosen, static_cast<int>(bounded_text_length(chosen, kOptionLabelSize)));
-    else
-    {
-        const juce::String sep(kEnginePathSeparator);
-        path = get_ZS_Directory() + sep + kDataFolderName + sep + "Presets" + sep + "Bass Acoustic" + sep +
-               "Cubic Bass.zdr";
-    }
-    copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, path.toRawUTF8());
-    preset_store.RV_Load_Preset_EXEC(preset_store.current_preset_name, false);
-    if (preset_store.current_preset_name[0] == 0) copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, "Untitled");
-}
-
 // --- deferred load -----------------------------------------------------------------------------
 
 void Preset_Store::Request_Deferred_Preset_Load(const char* path, bool flag)
