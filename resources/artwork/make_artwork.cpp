@@ -3,6 +3,7 @@
 // The preview pastes knob frames, lit lights and switches onto the skin, for looking at.
 
 #include "artwork.h"
+#include "preview.h"
 
 #include <cstdio>
 
@@ -21,49 +22,6 @@ bool write_png(const juce::Image& image, const juce::File& file)
     return true;
 }
 
-void paste(juce::Image& dst, juce::Rectangle<int> at, const juce::Image& src, juce::Rectangle<int> from)
-{
-    juce::Graphics g(dst);
-    g.drawImage(src, at.getX(), at.getY(), at.getWidth(), at.getHeight(), from.getX(), from.getY(), from.getWidth(),
-                from.getHeight());
-}
-
-// The skin with a few knobs turned, lights lit and switches on, as a musician would see it.
-juce::Image preview(const juce::Image& skin, const juce::Image& k45, const juce::Image& k32, const juce::Image& wheel,
-                    const juce::Image& lights, const juce::Image& switches, const juce::Image& tube,
-                    const juce::Image& meters)
-{
-    auto out = skin.createCopy();
-    for (int k = 0; k < layout::kKnobCount; ++k)
-    {
-        if ((k >= 3 && k <= 14) || (k >= 18 && k <= 23) || (k >= 44 && k <= 55)) continue;
-        const auto place = art::rect(layout::knob_place(k));
-        const int frame = (k * 23) % 64;
-        if (k == 74)
-            paste(out, place, wheel, {frame * 31, 0, 31, 74});
-        else if (place.getWidth() == 32)
-            paste(out, place, k32, {frame * 32, layout::knobs[k].strip_y, 32, 32});
-        else
-            paste(out, place, k45, {frame * 45, layout::knobs[k].strip_y, 45, 45});
-    }
-    for (const auto& l : layout::lights)
-    {
-        const int level = (l.index == 0 || l.index == 5 || l.index == 9 || l.index == 14 || l.index == 18) ? 5 : 0;
-        paste(out, art::rect(l.bounds), lights, {16 * l.index, 16 * level, 16, 16});
-    }
-    for (int z = 0; z < layout::kZoneCount; ++z)
-    {
-        const int c = layout::switch_sprite_column[z];
-        if (c < 0 || z == 11) continue;
-        const auto b = art::rect(layout::zones[z].switch_bounds);
-        const int a = (z == 10 || z == 11) ? 4 : 0, bb = z == 7 ? 2 : 0;
-        paste(out, b, switches, {35 * c + a, 35 + bb, b.getWidth(), b.getHeight()});
-    }
-    paste(out, {16, 439, 140, 111}, tube, {140 * 5, 0, 140, 111});
-    paste(out, {738, 466, 18, 67}, meters, {18 * 5, 0, 18, 67});
-    paste(out, {805, 466, 18, 67}, meters, {18 * 4, 67, 18, 67});
-    return out;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,8 +90,10 @@ int main(int argc, char** argv)
 
     for (int i = 4; i + 1 < argc; ++i)
         if (juce::String(argv[i]) == "--preview")
-            if (!write_png(preview(skin, k45, k32, wheel, lights, switches, tube, meters),
-                           juce::File::getCurrentWorkingDirectory().getChildFile(argv[i + 1])))
+            if (!write_png(
+                    art::preview({skin, k45, k32, wheel, lights, switches, tube, meters, atlas,
+                                  art::tools_and_page_icons(), art::frame_page_background(), art::lfo_fill_strips()}),
+                    juce::File::getCurrentWorkingDirectory().getChildFile(argv[i + 1])))
                 return 1;
     return 0;
 }

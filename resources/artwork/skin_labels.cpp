@@ -89,8 +89,7 @@ const Entry kEntries[] = {
     {"RELEASE", 5, Style::label, 229, 424, 49, 11},
     {"VEL/KEY", 5, Style::label, 294, 352, 48, 11},
     {"TIME MODE", 5, Style::label, 278, 406, 62, 11},
-    {"DEST", 5, Style::hint, 342, 374, 73, 10},
-    {"AMT", 5, Style::hint, 342, 405, 73, 10},
+    {"DEST / AMT", 5, Style::hint, 342, 374, 73, 10},
     // sync
     {"SYNC", 6, Style::title, 486, 353, 60, 13, kLeft},
     {"TYPE", 6, Style::label, 454, 421, 42, 11},

@@ -74,20 +74,21 @@ void draw_switch(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour hue, 
     const float radius = 8.5f;
     if (lit)
     {
-        juce::ColourGradient halo(hue.withAlpha(0.45f), c.x, c.y, hue.withAlpha(0.0f), c.x + radius + 5.0f, c.y, true);
+        juce::ColourGradient halo(hue.withAlpha(0.7f), c.x, c.y, hue.withAlpha(0.0f), c.x + radius + 6.0f, c.y, true);
         g.setGradientFill(halo);
-        g.fillEllipse(c.x - radius - 5.0f, c.y - radius - 5.0f, 2.0f * radius + 10.0f, 2.0f * radius + 10.0f);
+        g.fillEllipse(c.x - radius - 6.0f, c.y - radius - 6.0f, 2.0f * radius + 12.0f, 2.0f * radius + 12.0f);
     }
     g.setColour(juce::Colour(palette::shadow));
     g.fillEllipse(c.x - radius - 1.0f, c.y - radius - 0.5f, 2.0f * radius + 2.0f, 2.0f * radius + 2.0f);
-    juce::ColourGradient body(juce::Colour(0xff4b515a), c.x, c.y - radius, juce::Colour(0xff1c1f23), c.x, c.y + radius,
-                              false);
+    const auto top = lit ? hue.brighter(0.15f) : juce::Colour(0xff4b515a);
+    const auto bottom = lit ? hue.darker(0.9f) : juce::Colour(0xff1c1f23);
+    juce::ColourGradient body(top, c.x, c.y - radius, bottom, c.x, c.y + radius, false);
     g.setGradientFill(body);
     g.fillEllipse(c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-    g.setColour(juce::Colour(0xff292d33));
+    g.setColour(lit ? hue.darker(0.25f) : juce::Colour(0xff292d33));
     g.fillEllipse(c.x - radius + 1.5f, c.y - radius + 1.5f, 2.0f * radius - 3.0f, 2.0f * radius - 3.0f);
     // the power glyph: an open ring and a stem
-    const auto glyph = lit ? hue.brighter(0.3f) : juce::Colour(0xff6b727c);
+    const auto glyph = lit ? juce::Colours::white : juce::Colour(0xff6b727c);
     juce::Path ring;
     ring.addCentredArc(c.x, c.y + 0.5f, 4.2f, 4.2f, 0.0f, juce::degreesToRadians(35.0f), juce::degreesToRadians(325.0f),
                        true);
