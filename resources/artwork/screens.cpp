@@ -401,7 +401,7 @@ juce::Image lfo_fill_strips()
     const juce::Colour hues[2] = {accent(Family::lfo), juce::Colour(0xffffc864)};
     for (int c = 0; c < 2; ++c)
     {
-        juce::ColourGradient fill(hues[c].withAlpha(0.6f), 0.0f, 0.0f, hues[c].withAlpha(0.08f), 0.0f,
+        juce::ColourGradient fill(hues[c].withAlpha(0.45f), 0.0f, 0.0f, hues[c].withAlpha(0.08f), 0.0f,
                                   (float)kFillHeight, false);
         g.setGradientFill(fill);
         g.fillRect(c, 0, 1, kFillHeight);

@@ -107,7 +107,7 @@ void draw_tube(juce::Graphics& g, juce::Rectangle<float> r, float glow)
 
     if (glow > 0.0f)
     {
-        juce::ColourGradient halo(warm.withAlpha(0.5f * glow), cx, glass.getCentreY() + 8.0f, warm.withAlpha(0.0f),
+        juce::ColourGradient halo(warm.withAlpha(0.75f * glow), cx, glass.getCentreY() + 8.0f, warm.withAlpha(0.0f),
                                   cx + 46.0f, glass.getCentreY() + 8.0f, true);
         g.setGradientFill(halo);
         g.fillEllipse(cx - 46.0f, glass.getY() - 6.0f, 92.0f, 100.0f);
