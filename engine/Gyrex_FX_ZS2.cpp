@@ -11,17 +11,18 @@
 #include "engine/preset_listing.h"
 
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
-    : tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster),
-      settings(data_folder),
-      data_folder(settings),
-      host_mirror(tables, notes, command_core, poster),
+    : tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster), settings(data_folder),
+      data_folder(settings), host_mirror(tables, notes, command_core, poster),
       block_state(host_mirror, voice_engine, modulation, chain, preset_store, command_core, poster),
       notes(tables, settings, host_mirror, block_state, voice_engine, modulation, command_core, poster),
-      voice_engine(tables, settings, host_mirror, block_state, notes, modulation, chain, preset_store, command_core, file_jobs, poster),
+      voice_engine(tables, settings, host_mirror, block_state, notes, modulation, chain, preset_store, command_core,
+                   file_jobs, poster),
       modulation(tables, settings, host_mirror, block_state, voice_engine, preset_store, command_core),
       chain(tables, settings, host_mirror, block_state, voice_engine, modulation, poster),
-      preset_store(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, command_core, file_jobs, poster),
-      command_core(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain, preset_store, file_jobs, poster),
+      preset_store(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain,
+                   command_core, file_jobs, poster),
+      command_core(tables, settings, data_folder, host_mirror, block_state, notes, voice_engine, modulation, chain,
+                   preset_store, file_jobs, poster),
       file_jobs(tables, settings, data_folder, preset_store, command_core)
 {
     // Start values that no default member initialiser can express, in the order the parts need.
@@ -67,7 +68,8 @@ Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
 {
     // The file thread reads engine tables: it stops before anything goes. Records freed later
     // free their objects in place.
-    if (poster.pool != nullptr && file_jobs.file_worker != nullptr && poster.pool->mailbox() == &file_jobs.file_worker->disposals)
+    if (poster.pool != nullptr && file_jobs.file_worker != nullptr &&
+        poster.pool->mailbox() == &file_jobs.file_worker->disposals)
         poster.pool->set_mailbox(nullptr);
     file_jobs.file_worker.reset();
     delete[] file_jobs.retire_frames;
@@ -103,5 +105,35 @@ void Gyrex_FX_ZS2::Load_Initial_Preset()
     }
     copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, path.toRawUTF8());
     preset_store.RV_Load_Preset_EXEC(preset_store.current_preset_name, false);
-    if (preset_store.current_preset_name[0] == 0) copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, "Untitled");
+    if (preset_store.current_preset_name[0] == 0)
+        copy_text_bounded(preset_store.current_preset_name, sizeof preset_store.current_preset_name, "Untitled");
+}
+
+size_t Gyrex_FX_ZS2::State_Image_Size()
+{
+    return preset_store.State_Image_Size();
+}
+
+size_t Gyrex_FX_ZS2::Encode_State_Image_Lending_Frames(uint8_t* out, size_t capacity, const float*& frames,
+                                                       size_t& frame_bytes)
+{
+    return preset_store.Encode_State_Image_Lending_Frames(out, capacity, frames, frame_bytes);
+}
+
+void Gyrex_FX_ZS2::Load_State_Image(const uint8_t* bytes, size_t size, const char* name, Preset_Listing* listing,
+                                    Preset_Store::Prepared_Frames* prepared)
+{
+    preset_store.preset_index = -2;
+    preset_store.Load_Preset_Bytes(bytes, size, name, true, listing, prepared);
+    host_mirror.HOST_PARAM_update_value_after_preset_load();
+}
+
+void Gyrex_FX_ZS2::Create_And_Send_Message_To_Create_GUI(bool unused)
+{
+    command_core.Create_And_Send_Message_To_Create_GUI(unused);
+}
+
+void Gyrex_FX_ZS2::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch)
+{
+    command_core.COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
 }

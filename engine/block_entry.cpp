@@ -60,7 +60,8 @@ void Gyrex_FX_ZS2::render(float* const* out, int samples, bool mono)
         const long fullChunks = part / kChunkSize;
         for (long k = 0; k < fullChunks; ++k)
             voice_engine.process_Less_Than_32(chunkOut, kChunkSize * k, kChunkSize);
-        if (part % kChunkSize != 0) voice_engine.process_Less_Than_32(chunkOut, kChunkSize * fullChunks, part % kChunkSize);
+        if (part % kChunkSize != 0)
+            voice_engine.process_Less_Than_32(chunkOut, kChunkSize * fullChunks, part % kChunkSize);
         if (mono)
             for (long i = 0; i < part; ++i)
                 chunkOut[0][i] = (chunkOut[0][i] + voice_engine.mono_scratch[i]) * 0.5f;

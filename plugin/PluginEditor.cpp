@@ -61,7 +61,7 @@ bool ZendraSynthAudioProcessorEditor::run_engine_start(bool mayWait)
     const juce::ScopedTryLock tried(callbackLock);
     if (!tried.isLocked() && !mayWait) return false;
     const juce::ScopedLock waited(callbackLock); // re-entrant: free when the try succeeded
-    if (owner.engine != nullptr) owner.engine->command_core.Create_And_Send_Message_To_Create_GUI(true);
+    if (owner.engine != nullptr) owner.engine->Create_And_Send_Message_To_Create_GUI(true);
     // This editor becomes the framework's active one only after createEditor returns; the state
     // posts must not be dropped for want of an editor.
     owner.COMMAND_RING_Main_POST_Routine_ENGINE(false, true);

@@ -128,7 +128,7 @@ void ZendraSynthAudioProcessor::COMMAND_RING_Main_POST_Routine_ENGINE(bool dropW
     {
         editor_to_engine_ring.drain(*batch);
         apply_overflow_rule(*batch, *parking);
-        if (engine != nullptr) engine->command_core.COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
+        if (engine != nullptr) engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(batch);
         delete_all_command_posts(*batch);
         // Posts a closing editor gathered but never received: an editor opened since takes them
         // ahead of everything newer, otherwise they go unexecuted.

@@ -60,7 +60,7 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     size_t size = 0;
     {
         const juce::ScopedLock lock(getCallbackLock());
-        size = engine->preset_store.State_Image_Size();
+        size = engine->State_Image_Size();
     }
     // The block is sized off the lock; should a block change the frame count meanwhile, it is
     // sized again. Under the lock only the sound (187 KB) is written; the frames (4 KB each, up to
@@ -74,7 +74,7 @@ void ZendraSynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         destData.setSize(size + kStateTailBytes, false);
         const juce::ScopedLock lock(getCallbackLock());
-        const size_t wanted = engine->preset_store.Encode_State_Image_Lending_Frames(static_cast<uint8_t*>(destData.getData()), size,
+        const size_t wanted = engine->Encode_State_Image_Lending_Frames(static_cast<uint8_t*>(destData.getData()), size,
                                                                         frames, frame_bytes);
         if (wanted == 0) break;
         if (wanted != size)
@@ -154,12 +154,10 @@ void ZendraSynthAudioProcessor::setStateInformation(const void* data, int sizeIn
             {
                 // The folders may have changed meanwhile (a rescan, a folder choice): such a
                 // listing is not used, and the loader lists them itself.
-                const bool same_folder = std::strncmp(presets, engine->data_folder.presets_folder_path, sizeof presets) == 0 &&
-                                         (indices.present || current_folder == engine->preset_store.preset_folder_index);
-                // An index that selects no preset; an image that carries its indices replaces it.
-                engine->preset_store.preset_index = -2;
-                engine->preset_store.Load_Preset_Bytes(bytes, size, name, true, same_folder ? listing.get() : nullptr, &prepared);
-                engine->host_mirror.HOST_PARAM_update_value_after_preset_load();
+                const bool same_folder =
+                    std::strncmp(presets, engine->data_folder.presets_folder_path, sizeof presets) == 0 &&
+                    (indices.present || current_folder == engine->preset_store.preset_folder_index);
+                engine->Load_State_Image(bytes, size, name, same_folder ? listing.get() : nullptr, &prepared);
                 loaded = true;
             }
         }

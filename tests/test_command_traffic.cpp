@@ -70,9 +70,9 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
     BlinkTablePool& pool = e.command_core.blink_tables;
     e.command_core.shown_lfo = 0;
     e.host_mirror.knob_value[0] = 0.5f;
-    run(cmd::LfoSendDrag, 0, 1); // LFO A's first send is dragged
-    run(cmd::DragEnterKnob, 25); // over knob 25: bound to it, so knob 25 is modulated
-    e.modulation.IP_Decide_Trace_Mode();    // the renderer's trace pointers
+    run(cmd::LfoSendDrag, 0, 1);         // LFO A's first send is dragged
+    run(cmd::DragEnterKnob, 25);         // over knob 25: bound to it, so knob 25 is modulated
+    e.modulation.IP_Decide_Trace_Mode(); // the renderer's trace pointers
     for (int i = 0; i < kFrameSize; ++i)
         e.modulation.value_trace[25][i] = static_cast<float>(i) / kFrameSize;
     delete_all_command_posts(*e.poster.posts);

@@ -124,7 +124,8 @@ TEST(DataFolder, DataLocationChoosesTheBaseOnlyWhenItNamesAUsableFolder)
         const fs::path expected_base = c.uses_other ? other : music;
         EXPECT_EQ(get_ZS_Directory().toStdString(), expected_base.string());
         Engine engine;
-        EXPECT_EQ(std::string(engine->data_folder.data_folder_path), expected_base.string() + "/ZendraSynth Arvend Data/");
+        EXPECT_EQ(std::string(engine->data_folder.data_folder_path),
+                  expected_base.string() + "/ZendraSynth Arvend Data/");
         EXPECT_FALSE(fs::exists(other / "temp.sys"));
         if (c.uses_other) expect_installed(other);
         EXPECT_TRUE(fs::exists(engine->data_folder.option_file_path));

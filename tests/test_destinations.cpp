@@ -134,8 +134,8 @@ TEST_F(Destinations, EachClassReceivesItsContributionUnderItsConditions)
          voice0([](Voice& v) -> Internal_Parameter& { return v.osc1().level; }), 2, 0.5f},
         {"reverb off", 85, 0, [](Gyrex_FX_ZS2& g) { g.host_mirror.control_value[53] = 0.0f; },
          [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[85]; }, 7, NAN},
-        {"reverb on", 85, 0, none, [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[85]; }, 7,
-         0.5f},
+        {"reverb on", 85, 0, none,
+         [](Gyrex_FX_ZS2& g) -> Internal_Parameter& { return g.modulation.destination_record[85]; }, 7, 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -261,7 +261,7 @@ TEST_F(Destinations, TheSpeederAndEnvelopeTimesReadTheirModulation)
 TEST_F(Destinations, ValueTracesFollowTheShownVoiceAndAdvanceCyclically)
 {
     Gyrex_FX_ZS2& g = *engine;
-    g.command_core.current_page = 1;                     // the envelope page: LFO and envelope traces
+    g.command_core.current_page = 1;                    // the envelope page: LFO and envelope traces
     g.host_mirror.control_value[16] = rate_control(11); // 689 samples; the traces use at least 5,000
     route_lfo(1, 0, 75, 0.25f);
     g.voice_engine.voices[0].cutoff.value = 0.2f;

@@ -235,7 +235,7 @@ public:
         float* channels[2] = {left.data(), right.data()};
         for (size_t offset = 0; offset < n; offset += kChunkSize)
             engine->chain.Master_Chain(channels, static_cast<long>(offset),
-                                 static_cast<long>(std::min<size_t>(kChunkSize, n - offset)));
+                                       static_cast<long>(std::min<size_t>(kChunkSize, n - offset)));
         return left;
     }
 

@@ -120,8 +120,8 @@ TEST_F(FileThread, ADeferredLoadStaysSilentUntilItsFileIsReadThenPlaysTheNewSoun
     zendra_test::ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     h.make_playable();
-    const fs::path next =
-        zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f, e.settings.options[kOptOsc2AnalogDefectLevel].int_value);
+    const fs::path next = zendra_test::write_preset_variant(e, "next.zdr", 58, 0.42f,
+                                                            e.settings.options[kOptOsc2AnalogDefectLevel].int_value);
     h.note_on(60, 100);
     h.run(512);
     ASSERT_GT(peak(h.buffer(), 512), 0.01f);
@@ -187,8 +187,8 @@ TEST_F(FileThread, ALoadOfMoreFramesTakesBuffersMadeOffTheAudioThread)
     zendra_test::ProcessorHarness h;
     Gyrex_FX_ZS2& e = h.engine();
     const int frames = e.tables.frame_capacity + 40;
-    const fs::path next = zendra_test::write_preset_variant(e, "many frames.zdr", 58, 0.5f,
-                                                            e.settings.options[kOptOsc2AnalogDefectLevel].int_value, frames);
+    const fs::path next = zendra_test::write_preset_variant(
+        e, "many frames.zdr", 58, 0.5f, e.settings.options[kOptOsc2AnalogDefectLevel].int_value, frames);
     e.preset_store.Request_Deferred_Preset_Load(next.string().c_str(), false);
     h.run_blocks(128, 2);
     zendra_test::wait_for_file_thread(e);

@@ -120,7 +120,10 @@ public:
     }
 
     void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
-    void section(int control, float v) { engine->host_mirror.control_value[control] = engine->host_mirror.control_previous[control] = v; }
+    void section(int control, float v)
+    {
+        engine->host_mirror.control_value[control] = engine->host_mirror.control_previous[control] = v;
+    }
     void option(int slot, int v) { engine->settings.options[slot].int_value = v; }
 
     // All four sections on.
@@ -512,7 +515,8 @@ TEST(MasterChain, OutputMetersHoldPeaksAndFallWithTime)
         in.left[static_cast<size_t>(c.chunk / 2)] = -c.input_peak;
         in.right[3] = c.input_peak * 0.5f;
         rig.render(in, c.chunk);
-        EXPECT_NEAR(rig.engine->voice_engine.output_meter_left, c.expected, 1e-6f) << c.rate << " " << c.held << " " << c.input_peak;
+        EXPECT_NEAR(rig.engine->voice_engine.output_meter_left, c.expected, 1e-6f)
+            << c.rate << " " << c.held << " " << c.input_peak;
     }
 
     // The meters follow the mixed output, so the master level shows in them.
@@ -577,7 +581,8 @@ TEST(MasterChain, AMovingMasterLevelRampsPerSample)
 {
     Chain_Rig rig;
     Gyrex_FX_ZS2& e = *rig.engine;
-    Internal_Parameter& master = e.modulation.destination_record[Effects_Chain::kChainCode[Effects_Chain::kChainMasterLevel]];
+    Internal_Parameter& master =
+        e.modulation.destination_record[Effects_Chain::kChainCode[Effects_Chain::kChainMasterLevel]];
     // What the knob feed leaves for a knob turned from 0.5 to 1.0: the record heads for 1.0 at
     // its slew and is listed in the mix's ramp group.
     e.host_mirror.knob_value[75] = 1.0f;
@@ -640,7 +645,7 @@ public:
         float* channels[2] = {in.left.data(), in.right.data()};
         for (long offset = 0; offset < static_cast<long>(in.size()); offset += kChunkSize)
             harness.engine().chain.Master_Chain(channels, offset,
-                                          std::min<long>(kChunkSize, static_cast<long>(in.size()) - offset));
+                                                std::min<long>(kChunkSize, static_cast<long>(in.size()) - offset));
     }
 
     // Renders `seconds` of blocks and returns the peak after the first chunk, and whether every

@@ -93,7 +93,8 @@ TEST_P(OscillatorPitch, FundamentalWithinHalfACentOfTheNote)
     e.block_state.osc3_waveform_selector = c.osc == 3 ? c.wave : 1;
     const int coarseKnob[4] = {0, 26, 32, 35};
     const int fineControl[4] = {0, 25, 34, 38};
-    e.host_mirror.knob_value[coarseKnob[c.osc]] = e.host_mirror.knob_previous[coarseKnob[c.osc]] = coarse_knob(c.coarse_semitones);
+    e.host_mirror.knob_value[coarseKnob[c.osc]] = e.host_mirror.knob_previous[coarseKnob[c.osc]] =
+        coarse_knob(c.coarse_semitones);
     e.host_mirror.control_value[fineControl[c.osc]] = c.fine;
     e.host_mirror.knob_value[74] = e.host_mirror.knob_previous[74] = c.bend;
     e.settings.options[kOptPitchBendUp].int_value = 2;
@@ -309,10 +310,11 @@ TEST(Osc1Frames, SweepMovesSmoothlyFromSineToSquare)
     se.Set_Frames({sine_frame(), square_frame()});
     se.Start_Note(0, 45);
     const long chunks = 512;
-    const auto out =
-        se.Render(0, chunks * 128, 128,
-                  [&](Gyrex_FX_ZS2& e, int, long, long chunk)
-                  { e.host_mirror.knob_value[28] = std::min(0.999f, static_cast<float>(chunk) / static_cast<float>(chunks)); });
+    const auto out = se.Render(0, chunks * 128, 128,
+                               [&](Gyrex_FX_ZS2& e, int, long, long chunk) {
+                                   e.host_mirror.knob_value[28] =
+                                       std::min(0.999f, static_cast<float>(chunk) / static_cast<float>(chunks));
+                               });
     ASSERT_TRUE(zendra_test::All_Finite(out.left));
     const double f = note_hz(45);
     double previous = -1.0;
@@ -359,7 +361,8 @@ TEST(Osc1Frames, EveryEffectStaysFiniteAndBounded)
                                    {
                                        const float amount = static_cast<float>(chunk % 100) / 99.0f;
                                        eng.host_mirror.knob_value[29] = amount;
-                                       eng.host_mirror.knob_value[28] = static_cast<float>(chunk) / static_cast<float>(chunks);
+                                       eng.host_mirror.knob_value[28] =
+                                           static_cast<float>(chunk) / static_cast<float>(chunks);
                                        if (chunk >= 200)
                                            se.Modulate(eng.voice_engine.voices[v].osc1().effect_parameter, 2, -0.5f, n);
                                    });
@@ -426,7 +429,8 @@ TEST(FramePhaseEffects, BendsAndWindows)
 
     // Bends: amount 0.001 is almost a^16; amount 1 stops at 0.999, never the identity.
     e.block_state.osc1_frame_effect_selector = 1;
-    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4), 0.999f * std::pow(0.9f, 16.0f) + 0.0009f, 1e-6);
+    EXPECT_NEAR(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.9f, 0.001f, 4),
+                0.999f * std::pow(0.9f, 16.0f) + 0.0009f, 1e-6);
     EXPECT_NE(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
     e.block_state.osc1_frame_effect_selector = 2;
     EXPECT_NE(e.voice_engine.RV_Process_Effect_Phase_no_verif(0.5f, 1.0f, 4), 0.5f);
@@ -466,7 +470,8 @@ TEST(VoiceStart, OffsetBeyondTheChunkOnlyCountsDown)
     se.engine().voice_engine.Process_OSCs(0, 128, true);
     EXPECT_EQ(se.voice(0).start_offset, 172);
     EXPECT_EQ(se.voice(0).age, 300);
-    EXPECT_EQ(peak(std::vector<float>(se.engine().voice_engine.voice_left, se.engine().voice_engine.voice_left + 128)), 0.0f);
+    EXPECT_EQ(peak(std::vector<float>(se.engine().voice_engine.voice_left, se.engine().voice_engine.voice_left + 128)),
+              0.0f);
 }
 
 TEST(VoiceStart, CyclesBeginAtTheFirstSample)
@@ -792,9 +797,12 @@ TEST(Finiteness, EveryKnobAndControlAtNoteExtremes)
         se.Start_Note(0, note);
         auto selectors = [](Gyrex_FX_ZS2& eng)
         {
-            eng.block_state.osc1_frame_effect_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[28] / 0.1111111f), 0, 8);
-            eng.block_state.osc2_waveform_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[35] * 5.0f), 0, 4);
-            eng.block_state.osc3_waveform_selector = std::clamp(static_cast<int>(eng.host_mirror.control_value[39] * 5.0f), 0, 4);
+            eng.block_state.osc1_frame_effect_selector =
+                std::clamp(static_cast<int>(eng.host_mirror.control_value[28] / 0.1111111f), 0, 8);
+            eng.block_state.osc2_waveform_selector =
+                std::clamp(static_cast<int>(eng.host_mirror.control_value[35] * 5.0f), 0, 4);
+            eng.block_state.osc3_waveform_selector =
+                std::clamp(static_cast<int>(eng.host_mirror.control_value[39] * 5.0f), 0, 4);
         };
         for (int kind = 0; kind < 2; ++kind)
         {

@@ -38,7 +38,9 @@ protected:
     }
     juce::File preset(const char* category, const char* name) const
     {
-        return juce::File(juce::String(engine().data_folder.presets_folder_path)).getChildFile(category).getChildFile(name);
+        return juce::File(juce::String(engine().data_folder.presets_folder_path))
+            .getChildFile(category)
+            .getChildFile(name);
     }
     Gyrex_FX_ZS2& engine() const { return harness.engine(); }
     std::vector<int> codes_since(size_t start) const

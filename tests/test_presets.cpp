@@ -365,10 +365,12 @@ TEST_F(Presets, SavingNeverLeavesAHalfFileAndReportsFailure)
     const fs::path existing = work_folder() / "keep.zdr";
     ASSERT_TRUE(a->preset_store.RV_NEW_Save_Preset_This_File(existing.string().c_str(), false));
     const std::vector<uint8_t> before = read_bytes(existing);
-    EXPECT_FALSE(a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
+    EXPECT_FALSE(
+        a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "missing" / "x.zdr").string().c_str(), false));
     EXPECT_FALSE(fs::exists(work_folder() / "missing"));
     fs::create_directories(work_folder() / "a folder.zdr");
-    EXPECT_FALSE(a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
+    EXPECT_FALSE(
+        a->preset_store.RV_NEW_Save_Preset_This_File((work_folder() / "a folder.zdr").string().c_str(), false));
     EXPECT_TRUE(fs::is_directory(work_folder() / "a folder.zdr"));
     EXPECT_EQ(read_bytes(existing), before);
 
@@ -406,7 +408,8 @@ TEST_F(Presets, TheShorterFactoryLayoutIsReadWithItsOwnTables)
     Preset_Image loaded = snapshot(*b);
     EXPECT_EQ(0, std::memcmp(loaded.lfo_fine_step, s->lfo_fine_step, sizeof s->lfo_fine_step));
     EXPECT_EQ(loaded.frames, s->frames);
-    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value, static_cast<int>(s->options[kOptMaximumPolyphony].value));
+    EXPECT_EQ(b->settings.options[kOptMaximumPolyphony].int_value,
+              static_cast<int>(s->options[kOptMaximumPolyphony].value));
     a.discard_posts();
     b.discard_posts();
 }

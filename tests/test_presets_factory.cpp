@@ -258,7 +258,8 @@ TEST(FactoryPresets, TheInitialPresetFollowsTheDefaultPresetOptions)
     // Without the factory file the initial sound stays, named by the path that was tried.
     with_options(true, "");
     ZendraSynthAudioProcessor first;
-    const fs::path factory = fs::path(first.engine->data_folder.presets_folder_path) / "Bass Acoustic" / "Cubic Bass.zdr";
+    const fs::path factory =
+        fs::path(first.engine->data_folder.presets_folder_path) / "Bass Acoustic" / "Cubic Bass.zdr";
     const fs::path aside = factory.string() + ".aside";
     fs::rename(factory, aside);
     {

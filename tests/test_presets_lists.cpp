@@ -44,12 +44,14 @@ protected:
     }
     std::vector<std::string> presets() const
     {
-        return std::vector<std::string>(engine->preset_store.preset_names, engine->preset_store.preset_names + engine->preset_store.preset_count);
+        return std::vector<std::string>(engine->preset_store.preset_names,
+                                        engine->preset_store.preset_names + engine->preset_store.preset_count);
     }
     std::vector<std::string> folders() const
     {
         return std::vector<std::string>(engine->preset_store.preset_folder_names,
-                                        engine->preset_store.preset_folder_names + engine->preset_store.preset_folder_count);
+                                        engine->preset_store.preset_folder_names +
+                                            engine->preset_store.preset_folder_count);
     }
     std::vector<COMMAND_POST*> drain() { return engine.drain(); }
     void delete_posts() { engine.discard_posts(); }
@@ -110,7 +112,8 @@ TEST_F(PresetLists, TheListMessageCarriesBothListsAndTheCurrentName)
 
     // A preset saved into the current category is listed in the next message, in order; the
     // selection does not move to it.
-    ASSERT_TRUE(engine->preset_store.RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
+    ASSERT_TRUE(
+        engine->preset_store.RV_NEW_Save_Preset_This_File((root / "Keys" / "middle.zdr").string().c_str(), false));
     posts = drain();
     auto it = std::find_if(posts.begin(), posts.end(), [](COMMAND_POST* p) { return p->code == cmd::PresetListing; });
     ASSERT_NE(it, posts.end());

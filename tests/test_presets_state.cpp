@@ -169,8 +169,8 @@ TEST_F(HostState, WithoutAValidBrowserPositionTheNameIsFromHostAndANumber)
     ZendraSynthAudioProcessor b;
     b.setStateInformation(image.data(), static_cast<int>(image.size()));
     // "From Host " and N, 0..999,999 without leading zeros, as the state file would have been named.
-    EXPECT_TRUE(
-        std::regex_match(std::string(b.engine->preset_store.current_preset_name), std::regex("From Host (0|[1-9][0-9]{0,5})")))
+    EXPECT_TRUE(std::regex_match(std::string(b.engine->preset_store.current_preset_name),
+                                 std::regex("From Host (0|[1-9][0-9]{0,5})")))
         << b.engine->preset_store.current_preset_name;
     std::vector<uint8_t> again = state_of(b);
     without_last_loaded(image);

@@ -317,7 +317,8 @@ TEST(RenderBlock, NonFiniteHostValuesKeepTheEnginesLastValue)
     auto* choice = params[91]; // a three-way choice: the engine sees one of its steps
     choice->setValueNotifyingHost(kNaN);
     h.run(256);
-    EXPECT_TRUE(e.host_mirror.control_value[50] == 0.0f || e.host_mirror.control_value[50] == 0.5f || e.host_mirror.control_value[50] == 1.0f)
+    EXPECT_TRUE(e.host_mirror.control_value[50] == 0.0f || e.host_mirror.control_value[50] == 0.5f ||
+                e.host_mirror.control_value[50] == 1.0f)
         << e.host_mirror.control_value[50];
     EXPECT_TRUE(finite_output());
 
@@ -351,7 +352,8 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     ASSERT_NE(editor, nullptr);
     const float before = e.command_core.selector_light_level[2];
     h.run(128);
-    EXPECT_NEAR(before - e.command_core.selector_light_level[2], 2.0f * perChunk, 1e-6) << "block and chunk both decay it";
+    EXPECT_NEAR(before - e.command_core.selector_light_level[2], 2.0f * perChunk, 1e-6)
+        << "block and chunk both decay it";
     const auto lights = h.engine_posts(cmd::LightLevel);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights[0]->i1, 2);

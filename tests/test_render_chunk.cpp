@@ -379,7 +379,8 @@ TEST_F(Chunk, SelectorLightsFallAtTheirRateAndJumpUp)
     e.command_core.selector_light_level[4] = 0.2f;
     e.command_core.selector_light_target[4] = 0.9f;
     e.voice_engine.process_Less_Than_32(out, 0, 128);
-    EXPECT_FLOAT_EQ(e.command_core.selector_light_level[3], 1.0f - 9.375e-5f * 128.0f * static_cast<float>(44100.0 / e.block_state.sample_rate));
+    EXPECT_FLOAT_EQ(e.command_core.selector_light_level[3],
+                    1.0f - 9.375e-5f * 128.0f * static_cast<float>(44100.0 / e.block_state.sample_rate));
     EXPECT_EQ(e.command_core.selector_light_level[4], 0.9f);
     int chunks = 1;
     while (e.command_core.selector_light_level[3] > 0.0f && chunks < 1000)

@@ -30,7 +30,9 @@ int active_count(Gyrex_FX_ZS2& e)
 int held_voice_of(Gyrex_FX_ZS2& e, int note)
 {
     for (int i = 0; i < kVoiceCount; ++i)
-        if (e.voice_engine.voices[i].active && !e.voice_engine.voices[i].releasing && e.voice_engine.voices[i].note == note) return i;
+        if (e.voice_engine.voices[i].active && !e.voice_engine.voices[i].releasing &&
+            e.voice_engine.voices[i].note == note)
+            return i;
     return -1;
 }
 
@@ -68,7 +70,8 @@ TEST_F(Playable, SemitoneRatiosStayInsideTheirTable)
     EXPECT_EQ(e.voice_engine.Semitone_Ratio(0.0), 1.0f);
     EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(12.0), 2.0f);
     EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(-12.0), 0.5f);
-    EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(6.5), 0.5f * (e.tables.pitch_ratio_table[86] + e.tables.pitch_ratio_table[87]));
+    EXPECT_FLOAT_EQ(e.voice_engine.Semitone_Ratio(6.5),
+                    0.5f * (e.tables.pitch_ratio_table[86] + e.tables.pitch_ratio_table[87]));
     EXPECT_EQ(e.voice_engine.Semitone_Ratio(80.0), top) << "+80 reads the last entry";
     EXPECT_EQ(e.voice_engine.Semitone_Ratio(127.0), top);
     EXPECT_EQ(e.voice_engine.Semitone_Ratio(-500.0), e.tables.pitch_ratio_table[0]);
@@ -163,7 +166,8 @@ TEST_F(Playable, StealingPrefersTheQuietestReleasedVoiceThenTheOldestHeldOne)
     const int late = held_voice_of(e, 50);
     ASSERT_GE(early, 0);
     ASSERT_GE(late, 0);
-    ASSERT_LT(e.voice_engine.voices[early].envelopes[0].output.value, e.voice_engine.voices[late].envelopes[0].output.value);
+    ASSERT_LT(e.voice_engine.voices[early].envelopes[0].output.value,
+              e.voice_engine.voices[late].envelopes[0].output.value);
     parse(on(70), 10);
     EXPECT_EQ(e.voice_engine.voices[early].steal.note, 70);
     EXPECT_TRUE(e.voice_engine.voices[early].releasing);

@@ -120,8 +120,10 @@ TEST(RobustInstances, TwoThreadsRenderIndependently)
     {
         zendra_test::patch_heavy(e);
         e.settings.options[32].on = e.settings.options[33].on = e.settings.options[34].on = true;
-        e.host_mirror.control_value[35] = e.host_mirror.control_previous[35] = 0.9f;  // OSC 2: noise (waveform 4 of 0..4)
-        e.host_mirror.control_value[10] = e.host_mirror.control_previous[10] = 0.35f; // LFO A: the noise shape (6 of 0..17)
+        e.host_mirror.control_value[35] = e.host_mirror.control_previous[35] =
+            0.9f; // OSC 2: noise (waveform 4 of 0..4)
+        e.host_mirror.control_value[10] = e.host_mirror.control_previous[10] =
+            0.35f; // LFO A: the noise shape (6 of 0..17)
     };
     std::thread a([&] { noisy = play_alone(Phrase{40, 60}, noisyPatch); });
     std::thread b(

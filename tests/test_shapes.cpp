@@ -81,10 +81,13 @@ TEST_F(Shapes, EveryLfoShapeFrameStaysInRangeAndHitsItsKeyPoints)
     const int osc_slots[5] = {1, 3, 5, 2, 6};
     for (int w = 0; w < 5; ++w)
     {
-        EXPECT_EQ(std::memcmp(engine->tables.osc2_waveform_table[w], engine->tables.lfo_shape_bank[0][osc_slots[w]], sizeof(Frame)),
+        EXPECT_EQ(std::memcmp(engine->tables.osc2_waveform_table[w], engine->tables.lfo_shape_bank[0][osc_slots[w]],
+                              sizeof(Frame)),
                   0)
             << w;
-        EXPECT_EQ(std::memcmp(engine->tables.osc3_waveform_table[w], engine->tables.osc2_waveform_table[w], sizeof(Frame)), 0) << w;
+        EXPECT_EQ(
+            std::memcmp(engine->tables.osc3_waveform_table[w], engine->tables.osc2_waveform_table[w], sizeof(Frame)), 0)
+            << w;
     }
 }
 
@@ -130,8 +133,8 @@ TEST_F(Shapes, StepShapesFollowTheLfosSteps)
     EXPECT_NEAR(f[32 + 16], 0.5f + 16.0f * -1.5f / 32.0f, 1e-6f);
     engine->tables.Init_Frame_To_Basic_Shape(1.0f, &f, 16, lfo); // soft: linear toward the next step
     EXPECT_NEAR(f[32], 0.0f, 1e-6f);
-    EXPECT_NEAR(f[15 * 64 + 63], -0.5f + 63.0f / 64.0f, 1e-6f); // the last step leads back to step 0
-    engine->tables.Init_Frame_To_Basic_Shape(1.0f, &f, 11, lfo);       // fine: point 1 at sample 7
+    EXPECT_NEAR(f[15 * 64 + 63], -0.5f + 63.0f / 64.0f, 1e-6f);  // the last step leads back to step 0
+    engine->tables.Init_Frame_To_Basic_Shape(1.0f, &f, 11, lfo); // fine: point 1 at sample 7
     EXPECT_EQ(f[0], 0.0f);
     EXPECT_EQ(f[7], 1.0f);
     EXPECT_NEAR(f[10], 1.0f - 3.0f / 7.3142858f, 1e-6f);

@@ -83,7 +83,9 @@ TEST_F(Tables, CurveAndNoteTables)
     EXPECT_EQ(e.tables.note_threshold[69], (e.tables.note_frequency[69] + e.tables.note_frequency[70]) / 2.0f);
     EXPECT_EQ(e.tables.note_threshold[127], e.tables.note_frequency[127]);
     for (int n = 0; n < 127; ++n)
-        ASSERT_TRUE(e.tables.note_frequency[n] < e.tables.note_threshold[n] && e.tables.note_threshold[n] < e.tables.note_frequency[n + 1]) << n;
+        ASSERT_TRUE(e.tables.note_frequency[n] < e.tables.note_threshold[n] &&
+                    e.tables.note_threshold[n] < e.tables.note_frequency[n + 1])
+            << n;
 }
 
 TEST_F(Tables, NameTables)
@@ -234,7 +236,8 @@ TEST_F(Tables, ResamplerPlayersLoopTheirWaveformsAtPitchZero)
         {
             rspl::ResamplerFlt* player = engine->tables.resampler_player[osc][7][w];
             ASSERT_NE(player, nullptr);
-            const Frame& table = osc == 0 ? engine->tables.osc2_waveform_table[w] : engine->tables.osc3_waveform_table[w];
+            const Frame& table =
+                osc == 0 ? engine->tables.osc2_waveform_table[w] : engine->tables.osc3_waveform_table[w];
             std::vector<float> out(2 * kFrameSize);
             player->set_pitch(0);
             player->set_playback_pos(0);

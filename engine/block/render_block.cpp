@@ -23,8 +23,8 @@ void Block_State::Block_Editor_Lights(long n)
     if (preset_store.preset_modified_changed)
     {
         preset_store.preset_modified_changed = 0;
-        poster.POST(false, cmd::PresetModified, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, preset_store.preset_modified ? 1 : 0, 0, 0, nullptr,
-             nullptr, nullptr);
+        poster.POST(false, cmd::PresetModified, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f,
+                    preset_store.preset_modified ? 1 : 0, 0, 0, nullptr, nullptr, nullptr);
     }
     const float d = static_cast<float>(n) * kLightDecayPerSample * static_cast<float>(inverse_sample_rate_ratio);
     for (int i = 0; i < kSelectorLightCount; ++i)
@@ -47,8 +47,8 @@ void Block_State::Block_Editor_Lights(long n)
     {
         if (!command_core.light_changed[i]) continue;
         command_core.light_changed[i] = 0;
-        poster.POST(false, cmd::LightLevel, i, 0.0, 0.0, 0.0, command_core.selector_light_level[i], 0.0f, 0.0f, i, 0, 0, nullptr, nullptr,
-             nullptr);
+        poster.POST(false, cmd::LightLevel, i, 0.0, 0.0, 0.0, command_core.selector_light_level[i], 0.0f, 0.0f, i, 0, 0,
+                    nullptr, nullptr, nullptr);
     }
 }
 
@@ -79,7 +79,7 @@ void Block_State::Block_Update_Sequencer_Flag()
 }
 
 void Block_State::Block_Transport(bool hasPlayHead, double reportedTempo, int reportedNumerator,
-                                   int reportedDenominator, double reportedSeconds, long n)
+                                  int reportedDenominator, double reportedSeconds, long n)
 {
     previous_tempo = host_tempo;
     free_running_flag = false;
@@ -188,8 +188,10 @@ void Block_State::Block_Selectors()
     };
     const float fx = (host_mirror.control_value[28] + modulation.destination_record[28].mod[0]) / 0.11111111f;
     osc1_frame_effect_selector = selector(fx, 8);
-    osc2_waveform_selector = selector((host_mirror.control_value[35] + modulation.destination_record[39].mod[0]) * 5.0f, 4);
-    osc3_waveform_selector = selector((host_mirror.control_value[39] + modulation.destination_record[44].mod[0]) * 5.0f, 4);
+    osc2_waveform_selector =
+        selector((host_mirror.control_value[35] + modulation.destination_record[39].mod[0]) * 5.0f, 4);
+    osc3_waveform_selector =
+        selector((host_mirror.control_value[39] + modulation.destination_record[44].mod[0]) * 5.0f, 4);
 }
 
 void Block_State::Block_Note_Bookkeeping()

@@ -28,7 +28,8 @@ Effects_Chain::Chain_Control Effects_Chain::Chain_Get(Chain_Parameter p) const
 bool Effects_Chain::Chain_Mix_Ramps() const
 {
     return modulation.destination_record[kChainCode[kChainDryWet]].stride != 0 ||
-           modulation.destination_record[kChainCode[kChainMasterLevel]].stride != 0 || modulation.ramp_groups[10].ramp_count > 0;
+           modulation.destination_record[kChainCode[kChainMasterLevel]].stride != 0 ||
+           modulation.ramp_groups[10].ramp_count > 0;
 }
 
 float Effects_Chain::Chain_Mix_Wet(long i) const
@@ -103,8 +104,8 @@ void Effects_Chain::Master_Chain(float** out, long offset, long count)
     if (tube_meter_request)
     {
         tube_meter_request = false;
-        poster.POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, tables.zone_on[kTubeZone], 0, 0, nullptr,
-             nullptr, nullptr);
+        poster.POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, tables.zone_on[kTubeZone], 0, 0,
+                    nullptr, nullptr, nullptr);
     }
     if (frame_view_refresh_request)
     {
@@ -119,8 +120,8 @@ void Effects_Chain::Master_Chain(float** out, long offset, long count)
         user.flanger_separation = Chain_Option(kOptUserFlangerSeparation);
         user.chorus_separation = Chain_Option(kOptUserChorusSeparation);
         user.chorus_invert = settings.options[kOptUserChorusPhaseInvert].on;
-        const multi_effect_settings s =
-            multi_effect_settings_for(multi_effect_type_index(host_mirror.knob_value[kMultiEffectTypeKnob]), block_state.sample_rate, user);
+        const multi_effect_settings s = multi_effect_settings_for(
+            multi_effect_type_index(host_mirror.knob_value[kMultiEffectTypeKnob]), block_state.sample_rate, user);
 
         const Chain_Control position = Chain_Get(kChainMultiEffectPosition);
         const Chain_Control feedback = Chain_Get(kChainMultiEffectFeedback);
@@ -152,7 +153,8 @@ void Effects_Chain::Master_Chain(float** out, long offset, long count)
         user.post_gain_attenuation = Chain_Option(kOptUserDelayPostGainAttenuation);
         user.left_shift = Chain_Option(kOptUserDelayLeftShift);
         user.right_shift = Chain_Option(kOptUserDelayRightShift);
-        const delay_type_settings s = delay_type_settings_for(delay_type_index(host_mirror.knob_value[kDelayTypeKnob]), user);
+        const delay_type_settings s =
+            delay_type_settings_for(delay_type_index(host_mirror.knob_value[kDelayTypeKnob]), user);
         const float smoothSpeed = delay_smooth_speed(Chain_Option(kOptUserDelayTimeSmooth));
         // Time 1.0 stands for four beats at the host's tempo, in samples at the host's rate.
         const double period = 60.0 / Chain_Tempo() * block_state.sample_rate * 4.0;
@@ -195,7 +197,8 @@ void Effects_Chain::Master_Chain(float** out, long offset, long count)
     // the master level (0.5 is unity) and the unison compensation.
     float compensation = 1.0f;
     const int unison = Chain_Option(kOptUnison);
-    if (unison > 0 && settings.options[kOptUnisonLevelCompensation].on) compensation = 1.0f / static_cast<float>(unison + 1);
+    if (unison > 0 && settings.options[kOptUnisonLevelCompensation].on)
+        compensation = 1.0f / static_cast<float>(unison + 1);
 
     float peakLeft = 0.0f;
     float peakRight = 0.0f;

@@ -153,7 +153,8 @@ bool Command_Core::Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLett
     int count = 0;
     for (int lfo = 0; lfo < 5; ++lfo)
         for (int slot = 0; slot < 3; ++slot)
-            if (destination_drives(tables.lfo_send_destination[lfo][slot], target) && host_mirror.knob_value[3 * lfo + slot] != 0.5f)
+            if (destination_drives(tables.lfo_send_destination[lfo][slot], target) &&
+                host_mirror.knob_value[3 * lfo + slot] != 0.5f)
             {
                 letters[count++] = static_cast<char>('A' + lfo);
                 break;
@@ -205,7 +206,8 @@ bool Command_Core::Knob_Modulated_By(bool lfo_kind, int knob) const
     {
         for (int lfo = 0; lfo < 5; ++lfo)
             for (int slot = 0; slot < 3; ++slot)
-                if (destination_drives(tables.lfo_send_destination[lfo][slot], knob) && host_mirror.knob_value[3 * lfo + slot] != 0.5f)
+                if (destination_drives(tables.lfo_send_destination[lfo][slot], knob) &&
+                    host_mirror.knob_value[3 * lfo + slot] != 0.5f)
                     return true;
         return false;
     }

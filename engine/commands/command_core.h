@@ -2,22 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <thread>
 #include <vector>
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
-#include "engine/VARN_HOST_PARAM.h"
 #include "engine/blink_tables.h"
-#include "engine/block_entry.h"
 #include "engine/option_lists.h"
-#include "engine/Voice.h"
-#include "engine/preset_image.h"
-#include "engine/random_source.h"
 #include "engine/tables/engine_tables.h"
 
-class reverb;
 class Engine_Tables;
 class Option_Settings;
 class Data_Folder;
@@ -35,251 +26,259 @@ class File_Jobs;
 class Command_Core
 {
 public:
-Command_Core(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_, Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, File_Jobs& file_jobs_, POST_COMMAND& poster_) : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_), block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_), preset_store(preset_store_), file_jobs(file_jobs_), poster(poster_) {}
-Command_Core(const Command_Core&) = delete;
-Command_Core& operator=(const Command_Core&) = delete;
+    Command_Core(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_,
+                 Host_Mirror& host_mirror_, Block_State& block_state_, Note_Input& notes_, Voice_Engine& voice_engine_,
+                 Modulation& modulation_, Effects_Chain& chain_, Preset_Store& preset_store_, File_Jobs& file_jobs_,
+                 POST_COMMAND& poster_)
+        : tables(tables_), settings(settings_), data_folder(data_folder_), host_mirror(host_mirror_),
+          block_state(block_state_), notes(notes_), voice_engine(voice_engine_), modulation(modulation_), chain(chain_),
+          preset_store(preset_store_), file_jobs(file_jobs_), poster(poster_)
+    {
+    }
+    Command_Core(const Command_Core&) = delete;
+    Command_Core& operator=(const Command_Core&) = delete;
 
-// Sibling parts this one reads and drives.
-Engine_Tables& tables;
-Option_Settings& settings;
-Data_Folder& data_folder;
-Host_Mirror& host_mirror;
-Block_State& block_state;
-Note_Input& notes;
-Voice_Engine& voice_engine;
-Modulation& modulation;
-Effects_Chain& chain;
-Preset_Store& preset_store;
-File_Jobs& file_jobs;
-POST_COMMAND& poster;
+    // Sibling parts this one reads and drives.
+    Engine_Tables& tables;
+    Option_Settings& settings;
+    Data_Folder& data_folder;
+    Host_Mirror& host_mirror;
+    Block_State& block_state;
+    Note_Input& notes;
+    Voice_Engine& voice_engine;
+    Modulation& modulation;
+    Effects_Chain& chain;
+    Preset_Store& preset_store;
+    File_Jobs& file_jobs;
+    POST_COMMAND& poster;
 
-// --- dispatch ----------------------------------------------------------------------------------
+    // --- dispatch ----------------------------------------------------------------------------------
 
-// Executes the editor's records in order on the audio thread; deletes none of them.
-void COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch);
-// Runs the handler of one record; false when its code has no handler (the record is skipped).
-bool COMMAND_Execute_One(COMMAND_POST* post);
+    // Executes the editor's records in order on the audio thread; deletes none of them.
+    void COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch);
+    // Runs the handler of one record; false when its code has no handler (the record is skipped).
+    bool COMMAND_Execute_One(COMMAND_POST* post);
 
-// Handlers of the knob, light, zone and destination commands.
-void Command_565_Knob_Press(COMMAND_POST* post);
-void Command_569_Knob_Drag(COMMAND_POST* post);
-void Command_570_Zone_Switch(COMMAND_POST* post);
-void Command_572_Show_Envelope(COMMAND_POST* post);
-void Command_576_Legato_Light(COMMAND_POST* post);
-void Command_577_Mono_Light(COMMAND_POST* post);
-void Command_581_Set_Other_Control(COMMAND_POST* post);
-void Command_582_LFO_Destination_Drag(COMMAND_POST* post);
-void Command_583_Envelope_Destination_Drag(COMMAND_POST* post);
-void Command_584_Blink_Tables(COMMAND_POST* post);
-void Command_585_Enter_Knob(COMMAND_POST* post);
-void Command_586_Leave_Knob(COMMAND_POST* post);
-void Command_587_Enter_Other_Control(COMMAND_POST* post);
-void Command_588_Leave_Other_Control(COMMAND_POST* post);
-void Command_589_Choose_Destination(COMMAND_POST* post);
-void Command_590_Light_Drag_Blink(COMMAND_POST* post);
-void Command_601_Lights_And_LFO_Screen(COMMAND_POST* post);
-void Command_602_Tube_Animation(COMMAND_POST* post);
-void Command_603_Frame_View(COMMAND_POST* post);
-void Command_651_Hold(COMMAND_POST* post);
-void Command_655_Level_Meters(COMMAND_POST* post);
+    // Handlers of the knob, light, zone and destination commands.
+    void Command_565_Knob_Press(COMMAND_POST* post);
+    void Command_569_Knob_Drag(COMMAND_POST* post);
+    void Command_570_Zone_Switch(COMMAND_POST* post);
+    void Command_572_Show_Envelope(COMMAND_POST* post);
+    void Command_576_Legato_Light(COMMAND_POST* post);
+    void Command_577_Mono_Light(COMMAND_POST* post);
+    void Command_581_Set_Other_Control(COMMAND_POST* post);
+    void Command_582_LFO_Destination_Drag(COMMAND_POST* post);
+    void Command_583_Envelope_Destination_Drag(COMMAND_POST* post);
+    void Command_584_Blink_Tables(COMMAND_POST* post);
+    void Command_585_Enter_Knob(COMMAND_POST* post);
+    void Command_586_Leave_Knob(COMMAND_POST* post);
+    void Command_587_Enter_Other_Control(COMMAND_POST* post);
+    void Command_588_Leave_Other_Control(COMMAND_POST* post);
+    void Command_589_Choose_Destination(COMMAND_POST* post);
+    void Command_590_Light_Drag_Blink(COMMAND_POST* post);
+    void Command_601_Lights_And_LFO_Screen(COMMAND_POST* post);
+    void Command_602_Tube_Animation(COMMAND_POST* post);
+    void Command_603_Frame_View(COMMAND_POST* post);
+    void Command_651_Hold(COMMAND_POST* post);
+    void Command_655_Level_Meters(COMMAND_POST* post);
 
-// Handlers of the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option, preset,
-// randomizer and import commands. Those defined in engine/command_handlers_pending.cpp accept
-// their record and ignore it.
-void Command_571_Show_LFO(COMMAND_POST* post);
-void Command_591_592_Reset_Light_Drag(COMMAND_POST* post);
-void Command_593_596_Light_Drag(COMMAND_POST* post);
-void Command_597_598_Exchange_Lights(COMMAND_POST* post);
-void Command_599_Record_LFO(COMMAND_POST* post);
-void Command_604_607_Step_Editor(COMMAND_POST* post);
-void Command_608_Modifier_Keys(COMMAND_POST* post);
-void Command_609_612_Step_Arrows(COMMAND_POST* post);
-void Command_614_622_Frame_View_Mouse(COMMAND_POST* post);
-void Command_623_Save_Effect_Preset(COMMAND_POST* post);
-void Command_624_Load_Effect_Preset(COMMAND_POST* post);
-void Command_625_Imported_Frames(COMMAND_POST* post);
-void Command_628_Preset_Names(COMMAND_POST* post);
-void Command_633_Load_Preset(COMMAND_POST* post);
-void Command_634_Randomize(COMMAND_POST* post);
-void Command_635_Rescan_Presets(COMMAND_POST* post);
-void Command_636_Save_Preset(COMMAND_POST* post);
-void Command_641_Page_Change(COMMAND_POST* post);
-void Command_642_Frame_Operation(COMMAND_POST* post);
-void Command_643_Import_Sound_File(COMMAND_POST* post);
-void Command_644_647_Movies(COMMAND_POST* post);
-void Command_648_649_Clean_Up_Sends(COMMAND_POST* post);
-void Command_650_Set_Option(COMMAND_POST* post);
-void Command_652_MIDI_Menu_States(COMMAND_POST* post);
-void Command_653_MIDI_Screen_Info(COMMAND_POST* post);
-void Command_654_MIDI_Learn_Edit(COMMAND_POST* post);
+    // Handlers of the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option, preset,
+    // randomizer and import commands. Those defined in engine/command_handlers_pending.cpp accept
+    // their record and ignore it.
+    void Command_571_Show_LFO(COMMAND_POST* post);
+    void Command_591_592_Reset_Light_Drag(COMMAND_POST* post);
+    void Command_593_596_Light_Drag(COMMAND_POST* post);
+    void Command_597_598_Exchange_Lights(COMMAND_POST* post);
+    void Command_599_Record_LFO(COMMAND_POST* post);
+    void Command_604_607_Step_Editor(COMMAND_POST* post);
+    void Command_608_Modifier_Keys(COMMAND_POST* post);
+    void Command_609_612_Step_Arrows(COMMAND_POST* post);
+    void Command_614_622_Frame_View_Mouse(COMMAND_POST* post);
+    void Command_623_Save_Effect_Preset(COMMAND_POST* post);
+    void Command_624_Load_Effect_Preset(COMMAND_POST* post);
+    void Command_625_Imported_Frames(COMMAND_POST* post);
+    void Command_628_Preset_Names(COMMAND_POST* post);
+    void Command_633_Load_Preset(COMMAND_POST* post);
+    void Command_634_Randomize(COMMAND_POST* post);
+    void Command_635_Rescan_Presets(COMMAND_POST* post);
+    void Command_636_Save_Preset(COMMAND_POST* post);
+    void Command_641_Page_Change(COMMAND_POST* post);
+    void Command_642_Frame_Operation(COMMAND_POST* post);
+    void Command_643_Import_Sound_File(COMMAND_POST* post);
+    void Command_644_647_Movies(COMMAND_POST* post);
+    void Command_648_649_Clean_Up_Sends(COMMAND_POST* post);
+    void Command_650_Set_Option(COMMAND_POST* post);
+    void Command_652_MIDI_Menu_States(COMMAND_POST* post);
+    void Command_653_MIDI_Screen_Info(COMMAND_POST* post);
+    void Command_654_MIDI_Learn_Edit(COMMAND_POST* post);
 
-// --- shared steps of the knob and control commands ----------------------------------------------
+    // --- shared steps of the knob and control commands ----------------------------------------------
 
-// Composes the value text of host parameter `param` for `value` into slot 0, lights up `zone`
-// and posts it (501, a new 128-byte buffer). Parameters outside 0..109 post nothing.
-void Post_Value_Text(int param, float value, int zone);
-// MIDI-learn selection of a host parameter (only on the MIDI-learn page).
-void MIDI_Learn_Select(int param);
-// The value a knob drag shows after the knob's grid snapping (v is clamped to 0..1 first).
-float Snap_Knob_Value(int knob, float value);
-// v snapped to an n-point grid over 0..1 (halves round upwards); 0 when n <= 1.
-static float Grid_Snap(float value, double points);
-void Mark_Preset_Modified();
-// Forces a frame view redraw (knobs 28-30).
-void Frame_View_Refresh();
-// Switches a dark zone on when the user touches one of its controls (option "AUTO LIGHT UP PANELS").
-void RV_Function_Auto_On_Zone(int zone);
-// The on/off control of a switchable zone, -1 for zones without a switch.
-static int Zone_Switch_Control(int zone);
-// 1 when any of the delay, multi-effect and reverb switches is on.
-int Effects_Zone_State() const;
-// Posts 506 for destination box `slot` (0..5) with destination `destination` and its send knob.
-void Post_Destination_Box(int slot, int destination, int send_knob);
+    // Composes the value text of host parameter `param` for `value` into slot 0, lights up `zone`
+    // and posts it (501, a new 128-byte buffer). Parameters outside 0..109 post nothing.
+    void Post_Value_Text(int param, float value, int zone);
+    // MIDI-learn selection of a host parameter (only on the MIDI-learn page).
+    void MIDI_Learn_Select(int param);
+    // The value a knob drag shows after the knob's grid snapping (v is clamped to 0..1 first).
+    float Snap_Knob_Value(int knob, float value);
+    // v snapped to an n-point grid over 0..1 (halves round upwards); 0 when n <= 1.
+    static float Grid_Snap(float value, double points);
+    void Mark_Preset_Modified();
+    // Forces a frame view redraw (knobs 28-30).
+    void Frame_View_Refresh();
+    // Switches a dark zone on when the user touches one of its controls (option "AUTO LIGHT UP PANELS").
+    void RV_Function_Auto_On_Zone(int zone);
+    // The on/off control of a switchable zone, -1 for zones without a switch.
+    static int Zone_Switch_Control(int zone);
+    // 1 when any of the delay, multi-effect and reverb switches is on.
+    int Effects_Zone_State() const;
+    // Posts 506 for destination box `slot` (0..5) with destination `destination` and its send knob.
+    void Post_Destination_Box(int slot, int destination, int send_knob);
 
-// --- value texts -----------------------------------------------------------------------------
+    // --- value texts -----------------------------------------------------------------------------
 
-// Writes the text of host parameter `param` (0..109) for `value` (0..1) into value_text[slot].
-// Out-of-range parameters or slots leave the slot empty (or untouched for a bad slot).
-void RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly);
-// Decimal text; "-" before negatives. Returns `out` (at least 12 bytes).
-static char* RV_itoa(int value, char* out);
-// As RV_itoa with "+" before positive values.
-static char* RV_itoa_plus(int value, char* out);
-// Two-decimal fixed-point text, truncated toward zero. `out` holds at least 16 bytes.
-static char* RV_ecvt(char* out, double value);
-// -1, 0, 1, 2 or 3: which LFO or envelope the live modulation displays follow.
-int get_view_mode() const;
-// Frequency of MIDI note n (13.75 x 2^((n-9)/12)) and the mean of n and n+1 (last = note 127).
-static float Note_Frequency(int note);
-static float Note_Threshold(int note);
-// Display name of a host parameter as the value texts show it ("" outside 0..109).
-static const char* Display_Name(int param);
-// The two-bar span in seconds at the current tempo (the last valid tempo and ratio are used).
-double Two_Bar_Seconds();
-// Appends the tempo count of `seconds` ("3 16ths and 12 ms (762 ms)") to `out`.
-void Append_Tempo_Count(char* out, size_t size, float seconds);
+    // Writes the text of host parameter `param` (0..109) for `value` (0..1) into value_text[slot].
+    // Out-of-range parameters or slots leave the slot empty (or untouched for a bad slot).
+    void RV_Get_Sentence_To_Print(int param, float value, int slot, bool valueOnly);
+    // Decimal text; "-" before negatives. Returns `out` (at least 12 bytes).
+    static char* RV_itoa(int value, char* out);
+    // As RV_itoa with "+" before positive values.
+    static char* RV_itoa_plus(int value, char* out);
+    // Two-decimal fixed-point text, truncated toward zero. `out` holds at least 16 bytes.
+    static char* RV_ecvt(char* out, double value);
+    // -1, 0, 1, 2 or 3: which LFO or envelope the live modulation displays follow.
+    int get_view_mode() const;
+    // Frequency of MIDI note n (13.75 x 2^((n-9)/12)) and the mean of n and n+1 (last = note 127).
+    static float Note_Frequency(int note);
+    static float Note_Threshold(int note);
+    // Display name of a host parameter as the value texts show it ("" outside 0..109).
+    static const char* Display_Name(int param);
+    // The two-bar span in seconds at the current tempo (the last valid tempo and ratio are used).
+    double Two_Bar_Seconds();
+    // Appends the tempo count of `seconds` ("3 16ths and 12 ms (762 ms)") to `out`.
+    void Append_Tempo_Count(char* out, size_t size, float seconds);
 
-char value_text[4][128] = {};
-// Text kind 0..12 of each host parameter.
-static const int32_t value_text_kind[kHostParamCount];
-// The tempo and ratio the value texts last saw valid (tempo > 0, ratio > 0, both finite).
-double value_text_tempo = 120.0;
-double value_text_ratio = 1.0;
+    char value_text[4][128] = {};
+    // Text kind 0..12 of each host parameter.
+    static const int32_t value_text_kind[kHostParamCount];
+    // The tempo and ratio the value texts last saw valid (tempo > 0, ratio > 0, both finite).
+    double value_text_tempo = 120.0;
+    double value_text_ratio = 1.0;
 
-// --- binding rules and knob letters -----------------------------------------------------------
+    // --- binding rules and knob letters -----------------------------------------------------------
 
-bool RV_Allow_LFO_Bind_Knob(int k);
-bool RV_Allow_ADSR_Bind_Knob(int k);
-// Accepts a drop of the dragged send on other control c (command 587 and the blink tables).
-bool Allow_Bind_Other_Control(int c);
-// New 50-byte buffers with the letters of the modulating LFOs / envelopes, or null.
-char* get_lfo_letters_on_knob(int target);
-char* get_adsr_letters_on_knob(int target);
-// The same letters written into a blink table's slot; false (slot untouched) when there are none.
-bool Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
-bool Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
-// Whether any send of the dragging kind drives the knob / control with a non-neutral amount.
-bool Knob_Modulated_By(bool lfo_kind, int knob) const;
-bool Control_Modulated_By(bool lfo_kind, int control) const;
+    bool RV_Allow_LFO_Bind_Knob(int k);
+    bool RV_Allow_ADSR_Bind_Knob(int k);
+    // Accepts a drop of the dragged send on other control c (command 587 and the blink tables).
+    bool Allow_Bind_Other_Control(int c);
+    // New 50-byte buffers with the letters of the modulating LFOs / envelopes, or null.
+    char* get_lfo_letters_on_knob(int target);
+    char* get_adsr_letters_on_knob(int target);
+    // The same letters written into a blink table's slot; false (slot untouched) when there are none.
+    bool Write_LFO_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
+    bool Write_ADSR_Letters_On_Knob(int target, char (&text)[kBlinkLetterBytes]) const;
+    // Whether any send of the dragging kind drives the knob / control with a non-neutral amount.
+    bool Knob_Modulated_By(bool lfo_kind, int knob) const;
+    bool Control_Modulated_By(bool lfo_kind, int control) const;
 
-static const int32_t destination_knob[Engine_Tables::kDestinationCount];
-static const int32_t destination_oc[Engine_Tables::kDestinationCount];
-static const int32_t destination_param[Engine_Tables::kDestinationCount];
-static const uint8_t knob_is_destination[kKnobCount];
-static const uint8_t oc_is_target[kControlCount];
+    static const int32_t destination_knob[Engine_Tables::kDestinationCount];
+    static const int32_t destination_oc[Engine_Tables::kDestinationCount];
+    static const int32_t destination_param[Engine_Tables::kDestinationCount];
+    static const uint8_t knob_is_destination[kKnobCount];
+    static const uint8_t oc_is_target[kControlCount];
 
-// Blink tables posted with 530, 532 and 534 (engine/blink_tables.h), taken from the engine's pool.
-template <std::size_t N> using Blink_Table = BlinkTable<N>;
-using Light_Blink_Table = LightBlinkTable;
-BlinkTablePool blink_tables{kBlinkTableSets};
-// Option lists posted with 556 (engine/option_lists.h). A refresh that finds none free waits for
-// a later block; only the newest state is sent.
-OptionListPool option_lists{kOptionListSets};
-bool options_refresh_pending = false;
+    // Blink tables posted with 530, 532 and 534 (engine/blink_tables.h), taken from the engine's pool.
+    template <std::size_t N> using Blink_Table = BlinkTable<N>;
+    using Light_Blink_Table = LightBlinkTable;
+    BlinkTablePool blink_tables{kBlinkTableSets};
+    // Option lists posted with 556 (engine/option_lists.h). A refresh that finds none free waits for
+    // a later block; only the newest state is sent.
+    OptionListPool option_lists{kOptionListSets};
+    bool options_refresh_pending = false;
 
-// The processor's count of open editors, read on any engine thread; null (no processor) counts
-// as open. Without an editor, refreshes that only feed the editor are not built: a new editor
-// receives the whole state when it starts.
-const std::atomic<int>* open_editor_count = nullptr;
-bool Editor_Listening() const
-{
-    return open_editor_count == nullptr || open_editor_count->load(std::memory_order_acquire) > 0;
-}
+    // The processor's count of open editors, read on any engine thread; null (no processor) counts
+    // as open. Without an editor, refreshes that only feed the editor are not built: a new editor
+    // receives the whole state when it starts.
+    const std::atomic<int>* open_editor_count = nullptr;
+    bool Editor_Listening() const
+    {
+        return open_editor_count == nullptr || open_editor_count->load(std::memory_order_acquire) > 0;
+    }
 
-// --- refresh messages ------------------------------------------------------------------------
+    // --- refresh messages ------------------------------------------------------------------------
 
-void Update_All_Black_Zone();
-void Update_Black_Zone(int zone);
-void RV_Refresh_Zones();
-void lfo_screen_repaint();
-void refresh_all_destination();
-void redraw_oscillator(bool force);
-void generate_all_message_for_blinking(bool blink);
-void Update_all_options_to_GUI();
-void update_ALL_knob_and_OC_to_GUI();
-void update_OC_to_GUI(int c);
-// Posts everything a new editor needs (paths, lists, zones, options, views, values). Called on
-// the message thread with the processor's callback lock held, so no block runs meanwhile.
-void Create_And_Send_Message_To_Create_GUI(bool unused);
-// Posts 542-545: the effect-preset, movie, option-path and preset folder texts.
-void Post_Path_Texts();
+    void Update_All_Black_Zone();
+    void Update_Black_Zone(int zone);
+    void RV_Refresh_Zones();
+    void lfo_screen_repaint();
+    void refresh_all_destination();
+    void redraw_oscillator(bool force);
+    void generate_all_message_for_blinking(bool blink);
+    void Update_all_options_to_GUI();
+    void update_ALL_knob_and_OC_to_GUI();
+    void update_OC_to_GUI(int c);
+    // Posts everything a new editor needs (paths, lists, zones, options, views, values). Called on
+    // the message thread with the processor's callback lock held, so no block runs meanwhile.
+    void Create_And_Send_Message_To_Create_GUI(bool unused);
+    // Posts 542-545: the effect-preset, movie, option-path and preset folder texts.
+    void Post_Path_Texts();
 
-// --- layout tables shared with the editor (zones of knobs and controls, control -> host) --------
+    // --- layout tables shared with the editor (zones of knobs and controls, control -> host) --------
 
-// shared: zone (panel) of each knob and other control; the editor's layout uses the same values.
-static const int32_t knob_zone[kKnobCount];
-static const int32_t oc_zone[kControlCount];
-// shared: host parameter of each other control (-1 none).
-static const int32_t oc_param[kControlCount];
+    // shared: zone (panel) of each knob and other control; the editor's layout uses the same values.
+    static const int32_t knob_zone[kKnobCount];
+    static const int32_t oc_zone[kControlCount];
+    // shared: host parameter of each other control (-1 none).
+    static const int32_t oc_param[kControlCount];
 
-// --- fields ----------------------------------------------------------------------------------
+    // --- fields ----------------------------------------------------------------------------------
 
-// shared: shown LFO (0..4), shown envelope (0..2) and editor page (0 oscillator, 1 envelopes,
-// 2 options, 3 MIDI learn, 4 presets).
-int shown_lfo = 0;
-int shown_envelope = 0;
-int current_page = 0;
-// shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
-float frame_position_modulation = -1.0f;
-float pen_pressure = 0.0f;
-float pen_size = 0.0f;
-// shared: frame-effect amount the frame view uses and the effect-7 level kept between redraws.
-float frame_effect_amount = 1.0f;
-float held_sample = 0.0f;
-// shared: light animation follows the live signal.
-uint8_t light_animation = 1;
+    // shared: shown LFO (0..4), shown envelope (0..2) and editor page (0 oscillator, 1 envelopes,
+    // 2 options, 3 MIDI learn, 4 presets).
+    int shown_lfo = 0;
+    int shown_envelope = 0;
+    int current_page = 0;
+    // shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
+    float frame_position_modulation = -1.0f;
+    float pen_pressure = 0.0f;
+    float pen_size = 0.0f;
+    // shared: frame-effect amount the frame view uses and the effect-7 level kept between redraws.
+    float frame_effect_amount = 1.0f;
+    float held_sample = 0.0f;
+    // shared: light animation follows the live signal.
+    uint8_t light_animation = 1;
 
-// shared: a selector light's shown level changed and must be posted (509).
-uint8_t light_changed[kSelectorLightCount] = {};
+    // shared: a selector light's shown level changed and must be posted (509).
+    uint8_t light_changed[kSelectorLightCount] = {};
 
-// LFO screen cursor.
-float lfo_display_phase = 0.0f;
-float lfo_display_speed = 0.0f;
-uint8_t lfo_display_active = 0;
+    // LFO screen cursor.
+    float lfo_display_phase = 0.0f;
+    float lfo_display_speed = 0.0f;
+    uint8_t lfo_display_active = 0;
 
-// Frame view.
-uint8_t oscillator_redraw_pending = 0;
-int shown_frame = -1;
-float* shown_frame_pointer = nullptr;
-bool frame_view_hover = false;
-bool frame_view_hover_before = false;
-float pen_target_x = 0.5f;
-float pen_target_y = 0.5f;
-float pen_target_raw_x = 0.5f;
+    // Frame view.
+    uint8_t oscillator_redraw_pending = 0;
+    int shown_frame = -1;
+    float* shown_frame_pointer = nullptr;
+    bool frame_view_hover = false;
+    bool frame_view_hover_before = false;
+    float pen_target_x = 0.5f;
+    float pen_target_y = 0.5f;
+    float pen_target_raw_x = 0.5f;
 
-// --- services the commands call: option switches, LFO and MIDI-menu refreshes, voice stops -----
+    // --- services the commands call: option switches, LFO and MIDI-menu refreshes, voice stops -----
 
-void switch_to_lfo(int lfo);
-void RV_Update_LFO_Light_State_STRAIGHT();
-void generate_all_message_for_MIDI_menu(bool blink);
-void send_midi_screen_info();
-// The editor's modifier keys, mirrored by command 608.
-bool modifier_alt = false;
-bool modifier_ctrl = false;
-bool modifier_shift = false;
+    void switch_to_lfo(int lfo);
+    void RV_Update_LFO_Light_State_STRAIGHT();
+    void generate_all_message_for_MIDI_menu(bool blink);
+    void send_midi_screen_info();
+    // The editor's modifier keys, mirrored by command 608.
+    bool modifier_alt = false;
+    bool modifier_ctrl = false;
+    bool modifier_shift = false;
 
-// Selector lights (LFO A..E, AHDSR A..C and the others): shown level and target.
-float selector_light_level[kSelectorLightCount] = {};
-float selector_light_target[kSelectorLightCount] = {};
-void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
+    // Selector lights (LFO A..E, AHDSR A..C and the others): shown level and target.
+    float selector_light_level[kSelectorLightCount] = {};
+    float selector_light_target[kSelectorLightCount] = {};
+    void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
 };

@@ -48,8 +48,8 @@ void Command_Core::Post_Path_Texts()
         char* text = poster.new_post_text(p.path, strnlen(p.path, kPathSize - 1), 512);
         if (text == nullptr) continue;
         const bool presets = p.code == cmd::PresetsFolder;
-        poster.POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_store.preset_folder_index : 0, presets ? preset_store.preset_index : 0, 0,
-             nullptr, text, nullptr);
+        poster.POST(true, p.code, 0, 0, 0, 0, 0, 0, 0, presets ? preset_store.preset_folder_index : 0,
+                    presets ? preset_store.preset_index : 0, 0, nullptr, text, nullptr);
     }
 }
 
@@ -65,7 +65,8 @@ void Command_Core::Update_Black_Zone(int zone)
     poster.POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
     if (zone >= 9)
     {
-        poster.POST(true, cmd::ZoneState, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::ZoneState, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr,
+                    nullptr);
         if (state == 0)
         {
             if (zone == 9)
@@ -93,7 +94,9 @@ void Command_Core::RV_Refresh_Zones()
         on = 1;
     for (int zone : {1, 3, 4, 6, 7, 8, 9, 10, 11})
         if (host_mirror.control_value[Zone_Switch_Control(zone)] == 0.0f) tables.zone_on[zone] = 0;
-    if (host_mirror.control_value[51] == 0.0f && host_mirror.control_value[52] == 0.0f && host_mirror.control_value[53] == 0.0f) tables.zone_on[12] = 0;
+    if (host_mirror.control_value[51] == 0.0f && host_mirror.control_value[52] == 0.0f &&
+        host_mirror.control_value[53] == 0.0f)
+        tables.zone_on[12] = 0;
     Update_All_Black_Zone();
 }
 
@@ -107,7 +110,7 @@ void Command_Core::lfo_screen_repaint()
     const int rate = std::min(static_cast<int>(clamp01(host_mirror.control_value[15 + shown_lfo]) * 44.0f), 43);
     const int cursor = shape == 17 ? (voice_engine.sound_active ? 1 : 0) : 1;
     poster.POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, rate, cursor, nullptr,
-         nullptr, nullptr);
+                nullptr, nullptr);
 }
 
 void Command_Core::refresh_all_destination()
@@ -144,9 +147,10 @@ void Command_Core::redraw_oscillator(bool force)
 
     if (e != shown_frame)
     {
-        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr, nullptr,
-             nullptr);
-        const int effect = static_cast<int>((host_mirror.control_value[28] + modulation.Get_Frame_Effect_Modulation()) / 0.11111111f);
+        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, position, static_cast<float>(n), 0, 27, 0, 0, nullptr,
+                    nullptr, nullptr);
+        const int effect =
+            static_cast<int>((host_mirror.control_value[28] + modulation.Get_Frame_Effect_Modulation()) / 0.11111111f);
         const float amount = effect >= 1 ? clamp01(frame_effect_amount) : 1.0f;
         const float* s = shown_frame_pointer;
         float* y = poster.new_post_data(kFrameViewPoints);
@@ -182,12 +186,12 @@ void Command_Core::redraw_oscillator(bool force)
         }
         // Without a buffer (the pool is empty) the drop is counted and the view waits for the next.
         if (y != nullptr)
-            poster.POST(true, cmd::FrameView, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size, draw_mode,
-                 frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
+            poster.POST(true, cmd::FrameView, 0, pen_pressure, amount, 0, pen_target_raw_x, pen_target_y, pen_size,
+                        draw_mode, frame_view_hover ? 1 : 0, 1, nullptr, nullptr, y);
     }
     else if (frame_view_hover || frame_view_hover_before)
         poster.POST(true, cmd::FramePen, 0, pen_pressure, 0, 0, pen_target_raw_x, pen_target_y, pen_size, 0,
-             frame_view_hover ? 1 : 0, 0, nullptr, nullptr, nullptr);
+                    frame_view_hover ? 1 : 0, 0, nullptr, nullptr, nullptr);
     shown_frame = e;
     frame_view_hover_before = frame_view_hover;
 }
@@ -329,28 +333,32 @@ void Command_Core::update_OC_to_GUI(int c)
         if (c >= 10 && c <= 14)
         {
             lfo_screen_repaint();
-            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr,
+                        nullptr, nullptr);
         }
         else if (c == 29)
         {
             const int draw_mode = std::min(9, std::max(0, static_cast<int>(host_mirror.control_value[29] * 10.0f)));
-            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, draw_mode, nullptr, nullptr,
-                 nullptr);
+            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, draw_mode,
+                        nullptr, nullptr, nullptr);
             redraw_oscillator(true);
         }
         else
-            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr,
+                        nullptr, nullptr);
         return;
     }
     if (c >= 27 && c <= 29) redraw_oscillator(true);
     if (c >= 5 && c <= 9)
-        poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr, nullptr,
+                    nullptr);
 }
 
 void Command_Core::update_ALL_knob_and_OC_to_GUI()
 {
     for (int k = 0; k < kKnobCount; ++k)
-        poster.POST(true, cmd::KnobValue, k, 0, 0, 0, host_mirror.knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::KnobValue, k, 0, 0, 0, host_mirror.knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr,
+                    nullptr);
     for (int c = 0; c < kControlCount; ++c)
         update_OC_to_GUI(c);
 }
@@ -391,8 +399,8 @@ void Command_Core::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
     RV_Update_LFO_Light_State_STRAIGHT();
     for (int light = 0; light < kSelectorLightCount; ++light)
     {
-        poster.POST(true, cmd::LightLevel, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr, nullptr,
-             nullptr);
+        poster.POST(true, cmd::LightLevel, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr,
+                    nullptr, nullptr);
         light_changed[light] = 0;
     }
 

@@ -72,7 +72,10 @@ int Command_Core::Zone_Switch_Control(int zone)
 
 int Command_Core::Effects_Zone_State() const
 {
-    return (host_mirror.control_value[51] == 1.0f || host_mirror.control_value[52] == 1.0f || host_mirror.control_value[53] == 1.0f) ? 1 : 0;
+    return (host_mirror.control_value[51] == 1.0f || host_mirror.control_value[52] == 1.0f ||
+            host_mirror.control_value[53] == 1.0f)
+               ? 1
+               : 0;
 }
 
 void Command_Core::Mark_Preset_Modified()
@@ -216,7 +219,8 @@ void Command_Core::RV_Function_Auto_On_Zone(int zone)
     if (control < 0 || host_mirror.control_value[control] != 0.0f) return;
     host_mirror.control_value[control] = 1.0f;
     poster.POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
-    if (zone >= 9 && zone <= 11) poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
+    if (zone >= 9 && zone <= 11)
+        poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
 }
 
 void Command_Core::Post_Destination_Box(int slot, int destination, int send_knob)
@@ -237,8 +241,8 @@ void Command_Core::Command_565_Knob_Press(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, host_mirror.knob_value[28], static_cast<float>(tables.frame_count), 0, 27, 0, 0,
-             nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, host_mirror.knob_value[28],
+                    static_cast<float>(tables.frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
         Frame_View_Refresh();
     }
     else if (k == 29 || k == 30)
@@ -255,8 +259,8 @@ void Command_Core::Command_569_Knob_Drag(COMMAND_POST* post)
     Mark_Preset_Modified();
     if (k == 28)
     {
-        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, v, static_cast<float>(tables.frame_count), 0, 27, 0, 0, nullptr, nullptr,
-             nullptr);
+        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, v, static_cast<float>(tables.frame_count), 0, 27, 0, 0,
+                    nullptr, nullptr, nullptr);
         shown_frame = -1;
         oscillator_redraw_pending = 1;
         redraw_oscillator(true);
@@ -286,7 +290,8 @@ void Command_Core::Command_570_Zone_Switch(COMMAND_POST* post)
         poster.POST(true, cmd::ZoneState, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
         if (z >= 9 && z <= 11)
         {
-            poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr,
+                        nullptr);
             if (state == 0)
             {
                 if (z == 9)
@@ -472,8 +477,8 @@ void hover_bind_kind(Command_Core& e, const Drag_Kind& k, bool enter, const int3
                     {
                         e.host_mirror.set_knob(true, k.knob, 1.0f);
                         if (k.lfo)
-                            e.poster.POST(true, cmd::KnobValue, k.knob, 0, 0, 0, e.host_mirror.knob_value[k.knob], 0, 0, k.knob, 0, 0,
-                                   nullptr, nullptr, nullptr);
+                            e.poster.POST(true, cmd::KnobValue, k.knob, 0, 0, 0, e.host_mirror.knob_value[k.knob], 0, 0,
+                                          k.knob, 0, 0, nullptr, nullptr, nullptr);
                     }
                 }
     }
@@ -535,7 +540,8 @@ void Command_Core::Command_587_Enter_Other_Control(COMMAND_POST* post)
 {
     const int c = post->i1;
     if (!is_control(c)) return;
-    hover_bind(*this, true, oc_is_target[c] != 0, Command_Core::destination_oc, c, [&](bool) { return Allow_Bind_Other_Control(c); });
+    hover_bind(*this, true, oc_is_target[c] != 0, Command_Core::destination_oc, c,
+               [&](bool) { return Allow_Bind_Other_Control(c); });
 }
 
 void Command_Core::Command_588_Leave_Other_Control(COMMAND_POST* post)
@@ -571,7 +577,8 @@ void Command_Core::Command_589_Choose_Destination(COMMAND_POST* post)
         host_mirror.set_knob(true, knob, 1.0f);
     else
         return;
-    poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, host_mirror.knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, host_mirror.knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr,
+                nullptr);
 }
 
 void Command_Core::Command_590_Light_Drag_Blink(COMMAND_POST*)
@@ -579,10 +586,12 @@ void Command_Core::Command_590_Light_Drag_Blink(COMMAND_POST*)
     if (current_page == 3) return;
     if (modulation.lfo_drag_source != -1)
         for (int light = 0; light < 5; ++light)
-            poster.POST(true, cmd::LightBlink, light, 0, 0, 0, block_state.blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::LightBlink, light, 0, 0, 0, block_state.blink_phase, 0, 0, 1, 0, 8, nullptr, nullptr,
+                        nullptr);
     if (modulation.envelope_drag_source != -1)
         for (int light = 5; light < 8; ++light)
-            poster.POST(true, cmd::LightBlink, light, 0, 0, 0, block_state.blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr, nullptr);
+            poster.POST(true, cmd::LightBlink, light, 0, 0, 0, block_state.blink_phase, 0, 0, 1, 0, 9, nullptr, nullptr,
+                        nullptr);
 }
 
 // --- periodic requests ---------------------------------------------------------------------------
@@ -598,13 +607,15 @@ void Command_Core::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
     {
         const int mode = get_view_mode();
         const bool with_modulation = mode == 0 || mode == 1 || mode == 3;
-        const float rate = clamp01(host_mirror.control_value[15 + t] + (with_modulation ? modulation.Get_LFO_Rate_Modulation(t) : 0.0f));
+        const float rate = clamp01(host_mirror.control_value[15 + t] +
+                                   (with_modulation ? modulation.Get_LFO_Rate_Modulation(t) : 0.0f));
         if (static_cast<int>(rate * 44.0f) > 10)
         {
             if (shape != 17)
             {
-                const bool all_neutral =
-                    host_mirror.knob_value[3 * t] == 0.5f && host_mirror.knob_value[3 * t + 1] == 0.5f && host_mirror.knob_value[3 * t + 2] == 0.5f;
+                const bool all_neutral = host_mirror.knob_value[3 * t] == 0.5f &&
+                                         host_mirror.knob_value[3 * t + 1] == 0.5f &&
+                                         host_mirror.knob_value[3 * t + 2] == 0.5f;
                 if (!all_neutral)
                 {
                     lfo_display_speed = modulation.Get_LFO_Live_Speed(t, voice_engine.shown_voice) * 1000.0f;
@@ -623,17 +634,17 @@ void Command_Core::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
     if (live)
     {
         if (shape == 4 || shape == 6) tables.send_new_lfo_frame_to_gui(t);
-        poster.POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1, nullptr,
-             nullptr, nullptr);
+        poster.POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 1,
+                    nullptr, nullptr, nullptr);
         lfo_display_active = 1;
         return;
     }
     if (lfo_display_active)
     {
-        poster.POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0, nullptr,
-             nullptr, nullptr);
-        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, host_mirror.knob_value[28], static_cast<float>(tables.frame_count), 0, 27, 0, 0,
-             nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::LfoScreen, 0, 0, 0, 0, lfo_display_phase, lfo_display_speed, 0, shape, plain_rate, 0,
+                    nullptr, nullptr, nullptr);
+        poster.POST(true, cmd::ControlValue, 27, 0, 0, 0, host_mirror.knob_value[28],
+                    static_cast<float>(tables.frame_count), 0, 27, 0, 0, nullptr, nullptr, nullptr);
         lfo_display_active = 0;
     }
 }
@@ -652,6 +663,6 @@ void Command_Core::Command_603_Frame_View(COMMAND_POST*)
 
 void Command_Core::Command_655_Level_Meters(COMMAND_POST*)
 {
-    poster.POST(true, cmd::LevelMeters, 0, 0, 0, 0, voice_engine.output_meter_left, voice_engine.output_meter_right, 0, 0, 0, 0, nullptr, nullptr,
-         nullptr);
+    poster.POST(true, cmd::LevelMeters, 0, 0, 0, 0, voice_engine.output_meter_left, voice_engine.output_meter_right, 0,
+                0, 0, 0, nullptr, nullptr, nullptr);
 }

@@ -326,8 +326,10 @@ int Command_Core::get_view_mode() const
 double Command_Core::Two_Bar_Seconds()
 {
     // A tempo of 0 or a broken ratio never reaches a division: the last valid pair stays in use.
-    if (std::isfinite(block_state.host_tempo) && block_state.host_tempo > 0.0) value_text_tempo = block_state.host_tempo;
-    if (std::isfinite(block_state.time_signature_ratio) && block_state.time_signature_ratio > 0.0) value_text_ratio = block_state.time_signature_ratio;
+    if (std::isfinite(block_state.host_tempo) && block_state.host_tempo > 0.0)
+        value_text_tempo = block_state.host_tempo;
+    if (std::isfinite(block_state.time_signature_ratio) && block_state.time_signature_ratio > 0.0)
+        value_text_ratio = block_state.time_signature_ratio;
     return 60.0 / value_text_tempo * value_text_ratio * 8.0;
 }
 
@@ -525,7 +527,8 @@ void Command_Core::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
         case 22:
         case 29:
         {
-            const float v = clamp01(host_mirror.control_value[15 + lfo] + (live ? modulation.Get_LFO_Rate_Modulation(lfo) : 0.0f));
+            const float v =
+                clamp01(host_mirror.control_value[15 + lfo] + (live ? modulation.Get_LFO_Rate_Modulation(lfo) : 0.0f));
             const int b = trunc_to_int(v * 44.0);
             name = b >= 43 ? "32 BARS" : kRateNames[b];
             break;
@@ -548,7 +551,8 @@ void Command_Core::RV_Get_Sentence_To_Print(int param, float value, int slot, bo
             break;
         }
         case 42:
-            name = kFrameEffectNames[std::min(8, std::max(0, trunc_to_int(host_mirror.control_value[28] / 0.11111111f)))];
+            name =
+                kFrameEffectNames[std::min(8, std::max(0, trunc_to_int(host_mirror.control_value[28] / 0.11111111f)))];
             break;
         case 44:
             name = kDrawModeNames[std::min(9, std::max(0, trunc_to_int(host_mirror.control_value[29] * 10.0f)))];

@@ -1,20 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <thread>
-#include <vector>
-#include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
-#include "engine/VARN_HOST_PARAM.h"
-#include "engine/blink_tables.h"
-#include "engine/block_entry.h"
-#include "engine/option_lists.h"
-#include "engine/Voice.h"
-#include "engine/preset_image.h"
-#include "engine/random_source.h"
 
 struct Data_Folder_Paths;
 class Option_Settings;
@@ -24,22 +10,22 @@ class Option_Settings;
 class Data_Folder
 {
 public:
-explicit Data_Folder(Option_Settings& settings_) : settings(settings_) {}
-Data_Folder(const Data_Folder&) = delete;
-Data_Folder& operator=(const Data_Folder&) = delete;
+    explicit Data_Folder(Option_Settings& settings_) : settings(settings_) {}
+    Data_Folder(const Data_Folder&) = delete;
+    Data_Folder& operator=(const Data_Folder&) = delete;
 
-// Sibling parts this one reads and drives.
-Option_Settings& settings;
+    // Sibling parts this one reads and drives.
+    Option_Settings& settings;
 
-// Paths of the data folder (256-byte buffers, zero-terminated).
-char data_folder_path[kPathSize] = {};
-char option_file_path[kPathSize] = {};
-char presets_folder_path[kPathSize] = {};
-char effect_presets_folder_path[kPathSize] = {};
-char movies_folder_path[kPathSize] = {};
+    // Paths of the data folder (256-byte buffers, zero-terminated).
+    char data_folder_path[kPathSize] = {};
+    char option_file_path[kPathSize] = {};
+    char presets_folder_path[kPathSize] = {};
+    char effect_presets_folder_path[kPathSize] = {};
+    char movies_folder_path[kPathSize] = {};
 
-// Finds or installs the data folder, sets the engine's paths and reads the option file.
-void Get_Folder_Path();
-// Takes paths resolved elsewhere (the file thread's rescan) as the engine's own.
-void Apply_Data_Folder_Paths(const Data_Folder_Paths& paths);
+    // Finds or installs the data folder, sets the engine's paths and reads the option file.
+    void Get_Folder_Path();
+    // Takes paths resolved elsewhere (the file thread's rescan) as the engine's own.
+    void Apply_Data_Folder_Paths(const Data_Folder_Paths& paths);
 };

@@ -54,7 +54,7 @@ void File_Jobs::Apply_Preset_Read(const char* path, bool withBrowserIndices)
     prepared.filled = job.frames_filled;
     prepared.may_allocate = false;
     preset_store.Load_Preset_Bytes(job.size > 0 ? job.bytes.data() : nullptr, job.size, path, withBrowserIndices,
-                      job.has_listing ? &job.listing : nullptr, &prepared);
+                                   job.has_listing ? &job.listing : nullptr, &prepared);
     // Buffers not taken stay with the job; the file thread frees them.
     job.frames = prepared.frames;
     job.work = prepared.work;
@@ -83,7 +83,8 @@ void File_Jobs::Submit_Browser_Listing()
 {
     Listing_Job& job = file_worker->listing;
     if (!listing_wanted || !job.idle()) return;
-    if (!listing_whole_browser && (preset_store.preset_folder_index < 0 || preset_store.preset_folder_index >= kMaxPresetFolders))
+    if (!listing_whole_browser &&
+        (preset_store.preset_folder_index < 0 || preset_store.preset_folder_index >= kMaxPresetFolders))
     {
         // update_preset_manager_names_to_gui sends nothing without a category.
         listing_wanted = false;

@@ -4,26 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
-#include <vector>
-#include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
-#include "engine/VARN_HOST_PARAM.h"
-#include "engine/blink_tables.h"
-#include "engine/block_entry.h"
-#include "engine/option_lists.h"
-#include "engine/Voice.h"
-#include "engine/preset_image.h"
-#include "engine/random_source.h"
 #include "engine/file_worker.h"
 #include "engine/tables/engine_tables.h"
 
 class File_Worker;
 namespace rspl
 {
-class InterpPack;
 class MipMapFlt;
-class ResamplerFlt;
 } // namespace rspl
 class Engine_Tables;
 class Option_Settings;
@@ -37,84 +25,86 @@ class Command_Core;
 class File_Jobs
 {
 public:
-File_Jobs(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_, Preset_Store& preset_store_, Command_Core& command_core_) : tables(tables_), settings(settings_), data_folder(data_folder_), preset_store(preset_store_), command_core(command_core_) {}
-File_Jobs(const File_Jobs&) = delete;
-File_Jobs& operator=(const File_Jobs&) = delete;
+    File_Jobs(Engine_Tables& tables_, Option_Settings& settings_, Data_Folder& data_folder_,
+              Preset_Store& preset_store_, Command_Core& command_core_)
+        : tables(tables_), settings(settings_), data_folder(data_folder_), preset_store(preset_store_),
+          command_core(command_core_)
+    {
+    }
+    File_Jobs(const File_Jobs&) = delete;
+    File_Jobs& operator=(const File_Jobs&) = delete;
 
-// Sibling parts this one reads and drives.
-Engine_Tables& tables;
-Option_Settings& settings;
-Data_Folder& data_folder;
-Preset_Store& preset_store;
-Command_Core& command_core;
+    // Sibling parts this one reads and drives.
+    Engine_Tables& tables;
+    Option_Settings& settings;
+    Data_Folder& data_folder;
+    Preset_Store& preset_store;
+    Command_Core& command_core;
 
-// Created at the end of construction; destroyed (stopped and joined) first in the destructor.
-std::unique_ptr<File_Worker> file_worker;
-// True while the engine is being built: loads then rebuild their tables on the calling thread.
-bool file_jobs_synchronous = true;
+    // Created at the end of construction; destroyed (stopped and joined) first in the destructor.
+    std::unique_ptr<File_Worker> file_worker;
+    // True while the engine is being built: loads then rebuild their tables on the calling thread.
+    bool file_jobs_synchronous = true;
 
-// Applies the answers that are ready and hands over waiting requests; at every chunk start.
-void File_Jobs_Chunk_Boundary();
+    // Applies the answers that are ready and hands over waiting requests; at every chunk start.
+    void File_Jobs_Chunk_Boundary();
 
-// Deferred load: the request number the read must answer; a read for an older request is dropped.
-uint64_t load_request_id = 0;
-uint64_t load_read_submitted_id = 0;
-bool load_read_waiting = false;
-void Request_Preset_Read();
-// True when the read of the current request is ready.
-bool Preset_Read_Ready() const;
-// Applies the ready read through the loader.
-void Apply_Preset_Read(const char* path, bool withBrowserIndices);
+    // Deferred load: the request number the read must answer; a read for an older request is dropped.
+    uint64_t load_request_id = 0;
+    uint64_t load_read_submitted_id = 0;
+    bool load_read_waiting = false;
+    void Request_Preset_Read();
+    // True when the read of the current request is ready.
+    bool Preset_Read_Ready() const;
+    // Applies the ready read through the loader.
+    void Apply_Preset_Read(const char* path, bool withBrowserIndices);
 
-// Browser listing: the whole browser (categories, then the current one) or the current category.
-bool listing_wanted = false;
-bool listing_whole_browser = false;
-uint64_t listing_request_id = 0;
-void Request_Browser_Listing(bool wholeBrowser);
-// Hands the wanted listing over when the mailbox is free.
-void Submit_Browser_Listing();
+    // Browser listing: the whole browser (categories, then the current one) or the current category.
+    bool listing_wanted = false;
+    bool listing_whole_browser = false;
+    uint64_t listing_request_id = 0;
+    void Request_Browser_Listing(bool wholeBrowser);
+    // Hands the wanted listing over when the mailbox is free.
+    void Submit_Browser_Listing();
 
-// Preset save to a file: one save in the mailbox; saves asked for meanwhile wait in order (the
-// same path once). A request that finds every waiting place taken is dropped and counted: the
-// audio thread never writes a file itself.
-static constexpr int kWaitingSaves = 8;
-char save_waiting_paths[kWaitingSaves][kPathSize] = {};
-int save_waiting_count = 0;
-uint64_t saves_dropped = 0;
-void Request_Preset_Save(const char* path);
+    // Preset save to a file: one save in the mailbox; saves asked for meanwhile wait in order (the
+    // same path once). A request that finds every waiting place taken is dropped and counted: the
+    // audio thread never writes a file itself.
+    static constexpr int kWaitingSaves = 8;
+    char save_waiting_paths[kWaitingSaves][kPathSize] = {};
+    int save_waiting_count = 0;
+    uint64_t saves_dropped = 0;
+    void Request_Preset_Save(const char* path);
 
-// Readers of the frame buffer on other threads (a save's snapshot on the file thread, a host
-// state's image on the host's thread). While any is reading, no load rewrites or replaces the
-// frames: a deferred load waits (silent, after its fade), a state restore waits before it
-// loads. Raised on the engine's thread (or under the callback lock), lowered by the reader when
-// its copy is done.
-std::atomic<int> frame_buffer_lent{0};
-bool Frame_Buffer_Lent() const
-{
-    return frame_buffer_lent.load(std::memory_order_acquire) > 0;
-}
+    // Readers of the frame buffer on other threads (a save's snapshot on the file thread, a host
+    // state's image on the host's thread). While any is reading, no load rewrites or replaces the
+    // frames: a deferred load waits (silent, after its fade), a state restore waits before it
+    // loads. Raised on the engine's thread (or under the callback lock), lowered by the reader when
+    // its copy is done.
+    std::atomic<int> frame_buffer_lent{0};
+    bool Frame_Buffer_Lent() const { return frame_buffer_lent.load(std::memory_order_acquire) > 0; }
 
-// Data-folder rescan.
-bool rescan_wanted = false;
-void Request_Data_Folder_Rescan();
+    // Data-folder rescan.
+    bool rescan_wanted = false;
+    void Request_Data_Folder_Rescan();
 
-// Analog-defect tables of OSC 2 (0) and OSC 3 (1): filled into the spare set off the audio
-// thread, then swapped in.
-bool tables_wanted[2] = {};
-float tables_wanted_level[2] = {};
-void Request_Analog_Tables(int oscillator, float level);
-// File thread: fills the spare tables of one oscillator.
-void Build_Spare_Analog_Tables(int oscillator, float level);
-// Audio thread: the spare tables become the players' tables.
-void Swap_Analog_Tables(int oscillator);
-rspl::MipMapFlt* spare_mipmap[2][kVoiceCount][Engine_Tables::kResampledWaveformCount] = {};
-// The thread that filled the tables last swapped in (written before the swap's hand-over).
-std::thread::id analog_tables_built_by;
+    // Analog-defect tables of OSC 2 (0) and OSC 3 (1): filled into the spare set off the audio
+    // thread, then swapped in.
+    bool tables_wanted[2] = {};
+    float tables_wanted_level[2] = {};
+    void Request_Analog_Tables(int oscillator, float level);
+    // File thread: fills the spare tables of one oscillator.
+    void Build_Spare_Analog_Tables(int oscillator, float level);
+    // Audio thread: the spare tables become the players' tables.
+    void Swap_Analog_Tables(int oscillator);
+    rspl::MipMapFlt* spare_mipmap[2][kVoiceCount][Engine_Tables::kResampledWaveformCount] = {};
+    // The thread that filled the tables last swapped in (written before the swap's hand-over).
+    std::thread::id analog_tables_built_by;
 
-// Frame buffers replaced by a load, handed to the file thread to be freed.
-float* retire_frames = nullptr;
-float* retire_work = nullptr;
-void Retire_Frame_Buffers(float* frames, float* work);
-// Hands the waiting buffers over when the mailbox is free.
-void Submit_Retired_Frames();
+    // Frame buffers replaced by a load, handed to the file thread to be freed.
+    float* retire_frames = nullptr;
+    float* retire_work = nullptr;
+    void Retire_Frame_Buffers(float* frames, float* work);
+    // Hands the waiting buffers over when the mailbox is free.
+    void Submit_Retired_Frames();
 };

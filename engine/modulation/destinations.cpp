@@ -16,10 +16,10 @@ constexpr int16_t C(int control)
 // Record kind, ramp group, condition and trace slot of each destination code.
 const Modulation::Destination_Info Modulation::destination_info[Engine_Tables::kDestinationCount] = {
     {Modulation::kDestinationNone, 0, Modulation::kConditionNone, -1}, // 0 "NA"
-    {E, 7, Modulation::kConditionNone, 24},                                            // 1 "LFO SPEEDER"
-    {E, 7, Modulation::kConditionNone, C(16)},                                         // 2 "LFO B RATE"
-    {E, 7, Modulation::kConditionNone, C(11)},                                         // 3 "LFO B SHAPE"
-    {V, 7, Modulation::kConditionNone, 3},                                             // 4 "LFO B SEND 1"
+    {E, 7, Modulation::kConditionNone, 24},                            // 1 "LFO SPEEDER"
+    {E, 7, Modulation::kConditionNone, C(16)},                         // 2 "LFO B RATE"
+    {E, 7, Modulation::kConditionNone, C(11)},                         // 3 "LFO B SHAPE"
+    {V, 7, Modulation::kConditionNone, 3},                             // 4 "LFO B SEND 1"
     {V, 7, Modulation::kConditionNone, 4},
     {V, 7, Modulation::kConditionNone, 5},
     {E, 7, Modulation::kConditionNone, C(17)}, // 7 "LFO C RATE"
@@ -191,7 +191,8 @@ Internal_Parameter* Modulation::Destination_Target(int voice, int code)
 void Modulation::Destination_Activate(Internal_Parameter& target, int code, long count)
 {
     code = Sanitize_Destination(code);
-    IP_Activate_Record(target, Modulation::destination_info[code].group, Is_Pitch_Destination(code) ? 1.0f : 0.0f, count);
+    IP_Activate_Record(target, Modulation::destination_info[code].group, Is_Pitch_Destination(code) ? 1.0f : 0.0f,
+                       count);
 }
 
 // --- value traces ---------------------------------------------------------------------------------

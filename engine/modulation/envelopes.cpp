@@ -78,7 +78,8 @@ void Modulation::Envelope_Rate_Update(int e, int parameter)
     const Internal_Parameter& record = destination_record[46 + 9 * e + parameter];
     const double x = static_cast<double>(record.value) + record.mod[0];
     const double unit = Envelope_Time_Unit(e);
-    const double minimum = settings.options[kOptAhdsrAMinimumTime + e].bounded_int_value() * block_state.sample_rate_ratio;
+    const double minimum =
+        settings.options[kOptAhdsrAMinimumTime + e].bounded_int_value() * block_state.sample_rate_ratio;
     const int type = std::clamp(static_cast<int>(host_mirror.control_value[44 + e] * 5.0f), 0, 4);
     const float k = host_mirror.knob_value[43 + 6 * e];
     for (Voice& v : voice_engine.voices)
@@ -380,7 +381,7 @@ void Modulation::IP_Envelope_Step(int voice, int e, long count)
 }
 
 float Modulation::IP_Generate_ADSR_to_table(int voice, int envelope, int destination, Internal_Parameter* send,
-                                              Internal_Parameter* target, long count)
+                                            Internal_Parameter* target, long count)
 {
     if (voice < 0 || voice >= kVoiceCount || envelope < 0 || envelope > 2 || send == nullptr || target == nullptr)
         return 0.0f;

@@ -48,7 +48,7 @@ void step_record(Internal_Parameter& r)
 } // namespace
 
 Internal_Parameter* Modulation::Knob_Record(int voice, int knob, int& group, float& slew, float& threshold,
-                                              bool& coarse)
+                                            bool& coarse)
 {
     coarse = false;
     threshold = kSnap;

@@ -41,7 +41,8 @@ void Modulation::Reset_Chaos_Generators()
 
 float Modulation::Get_Chaos(int generator, int lfo, double speed)
 {
-    Chaos_Generator& c = chaos_generator[std::clamp(generator, 0, kVoiceCount - 1)][std::clamp(lfo, 0, Engine_Tables::kLfoCount - 1)];
+    Chaos_Generator& c =
+        chaos_generator[std::clamp(generator, 0, kVoiceCount - 1)][std::clamp(lfo, 0, Engine_Tables::kLfoCount - 1)];
     if (c.computed)
     {
         const float y = c.history[c.index & (kChunkSize - 1)];
@@ -119,7 +120,8 @@ void Modulation::IP_LFO_Send_Step(int voice, int lfo, long count)
 
         // Rate: note-tied buckets 0..10 (4 x RATE cycles of the note), bars from 11 on.
         const int rate = std::min(
-            43, static_cast<int>(std::clamp(host_mirror.control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f) * 44.0f));
+            43, static_cast<int>(std::clamp(host_mirror.control_value[15 + k] + lfo_rate_record(k).mod[0], 0.0f, 1.0f) *
+                                 44.0f));
         double speeder = voice_engine.Speeder_Value();
         double factor = Voice_Engine::kLfoRate[std::max(0, rate)];
         if (rate < 11)
@@ -136,7 +138,8 @@ void Modulation::IP_LFO_Send_Step(int voice, int lfo, long count)
         }
         else
         {
-            period = factor * (60.0 / block_state.host_tempo) * block_state.sample_rate * block_state.time_signature_ratio * 4.0;
+            period = factor * (60.0 / block_state.host_tempo) * block_state.sample_rate *
+                     block_state.time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
         lfo_per_sample[k] = period < 2000.0 && settings.options[kOptTrueLfo].on;
@@ -144,7 +147,8 @@ void Modulation::IP_LFO_Send_Step(int voice, int lfo, long count)
         lfo_trace_period[k] = std::max(5000.0, period);
 
         // Positions in frame entries.
-        double x0 = (shape_control < kPhaseShiftShapes ? unit.phase.value + preset_store.lfo_phase_shift[k] : unit.phase.value) *
+        double x0 = (shape_control < kPhaseShiftShapes ? unit.phase.value + preset_store.lfo_phase_shift[k]
+                                                       : unit.phase.value) *
                     static_cast<double>(kFrameSize);
         if (x0 >= kFrameSize) x0 -= kFrameSize;
         const double dx = static_cast<double>(unit.base_increment) * kFrameSize;

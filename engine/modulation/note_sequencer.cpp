@@ -115,8 +115,8 @@ void Modulation::Note_Sequencer_Dispatch()
         }
         if (seq_pending_on[k] != -1)
         {
-            voice_engine.processMIDI_Notes(seq_pending_on[k], kNoteOn, seq_pending_velocity[k], static_cast<long>(seq_on_offset[k]),
-                              seq_pending_glide[k]);
+            voice_engine.processMIDI_Notes(seq_pending_on[k], kNoteOn, seq_pending_velocity[k],
+                                           static_cast<long>(seq_on_offset[k]), seq_pending_glide[k]);
             seq_pending_on[k] = -1;
         }
     }
@@ -128,7 +128,8 @@ void Modulation::Note_Sequencer_Clock_Advance(long count)
     for (int k = 0; k < Engine_Tables::kLfoCount; ++k)
     {
         if (rescale)
-            seq_position[k] = static_cast<int64_t>(static_cast<double>(seq_position[k]) * block_state.previous_tempo / block_state.host_tempo);
+            seq_position[k] = static_cast<int64_t>(static_cast<double>(seq_position[k]) * block_state.previous_tempo /
+                                                   block_state.host_tempo);
         seq_position[k] += count;
     }
 }

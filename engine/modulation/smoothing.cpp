@@ -197,7 +197,8 @@ void Modulation::IP_Prepare_Interpolations(int voice, long count, bool isShownVo
 
     IP_Decide_Trace_Mode();
 
-    sync_in_use = host_mirror.knob_value[57] > 0.0f || ramp_groups[5].modulation_count > 0 || ramp_groups[5].ramp_count > 0;
+    sync_in_use =
+        host_mirror.knob_value[57] > 0.0f || ramp_groups[5].modulation_count > 0 || ramp_groups[5].ramp_count > 0;
     for (int send = 0; send < 24; ++send)
         sync_in_use = sync_in_use || host_mirror.Send_Destination(send) == 74;
 

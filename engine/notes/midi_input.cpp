@@ -195,7 +195,8 @@ void Note_Input::MIDI_Apply_Learned(int hostIndex, float value, long offset)
 
 void Note_Input::MIDI_Controller(int id, int channel, int value, bool isControlChange, long offset)
 {
-    if (isControlChange && id == 123 && settings.options[kOptionPanicOn123].on) voice_engine.Nice_Force_Stop_All_Voice();
+    if (isControlChange && id == 123 && settings.options[kOptionPanicOn123].on)
+        voice_engine.Nice_Force_Stop_All_Voice();
 
     if (isControlChange && id == 64 && settings.options[kOptionHoldOn64].on)
     {
@@ -216,14 +217,14 @@ void Note_Input::MIDI_Controller(int id, int channel, int value, bool isControlC
     {
         if (id == 69)
             settings.options[kOptionGlobalFine].int_value = value == 0     ? -50
-                                                   : value == 127 ? 50
-                                                   : value == 64  ? 0
-                                                                  : value * 100 / 127 - 50;
+                                                            : value == 127 ? 50
+                                                            : value == 64  ? 0
+                                                                           : value * 100 / 127 - 50;
         else if (id == 68)
             settings.options[kOptionGlobalCoarse].int_value = value == 0     ? -12
-                                                     : value == 127 ? 12
-                                                     : value == 64  ? 0
-                                                                    : value * 24 / 128 - 12;
+                                                              : value == 127 ? 12
+                                                              : value == 64  ? 0
+                                                                             : value * 24 / 128 - 12;
     }
 
     if (learn_state == 1)

@@ -1,20 +1,7 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <thread>
-#include <vector>
-#include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/Option_type.h"
-#include "engine/VARN_HOST_PARAM.h"
-#include "engine/blink_tables.h"
-#include "engine/block_entry.h"
-#include "engine/option_lists.h"
-#include "engine/Voice.h"
-#include "engine/preset_image.h"
-#include "engine/random_source.h"
 
 struct Option_file_record;
 class Data_Folder;
@@ -24,39 +11,39 @@ class Data_Folder;
 class Option_Settings
 {
 public:
-explicit Option_Settings(Data_Folder& data_folder_) : data_folder(data_folder_) {}
-Option_Settings(const Option_Settings&) = delete;
-Option_Settings& operator=(const Option_Settings&) = delete;
+    explicit Option_Settings(Data_Folder& data_folder_) : data_folder(data_folder_) {}
+    Option_Settings(const Option_Settings&) = delete;
+    Option_Settings& operator=(const Option_Settings&) = delete;
 
-// Sibling parts this one reads and drives.
-Data_Folder& data_folder;
+    // Sibling parts this one reads and drives.
+    Data_Folder& data_folder;
 
-// shared: option list length sent with 556.
-int option_line_count = 73;
-// shared: text of the path-type option last read from the option file.
-char option_path_text[kPathSize] = {};
-// Value of a switch option (slot 0..511).
-bool Get_Option_Switch(int slot) const;
-// Option slots; slot k holds the option with id k.
-Option_type options[kOptionSlotCount];
+    // shared: option list length sent with 556.
+    int option_line_count = 73;
+    // shared: text of the path-type option last read from the option file.
+    char option_path_text[kPathSize] = {};
+    // Value of a switch option (slot 0..511).
+    bool Get_Option_Switch(int slot) const;
+    // Option slots; slot k holds the option with id k.
+    Option_type options[kOptionSlotCount];
 
-// Writes the global option file to `path` (silently does nothing when it cannot be written).
-// Waits for the process-wide lock that serialises the shared data files.
-void RV_Save_Global_Options(const char* path);
-// The same, to the engine's "option.sys" path; the destructor's save.
-void RV_Save_Global_Options();
-// Writes the preset options (scope 1) with their defaults; global options keep their values.
-void Zendra_Init_Preset_Option(int first_position);
-// Defines the global options (scope 0) with their defaults; called by Init_All_Data.
-void Init_Global_Options();
-// Reads the global options from `option_file_path`, creating the file with the current options
-// when it is missing; the last step of Get_Folder_Path.
-void Read_Global_Option_File();
-// Applies records read from "option.sys" elsewhere (the file thread's rescan).
-void Apply_Global_Option_Records(const Option_file_record* records);
-// Tells the user that "option.sys" could not be read; safe from any thread.
-static void Show_Option_File_Failure();
+    // Writes the global option file to `path` (silently does nothing when it cannot be written).
+    // Waits for the process-wide lock that serialises the shared data files.
+    void RV_Save_Global_Options(const char* path);
+    // The same, to the engine's "option.sys" path; the destructor's save.
+    void RV_Save_Global_Options();
+    // Writes the preset options (scope 1) with their defaults; global options keep their values.
+    void Zendra_Init_Preset_Option(int first_position);
+    // Defines the global options (scope 0) with their defaults; called by Init_All_Data.
+    void Init_Global_Options();
+    // Reads the global options from `option_file_path`, creating the file with the current options
+    // when it is missing; the last step of Get_Folder_Path.
+    void Read_Global_Option_File();
+    // Applies records read from "option.sys" elsewhere (the file thread's rescan).
+    void Apply_Global_Option_Records(const Option_file_record* records);
+    // Tells the user that "option.sys" could not be read; safe from any thread.
+    static void Show_Option_File_Failure();
 
-// The last path text applied from an option record; shared with the preset reader.
-char option_scratch_text[kPathSize] = {};
+    // The last path text applied from an option record; shared with the preset reader.
+    char option_scratch_text[kPathSize] = {};
 };

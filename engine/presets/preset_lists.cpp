@@ -73,8 +73,9 @@ void Preset_Store::update_preset_manager_names_to_gui()
     if (preset_folder_index < 0 || preset_folder_index >= kMaxPresetFolders) return;
     char folder_path[kPathSize];
     if (Preset_Folder_Path(preset_folder_index, folder_path)) Update_Preset_List(folder_path);
-    Post_Preset_Listing_Message(make_listing_message(data_folder.presets_folder_path, preset_folder_names, preset_folder_count,
-                                                     preset_folder_index, preset_names, preset_count));
+    Post_Preset_Listing_Message(make_listing_message(data_folder.presets_folder_path, preset_folder_names,
+                                                     preset_folder_count, preset_folder_index, preset_names,
+                                                     preset_count));
 }
 
 void Preset_Store::RV_Get_File_Name_From_Full_Path(char* path, bool)

@@ -158,7 +158,8 @@ bool Preset_Store::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
     std::memcpy(seq_key_pattern, image.seq_key_pattern, sizeof seq_key_pattern);
     std::memcpy(lfo_phase_shift, image.lfo_phase_shift, sizeof lfo_phase_shift);
     command_core.shown_envelope = image.shown_envelope;
-    std::memcpy(tables.envelope_send_destination, image.envelope_send_destination, sizeof tables.envelope_send_destination);
+    std::memcpy(tables.envelope_send_destination, image.envelope_send_destination,
+                sizeof tables.envelope_send_destination);
     std::memcpy(notes.param_controller, image.param_controller, sizeof notes.param_controller);
     std::memcpy(notes.param_channel, image.param_channel, sizeof notes.param_channel);
     std::memcpy(notes.param_range_low, image.param_range_low, sizeof notes.param_range_low);
@@ -168,12 +169,14 @@ bool Preset_Store::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
 
     if (settings.options[kOptOsc2AnalogDefectLevel].int_value != osc2_defect_before)
     {
-        osc2_analog_level = static_cast<float>(settings.options[kOptOsc2AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc2_analog_level =
+            static_cast<float>(settings.options[kOptOsc2AnalogDefectLevel].bounded_int_value()) / 100.0f;
         osc2_analog_rebuild = true;
     }
     if (settings.options[kOptOsc3AnalogDefectLevel].int_value != osc3_defect_before)
     {
-        osc3_analog_level = static_cast<float>(settings.options[kOptOsc3AnalogDefectLevel].bounded_int_value()) / 100.0f;
+        osc3_analog_level =
+            static_cast<float>(settings.options[kOptOsc3AnalogDefectLevel].bounded_int_value()) / 100.0f;
         osc3_analog_rebuild = true;
     }
 
@@ -294,7 +297,8 @@ void Preset_Store::Settle_Loaded_Values(bool version16)
     else
     {
         host_mirror.control_value[55] = tables.control_host_copy[55] = 0.0f;
-        host_mirror.control_value[54] = tables.control_host_copy[54] = host_mirror.control_value[54] != 0.0f ? 1.0f : 0.0f;
+        host_mirror.control_value[54] = tables.control_host_copy[54] =
+            host_mirror.control_value[54] != 0.0f ? 1.0f : 0.0f;
     }
 
     if (!version16)
@@ -373,7 +377,8 @@ void Preset_Store::Deferred_Load_Chunk(float** out, long offset, long count)
     // After the fade the output stays silent until the file thread has read the file.
     if (!file_jobs.Preset_Read_Ready())
     {
-        if (file_jobs.load_read_submitted_id != file_jobs.load_request_id && !file_jobs.load_read_waiting) file_jobs.Request_Preset_Read();
+        if (file_jobs.load_read_submitted_id != file_jobs.load_request_id && !file_jobs.load_read_waiting)
+            file_jobs.Request_Preset_Read();
         return;
     }
     // A save or a host state is still copying the frames this load rewrites.
@@ -396,7 +401,8 @@ void Preset_Store::Deferred_Load_Chunk(float** out, long offset, long count)
         command_core.shown_envelope = 0;
         command_core.RV_Update_LFO_Light_State_STRAIGHT();
     }
-    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, command_core.shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, command_core.shown_envelope, 0, 0, nullptr, nullptr,
+                nullptr);
     command_core.refresh_all_destination();
 
     // A host-state image's file was deleted by the file thread once read.

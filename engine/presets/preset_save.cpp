@@ -23,8 +23,10 @@ void Preset_Store::Fill_Preset_Image(Preset_Image& image, bool withFrames)
     std::memcpy(image.seq_key_pattern, seq_key_pattern, sizeof image.seq_key_pattern);
     std::memcpy(image.lfo_phase_shift, lfo_phase_shift, sizeof image.lfo_phase_shift);
     image.shown_envelope = command_core.shown_envelope;
-    std::memcpy(image.envelope_send_destination, tables.envelope_send_destination, sizeof image.envelope_send_destination);
-    static_assert(sizeof(image.param_controller) == sizeof(notes.param_controller), "one learned controller per parameter");
+    std::memcpy(image.envelope_send_destination, tables.envelope_send_destination,
+                sizeof image.envelope_send_destination);
+    static_assert(sizeof(image.param_controller) == sizeof(notes.param_controller),
+                  "one learned controller per parameter");
     std::memcpy(image.param_controller, notes.param_controller, sizeof image.param_controller);
     std::memcpy(image.param_channel, notes.param_channel, sizeof image.param_channel);
     std::memcpy(image.param_range_low, notes.param_range_low, sizeof image.param_range_low);
@@ -36,7 +38,8 @@ void Preset_Store::Fill_Preset_Image(Preset_Image& image, bool withFrames)
     image.frame_count = tables.frame_buffer != nullptr ? std::min(kMaxFrameCount, std::max(1, tables.frame_count)) : 1;
     image.frames.clear();
     if (withFrames && tables.frame_buffer != nullptr)
-        image.frames.assign(tables.frame_buffer, tables.frame_buffer + static_cast<size_t>(image.frame_count) * kFrameSize);
+        image.frames.assign(tables.frame_buffer,
+                            tables.frame_buffer + static_cast<size_t>(image.frame_count) * kFrameSize);
     image.has_browser_indices = false;
     image.folder_index = preset_folder_index;
     image.preset_index = preset_index;

@@ -273,5 +273,6 @@ void Engine_Tables::send_new_lfo_frame_to_gui(int lfo)
     float* copy = poster.new_post_data(kFrameSize);
     if (copy == nullptr) return; // no buffer free: the drop is counted, the next refresh sends it
     std::memcpy(copy, lfo_shape_bank[lfo][slot], sizeof(Frame));
-    poster.POST(true, cmd::LfoShape, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr, copy);
+    poster.POST(true, cmd::LfoShape, lfo, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, slot < 17 ? 1 : 0, 0, 0, nullptr, nullptr,
+                copy);
 }

@@ -121,7 +121,8 @@ float Voice_Engine::Start_Pitch_Ratio(int voice, int osc, bool withRanges)
     const float bend = Bend_Value();
     double s = f + fine.mod[0] - 0.5 + (host_mirror.knob_value[kCoarseKnob[osc]] - 0.5) * 72.0 + v.glide_offset;
     if (withRanges)
-        s += 2.0 * (bend - 0.5) * (bend > 0.5f ? notes.bend_up_range : notes.bend_down_range) + v.detune + global_tuning;
+        s +=
+            2.0 * (bend - 0.5) * (bend > 0.5f ? notes.bend_up_range : notes.bend_down_range) + v.detune + global_tuning;
     else
         s += (bend - 0.5) * 72.0;
     return Semitone_Ratio(s);
@@ -232,7 +233,8 @@ void Voice_Engine::processMIDI_Notes(int note, int status, int velocity, long of
                 if (settings.options[kOptionUnisonPitchRandom].int_value > 0)
                     d += static_cast<float>(settings.options[kOptionUnisonPitchRandom].int_value) *
                          static_cast<float>(random_generator.next() % 100) * 0.0001f;
-                s += static_cast<long>(1308.1277 / Command_Core::Note_Frequency(note) * settings.options[kOptionUnisonPhaseLinear].int_value);
+                s += static_cast<long>(1308.1277 / Command_Core::Note_Frequency(note) *
+                                       settings.options[kOptionUnisonPhaseLinear].int_value);
                 if (settings.options[kOptionUnisonPhaseRandom].int_value > 0)
                     s += static_cast<long>(settings.options[kOptionUnisonPhaseRandom].int_value *
                                            (random_generator.next() % 100) * 0.05);
@@ -281,7 +283,8 @@ void Voice_Engine::Set_New_Voice(int voice, long offset, int note, float velocit
 
     bool routed = false;
     for (int i = 0; i < 9; ++i)
-        routed = routed || (host_mirror.knob_value[15 + i] != 0.5f && host_mirror.Send_Destination(15 + i) == kAmpDestination);
+        routed = routed ||
+                 (host_mirror.knob_value[15 + i] != 0.5f && host_mirror.Send_Destination(15 + i) == kAmpDestination);
     if (!routed) return;
 
     const bool glideAllowed = !block_state.sequencer_flag || glide != -1;
@@ -319,7 +322,8 @@ void Voice_Engine::Set_New_Voice(int voice, long offset, int note, float velocit
     if (glide_from_note == -1) glide_from_note = note;
     const int from = glide_from_note;
     v.glide_offset = from - note;
-    if (rendered_voice_count == 0 && !settings.options[kOptionPortamentoStays].on && !block_state.sequencer_flag) v.glide_offset = 0.0;
+    if (rendered_voice_count == 0 && !settings.options[kOptionPortamentoStays].on && !block_state.sequencer_flag)
+        v.glide_offset = 0.0;
     v.glide_step = 0.0;
     Apply_Glide_Rule(v, from, note, glideAllowed && from != note);
     glide_from_note = note;
@@ -370,7 +374,8 @@ void Voice_Engine::Set_New_Voice(int voice, long offset, int note, float velocit
     const float bend = Bend_Value();
     for (int k = 0; k < 5; ++k)
     {
-        const float rateControl = std::clamp(host_mirror.control_value[15 + k] + modulation.lfo_rate_record(k).mod[0], 0.0f, 1.0f);
+        const float rateControl =
+            std::clamp(host_mirror.control_value[15 + k] + modulation.lfo_rate_record(k).mod[0], 0.0f, 1.0f);
         const int bucket = std::min(static_cast<int>(44.0f * rateControl), 43);
         const int mode = std::min(static_cast<int>(4.0f * host_mirror.control_value[5 + k]), 3);
         Generator_Unit& unit = v.units[3 + k];
@@ -395,14 +400,16 @@ void Voice_Engine::Set_New_Voice(int voice, long offset, int note, float velocit
         }
         else
         {
-            period = factor * 60.0 / block_state.host_tempo * block_state.sample_rate * block_state.time_signature_ratio * 4.0;
+            period = factor * 60.0 / block_state.host_tempo * block_state.sample_rate *
+                     block_state.time_signature_ratio * 4.0;
             if (period > 5.0) unit.base_increment = static_cast<float>(1.0 / period);
         }
         float& phase = unit.phase.value;
         if (mode == 0 || mode == 2)
         {
             if (period > 0.0)
-                phase = static_cast<float>((block_state.host_position - std::floor(block_state.host_position / period) * period) / period);
+                phase = static_cast<float>(
+                    (block_state.host_position - std::floor(block_state.host_position / period) * period) / period);
         }
         else if (period > 0.0 && std::isfinite(period))
         {

@@ -96,7 +96,8 @@ float Voice_Engine::Osc_Semitone_Ratio(float semitones) const
     const float s = semitones > 80.0f ? 80.0f : (semitones >= -80.0f ? semitones : -80.0f);
     const float x = s + 80.0f;
     int i = static_cast<int>(x);
-    if (i > Engine_Tables::kPitchRatioCount - 2) i = Engine_Tables::kPitchRatioCount - 2; // +80 reads entry 160 with weight 1
+    if (i > Engine_Tables::kPitchRatioCount - 2)
+        i = Engine_Tables::kPitchRatioCount - 2; // +80 reads entry 160 with weight 1
     const float f = x - static_cast<float>(i);
     return f * tables.pitch_ratio_table[i + 1] + (1.0f - f) * tables.pitch_ratio_table[i];
 }
@@ -119,7 +120,8 @@ long Voice_Engine::Resampler_Pitch(float multiplier) const
     int i = static_cast<int>(at);
     if (i > Engine_Tables::kResamplerPitchCount - 2) i = Engine_Tables::kResamplerPitchCount - 2;
     const double f = at - i;
-    const double p = tables.resampler_pitch_table[i] + f * (tables.resampler_pitch_table[i + 1] - tables.resampler_pitch_table[i]);
+    const double p =
+        tables.resampler_pitch_table[i] + f * (tables.resampler_pitch_table[i + 1] - tables.resampler_pitch_table[i]);
     return static_cast<long>(std::floor(p + 0.5)) - octaves * 65536;
 }
 
@@ -247,8 +249,9 @@ void Voice_Engine::Process_OSCs(int voice, long count, bool shown)
             modulation.Interpolate_Once(5);
         }
         // The voice begins at sample s0 of this chunk.
-        v.osc1().phase.value =
-            settings.options[kOptOsc1Desync].on ? static_cast<float>(random_generator.next() & 0x7FFF) / 32768.0f : 0.0f;
+        v.osc1().phase.value = settings.options[kOptOsc1Desync].on
+                                   ? static_cast<float>(random_generator.next() & 0x7FFF) / 32768.0f
+                                   : 0.0f;
         d = -1;
     }
     v.start_offset = d;
@@ -443,7 +446,8 @@ void Voice_Engine::Process_OSCs(int voice, long count, bool shown)
         Internal_Parameter& cutoff = v.cutoff;
         Internal_Parameter& resonance = v.resonance;
         const float rate = static_cast<float>(block_state.sample_rate);
-        const float u = host_mirror.control_value[kFilterTypeControl] + modulation.destination_record[kFilterTypeRecord].mod[0];
+        const float u =
+            host_mirror.control_value[kFilterTypeControl] + modulation.destination_record[kFilterTypeRecord].mod[0];
         const float lp = u < 0.33f ? 1.0f : 0.0f;
         const float bp = u >= 0.33f && u < 0.66f ? 1.0f : 0.0f;
         const float hp = u >= 0.66f ? 1.0f : 0.0f;

@@ -49,10 +49,14 @@ void Voice_Engine::process_Less_Than_32(float** out, long offset, long count)
     // Ramps over this chunk.
     const float inverseN = 1.0f / static_cast<float>(n);
     for (int i = 0; i < kKnobCount; ++i)
-        host_mirror.knob_increment[i] = host_mirror.knob_value[i] == host_mirror.knob_previous[i] ? 0.0f : (host_mirror.knob_value[i] - host_mirror.knob_previous[i]) * inverseN;
+        host_mirror.knob_increment[i] = host_mirror.knob_value[i] == host_mirror.knob_previous[i]
+                                            ? 0.0f
+                                            : (host_mirror.knob_value[i] - host_mirror.knob_previous[i]) * inverseN;
     for (int i = 0; i < kControlCount; ++i)
         host_mirror.control_increment[i] =
-            host_mirror.control_value[i] == host_mirror.control_previous[i] ? 0.0f : (host_mirror.control_value[i] - host_mirror.control_previous[i]) * inverseN;
+            host_mirror.control_value[i] == host_mirror.control_previous[i]
+                ? 0.0f
+                : (host_mirror.control_value[i] - host_mirror.control_previous[i]) * inverseN;
 
     // Play position, selector lights, blink phase.
     play_position_previous = play_position;
@@ -61,7 +65,8 @@ void Voice_Engine::process_Less_Than_32(float** out, long offset, long count)
     {
         if (command_core.selector_light_level[i] > command_core.selector_light_target[i])
             command_core.selector_light_level[i] = std::max(0.0f, command_core.selector_light_level[i] - lightDrop);
-        if (command_core.selector_light_target[i] > command_core.selector_light_level[i]) command_core.selector_light_level[i] = command_core.selector_light_target[i];
+        if (command_core.selector_light_target[i] > command_core.selector_light_level[i])
+            command_core.selector_light_level[i] = command_core.selector_light_target[i];
     }
     block_state.blink_phase += kBlinkPerSample * static_cast<float>(n) * rateFactor;
     if (block_state.blink_phase >= 1.0f) block_state.blink_phase -= 1.0f;
@@ -145,7 +150,8 @@ void Voice_Engine::process_Less_Than_32(float** out, long offset, long count)
         if (sound_active)
         {
             sound_active = false;
-            poster.POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr,
+                        nullptr);
         }
     }
     else
@@ -154,7 +160,8 @@ void Voice_Engine::process_Less_Than_32(float** out, long offset, long count)
         if (!sound_active)
         {
             sound_active = true;
-            poster.POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr, nullptr);
+            poster.POST(false, cmd::SoundActive, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 1, 0, 0, nullptr, nullptr,
+                        nullptr);
         }
     }
 
@@ -219,7 +226,8 @@ void Voice_Engine::Chunk_Envelope_Zoom(long n)
     delta = std::clamp(delta, -16.5f, 16.5f);
     env_zoom_smoothed += delta * 0.02f;
     if (std::fabs(zoom - env_zoom_smoothed) < 0.001f) env_zoom_smoothed = zoom;
-    poster.POST(false, cmd::EnvelopeZoom, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.POST(false, cmd::EnvelopeZoom, 0, 0.0, 0.0, 0.0, env_zoom_smoothed, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr,
+                nullptr);
 }
 
 void Voice_Engine::Chunk_Stereo_Spread(float* right, long n)
@@ -308,11 +316,13 @@ void Voice_Engine::Chunk_Pen(long /*n*/)
 
     if (mod_pen_active)
     {
-        auto read = [this](int code) { return modulation.destination_record[code].value + modulation.destination_record[code].mod[0]; };
+        auto read = [this](int code)
+        { return modulation.destination_record[code].value + modulation.destination_record[code].mod[0]; };
         command_core.pen_pressure = read(34);
         command_core.pen_target_x = std::clamp(read(32) + 0.5f, 0.0f, 1.0f);
         command_core.pen_target_y = std::clamp(read(33) + 0.5f, 0.0f, 1.0f);
-        command_core.pen_size = std::max(0.0f, std::min(1.0f, host_mirror.knob_value[30] + modulation.destination_record[31].mod[0]));
+        command_core.pen_size =
+            std::max(0.0f, std::min(1.0f, host_mirror.knob_value[30] + modulation.destination_record[31].mod[0]));
     }
     else
         command_core.pen_size = host_mirror.knob_value[30];

@@ -132,7 +132,9 @@ void ProcessorHarness::set_control(int control, float value)
     Gyrex_FX_ZS2& e = engine();
     e.host_mirror.control_value[control] = e.host_mirror.control_previous[control] = value;
     const int p = Command_Core::oc_param[control];
-    if (p >= 0) e.host_mirror.HOST_PARAM_update_parameter_value_from_engine((*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
+    if (p >= 0)
+        e.host_mirror.HOST_PARAM_update_parameter_value_from_engine(
+            (*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
 }
 
 void ProcessorHarness::set_knob(int knob, float value)
@@ -140,7 +142,9 @@ void ProcessorHarness::set_knob(int knob, float value)
     Gyrex_FX_ZS2& e = engine();
     e.host_mirror.knob_value[knob] = e.host_mirror.knob_previous[knob] = value;
     const int p = e.host_mirror.knob_to_host[knob];
-    if (p >= 0) e.host_mirror.HOST_PARAM_update_parameter_value_from_engine((*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
+    if (p >= 0)
+        e.host_mirror.HOST_PARAM_update_parameter_value_from_engine(
+            (*e.host_mirror.host_params)[static_cast<size_t>(p)], p);
 }
 
 std::filesystem::path write_preset_variant(Gyrex_FX_ZS2& e, const char* name, int knob, float value, int osc2_defect,

@@ -33,7 +33,8 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     e.host_mirror.control_value[33] = e.host_mirror.control_previous[33] = osc2 ? 1.0f : 0.0f;
     e.host_mirror.control_value[37] = e.host_mirror.control_previous[37] = osc3 ? 1.0f : 0.0f;
     // The pitch-bend record as the knob feed leaves it, so that the first note starts at pitch.
-    e.modulation.destination_record[89].value = e.modulation.destination_record[89].smoothed = e.host_mirror.knob_value[74];
+    e.modulation.destination_record[89].value = e.modulation.destination_record[89].smoothed =
+        e.host_mirror.knob_value[74];
 }
 
 SoundingEngine::~SoundingEngine()
@@ -90,16 +91,18 @@ SoundingEngine::Stereo SoundingEngine::Render(int index, long samples, long chun
         e.voice_engine.filter_sub_block = 4;
         e.notes.bend_up_range = static_cast<float>(e.settings.options[222].int_value);
         e.notes.bend_down_range = -static_cast<float>(e.settings.options[223].int_value);
-        e.voice_engine.global_tuning =
-            static_cast<float>(e.settings.options[219].int_value) + static_cast<float>(e.settings.options[220].int_value) * 0.01f;
+        e.voice_engine.global_tuning = static_cast<float>(e.settings.options[219].int_value) +
+                                       static_cast<float>(e.settings.options[220].int_value) * 0.01f;
         for (int k = 0; k < kKnobCount; ++k)
-            e.host_mirror.knob_increment[k] = e.host_mirror.knob_value[k] == e.host_mirror.knob_previous[k]
-                                      ? 0.0f
-                                      : (e.host_mirror.knob_value[k] - e.host_mirror.knob_previous[k]) / static_cast<float>(n);
+            e.host_mirror.knob_increment[k] =
+                e.host_mirror.knob_value[k] == e.host_mirror.knob_previous[k]
+                    ? 0.0f
+                    : (e.host_mirror.knob_value[k] - e.host_mirror.knob_previous[k]) / static_cast<float>(n);
         for (int c = 0; c < kControlCount; ++c)
-            e.host_mirror.control_increment[c] = e.host_mirror.control_value[c] == e.host_mirror.control_previous[c]
-                                         ? 0.0f
-                                         : (e.host_mirror.control_value[c] - e.host_mirror.control_previous[c]) / static_cast<float>(n);
+            e.host_mirror.control_increment[c] =
+                e.host_mirror.control_value[c] == e.host_mirror.control_previous[c]
+                    ? 0.0f
+                    : (e.host_mirror.control_value[c] - e.host_mirror.control_previous[c]) / static_cast<float>(n);
         Feed_Chunk(index, n);
         if (hook) hook(e, index, n, chunkIndex);
         e.voice_engine.Process_OSCs(index, n, index == e.voice_engine.shown_voice);
