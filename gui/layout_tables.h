@@ -43,8 +43,8 @@ struct Knob_Layout
 {
     int param;        // host parameter it edits (-1 none)
     const char* name; // the parameter's name as the table gives it ("" for none)
-    Rect bounds;      // as the table gives it (knobs 3-14 and 18-23 have 0 there and share
-                      // the places of 0-2 and 15-17)
+    Rect bounds;      // as the table gives it (knobs 3-14 have x, y 0 there and stand at the
+                      // places of 0-2; knobs 18-23 repeat the places of 15-17)
     bool small;       // drawn from the 32-pixel strip
     int zone;
     int overlay_side; // Overlay_Side
@@ -86,12 +86,56 @@ struct Destination_Layout
     Rect bounds;
 };
 
+// Further direct children of the window, one entry each (the five overlay buttons in their
+// creation order).
+enum Child : int
+{
+    kTubeDisplay,
+    kFrameNumber,
+    kLfoPage,
+    kInfoBar,
+    kFramePage,
+    kPageSelector,
+    kMasterLightLeft,
+    kMasterLightRight,
+    kPresetChooser,
+    kTextButton,
+    kArrowPad,
+    kLfoVisualizer,
+    kValueEntry,
+    kEnvelopePage,
+    kOptionPage,
+    kMidiLearnPage,
+    kPresetPage,
+    kRecorderButton,
+    kMultiFxButton,
+    kDelayButton,
+    kReverbButton,
+    kWholeFxButton,
+    kHoldButton,
+    kLfoStepEditor,
+    kSmallPreview,
+    kChildCount
+};
+
+struct Child_Layout
+{
+    const char* what;
+    Rect bounds;
+};
+
+// Zone 0 after the first layout: it leaves the strip x 0..99 of the top band to the window.
+constexpr Rect kZone0Placed = {100, 0, 750, 135};
+
 extern const Zone_Layout zones[kZoneCount];                      // by zone index
 extern const Knob_Layout knobs[kKnobCount];                      // by knob index
 extern const Control_Layout controls[kControlCount];             // by control index
 extern const Light_Layout lights[kLightCount];                   // creation order
 extern const Selector_Layout selectors[kSelectorCount];          // creation order
 extern const Destination_Layout destinations[kDestinationCount]; // send slot 0..5
+extern const Child_Layout children[kChildCount];                 // by Child
+extern const char* const zone_titles[kZoneCount];                // section titles ("" none)
+extern const int switch_sprite_column[kZoneCount];               // column of the lit switch sprite, -1 none
 
 // The on-screen place of knob k: its own bounds, or those of the knob whose place it shares.
 Rect knob_place(int k);
