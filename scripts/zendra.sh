@@ -23,7 +23,7 @@ packages=(build-essential cmake ninja-build pkg-config ccache
           juce-modules-source juce-tools fst-dev
           libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
           libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libcurl4-openssl-dev
-          libgtest-dev libbenchmark-dev
+          libgtest-dev libbenchmark-dev fonts-dejavu-core
           xvfb xauth xdotool)
 
 install_packages() {
