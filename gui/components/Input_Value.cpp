@@ -13,7 +13,9 @@ Input_Value::Input_Value(VARN_HOST_PARAM* record)
     slider.setColour(juce::Slider::textBoxHighlightColourId, juce::Colours::red);
     slider.addListener(this);
     slider.setSkewFactor(10.0, false);
-    attach(record);
+    // Joined to its parameter only while the value dialog shows it: an attachment listens to the
+    // parameter and would wake the message thread from the audio thread on every host change.
+    param = record;
     setBounds(getX(), getY(), kContentWidth, kContentHeight);
 }
 

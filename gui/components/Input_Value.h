@@ -22,7 +22,8 @@ public:
     void resized() override;
     void sliderValueChanged(juce::Slider*) override {}
 
-    // Joins the slider to the record's float parameter (none without one).
+    // Joins the slider to the record's float parameter (none without one); the value dialog calls
+    // it when it opens.
     void attach(VARN_HOST_PARAM* record);
 
     VARN_HOST_PARAM* param = nullptr;
