@@ -4,10 +4,41 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/COMMAND_POST.h"
 #include "engine/VARN_HOST_PARAM.h"
+#include "gui/GUI_Exchange.h"
+#include "gui/Zendra_Look_And_Feel.h"
+
+class KNOB;
+class OC_SEL;
+class DESTINATION;
+class ON_OFF;
+class ZONE;
+class OC_LFO_LIGHT;
+class LFO_Graphic_Visualizer;
+class Tube_Animation;
+class FRAME_NUMBER;
+class LFO_SCREEN;
+class INFO_BARRE;
+class MAIN_SCREEN;
+class MAIN_SCREEN_SELECT;
+class MASTER_LIGHT;
+class PRESET_CHOOSER;
+class C_LFO_Arrows;
+class Input_Value;
+class ENV_SCREEN;
+class OPTION_SCREEN;
+class MIDI_SCREEN;
+class PRESET_SCREEN;
+class TQ_Button;
+class HOLD_BUTTON;
+class LFO_Animation;
+class Frame_View_Animation_Little;
+class ProgressBarThread;
 
 // A bounded record of the editor codes an editor executed since it opened or since clear(): how
 // often each code arrived, how many arrived in all, and the order of the first kOrderKept. Its
@@ -49,24 +80,59 @@ private:
     std::array<int64_t, kLastEditorCode - kFirstEditorCode + 1> counts_{};
 };
 
-// The root GUI component: 850 x 558, owner of every panel and control. It draws the product's
-// name on an empty surface and takes part in the command exchange, recording what it executes.
-class Zendra_Synth_GUI : public juce::Component, public POST_COMMAND
+// The root of the editor window: 850 x 558, owner of every panel, control, light and screen,
+// placed from the layout tables. It shares one table block with its children and takes part in
+// the command exchange through its own poster and those of its posting controls.
+class Zendra_Synth_GUI : public juce::Component, public juce::Timer, public POST_COMMAND, public juce::Button::Listener
 {
 public:
     static constexpr int kKnobSlots = 76;
+    static constexpr int kControls = 56;
     static constexpr int kModeSelectors = 23;
     static constexpr int kDestinations = 6;
     static constexpr int kSelectorLights = 23;
     static constexpr int kZones = 14;
+    static constexpr int kOverlayButtons = 5;
+    static constexpr int kTooltipCount = 153;
+    static constexpr int kOverlayWidth = 47;
+    static constexpr int kOverlayHeight = 37;
 
     explicit Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params);
-    ~Zendra_Synth_GUI() override = default;
+    ~Zendra_Synth_GUI() override;
+
+    void mouseMove(const juce::MouseEvent&) override {}
+    void mouseEnter(const juce::MouseEvent&) override {}
+    void mouseExit(const juce::MouseEvent&) override {}
+    void mouseDown(const juce::MouseEvent&) override {}
+    void mouseDrag(const juce::MouseEvent&) override {}
+    void mouseUp(const juce::MouseEvent&) override {}
+    void mouseDoubleClick(const juce::MouseEvent&) override {}
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress&) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    void modifierKeysChanged(const juce::ModifierKeys&) override {}
+    void resized() override;
+    void handleCommandMessage(int id) override;
+    void timerCallback() override {}
+    void buttonClicked(juce::Button*) override {}
 
     // Executes the engine's records in order; deletes none of them.
     void COMMAND_execute_GUI_POST(std::vector<COMMAND_POST*>* batch);
 
-    void paint(juce::Graphics& g) override;
+    // Shows only the shown LFO's (envelope's) send knobs and selectors.
+    void LFO_Set_Visible_Or_Invisible();
+    void ADHSR_Set_Visible_Or_Invisible();
+    // Clears every help text, then sets all 153 when tooltips are on.
+    void Init_Tool_Tips();
+    // The 153 controls that carry a help text, each with its text, in a fixed order.
+    std::vector<std::pair<juce::SettableTooltipClient*, juce::String>> tooltip_table() const;
+
+    // Every posting component's poster, in the order the editor drains them (the root's own first).
+    void for_each_poster(const std::function<void(POST_COMMAND&)>& fn);
+
+    // Where the overlay of a w x h control at (x, y) sits for an overlay side code.
+    static juce::Point<int> overlay_place(int x, int y, int w, int h, int side);
 
     // Posting controls, drained by the editor's exchange in this order. Empty slots are skipped.
     POST_COMMAND* knob_posters[kKnobSlots] = {};
@@ -79,7 +145,73 @@ public:
     POST_COMMAND* option_page_poster = nullptr;
     POST_COMMAND* preset_chooser_poster = nullptr;
 
-    std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
     // The codes executed (inspected by the exchange tests).
     Executed_Codes executed_codes;
+
+    Zendra_Look_And_Feel look_and_feel;
+    std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
+    int info_text_countdown = -1;
+    int shown_envelope = 0;
+    int shown_lfo = 0;
+    bool tooltips_on = false;
+    KNOB* knob_component[kKnobSlots] = {};
+    juce::Component* oc_component[kControls] = {};
+    OC_SEL* oc_selector[kControls] = {};
+    DESTINATION* destination_box[kDestinations] = {};
+    ON_OFF* zone_switch[kZones] = {};
+    ZONE* zone_component[kZones] = {};
+    ProgressBarThread* import_thread = nullptr;
+    int thread_mode = -1;
+    std::unique_ptr<LFO_Graphic_Visualizer> knob_overlay[kKnobSlots];
+    std::unique_ptr<LFO_Graphic_Visualizer> oc_overlay[kControls];
+    OC_LFO_LIGHT* light_component[kSelectorLights] = {};
+    juce::Image skin_image;
+    juce::Image randomizer_image;
+    char* save_folder_path = nullptr; // 512 bytes, owned
+    char timer_text[512] = {};
+    juce::TooltipWindow tooltip_window{nullptr, 700};
+    GUI_Exchange* exchange = nullptr;
+
+    // The named direct children (owned through `children`).
+    Tube_Animation* tube_display = nullptr;
+    FRAME_NUMBER* frame_number = nullptr;
+    LFO_SCREEN* lfo_screen = nullptr;
+    INFO_BARRE* info_bar = nullptr;
+    MAIN_SCREEN* main_screen = nullptr;
+    MAIN_SCREEN_SELECT* page_selector = nullptr;
+    MASTER_LIGHT* master_light[2] = {};
+    PRESET_CHOOSER* preset_chooser = nullptr;
+    juce::TextButton* text_button = nullptr;
+    C_LFO_Arrows* arrow_pad = nullptr;
+    LFO_Graphic_Visualizer* lfo_visualizer = nullptr;
+    Input_Value* value_entry = nullptr;
+    ENV_SCREEN* env_screen = nullptr;
+    OPTION_SCREEN* option_screen = nullptr;
+    MIDI_SCREEN* midi_screen = nullptr;
+    PRESET_SCREEN* preset_screen = nullptr;
+    TQ_Button* overlay_button[kOverlayButtons] = {};
+    HOLD_BUTTON* hold_button = nullptr;
+    LFO_Animation* lfo_animation = nullptr;
+    Frame_View_Animation_Little* small_preview = nullptr;
+
+    // Hover marks of the title strip (kept by the timer).
+    bool hover_randomizer = false;
+    bool hover_title = false;
+    bool hover_link = false;
+    // The maker's web page; empty draws no link on the title strip.
+    juce::String maker_url;
+
+private:
+    // Adds a child as visible, in creation (= stacking) order, and keeps it.
+    template <typename T> T* add_child(std::unique_ptr<T> child, const juce::Rectangle<int>& bounds, int focus_order);
+    void fill_tables();
+    void create_children();
+    void fill_pointer_arrays();
+
+    // Direct children in creation order; reset front to back on teardown.
+    std::vector<std::unique_ptr<juce::Component>> children;
 };
+
+// Builds a window with the given host parameters (the vector must hold 110 records, which may be
+// null), lays it out, and returns a snapshot of the whole window.
+juce::Image snapshot_window(std::vector<VARN_HOST_PARAM*>* params);

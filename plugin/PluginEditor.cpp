@@ -11,7 +11,7 @@ ZendraSynthAudioProcessorEditor::ZendraSynthAudioProcessorEditor(ZendraSynthAudi
     // records left in the editor-to-engine ring when the editor closes.
     set_pool(&processor.editor_post_pool);
     gui = std::make_unique<Zendra_Synth_GUI>(processor.host_params);
-    gui->set_pool(&processor.editor_post_pool);
+    gui->for_each_poster([&processor](POST_COMMAND& poster) { poster.set_pool(&processor.editor_post_pool); });
     addAndMakeVisible(gui.get());
     gui->setBounds(0, 0, kWidth, kHeight);
     startTimer(5);
@@ -101,27 +101,7 @@ void ZendraSynthAudioProcessorEditor::COMMAND_send_and_get_All_POST()
     if (gui == nullptr) return;
     gui->COMMAND_execute_GUI_POST(batch);
 
-    auto drain = [this](POST_COMMAND* poster)
-    {
-        if (poster != nullptr) poster->fill_all_posts(outgoing);
-    };
-    drain(gui.get());
-    for (POST_COMMAND* knob : gui->knob_posters)
-        drain(knob);
-    for (POST_COMMAND* selector : gui->mode_selector_posters)
-        drain(selector);
-    for (POST_COMMAND* destination : gui->destination_posters)
-        drain(destination);
-    drain(gui->frame_number_poster);
-    for (POST_COMMAND* light : gui->selector_light_posters)
-        drain(light);
-    for (int i = 0; i < Zendra_Synth_GUI::kZones; ++i)
-    {
-        drain(gui->zone_posters[i]);
-        drain(gui->switch_posters[i]);
-    }
-    drain(gui->option_page_poster);
-    drain(gui->preset_chooser_poster);
+    gui->for_each_poster([this](POST_COMMAND& poster) { poster.fill_all_posts(outgoing); });
 }
 
 // Dropped files are not taken yet.

@@ -104,7 +104,7 @@ TEST_F(HostEditorPicture, TheHostShowsTheEditorAsItDrawsItself)
     const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
     ASSERT_EQ(expected.getWidth(), 850);
     ASSERT_EQ(expected.getHeight(), 558);
-    ASSERT_GT(distinct_colours(expected), 4) << "the in-process picture holds drawn artwork";
+    ASSERT_GT(distinct_colours(expected), 40) << "the in-process picture holds drawn artwork";
 
     auto plugin = load();
     ASSERT_NE(plugin, nullptr);

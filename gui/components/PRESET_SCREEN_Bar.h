@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The preset page's title bar: the folder arrows, the folder title with its preset count, the
+// preset arrows and the save / load button.
+class PRESET_SCREEN_Bar : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    PRESET_SCREEN_Bar() = default;
+    void paint(juce::Graphics& g) override;
+
+    // White text, left-justified in (x + 2, 4, width, 12).
+    void RV_Print_RED_NOBACK(juce::Graphics& g, const juce::String& text, int x, int width);
+
+    int button_mode = 0; // 0 "SAVE", 1 "VARIAT.", 2 "REPLACE", 3 "LOAD..."
+    juce::HeapBlock<char> title_text;
+    int pending_code = 0;
+    bool code_pending = false;
+};
