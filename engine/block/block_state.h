@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 
@@ -34,8 +35,7 @@ public:
     Command_Core& command_core;
     POST_COMMAND& poster;
 
-    // shared: modulation destination of each send (0 = none).
-    // shared: host tempo in beats per minute and time-signature numerator / denominator.
+    // Host tempo in beats per minute and time-signature numerator / denominator.
     double host_tempo = 120.0;
     double time_signature_ratio = 1.0;
     // Sample rate and its derived values; the ratio is rate x 2.267573696e-5 (1/44,100 truncated).

@@ -39,7 +39,7 @@ public:
     Modulation& modulation;
     POST_COMMAND& poster;
 
-    // shared: the next chunk posts 549 (tube animation) and clears it.
+    // The next chunk posts 549 (tube animation) and clears it.
     bool tube_meter_request = false;
     // Clear requests, executed and reset by the next block.
     bool clear_reverb_request = false;

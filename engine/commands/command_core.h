@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/blink_tables.h"
@@ -83,7 +84,7 @@ public:
     void Command_655_Level_Meters(COMMAND_POST* post);
 
     // Handlers of the LFO, step-sequencer, frame, movie, effect-preset, MIDI-learn, option, preset,
-    // randomizer and import commands. Those defined in engine/command_handlers_pending.cpp accept
+    // randomizer and import commands. Those defined in engine/commands/command_handlers_pending.cpp accept
     // their record and ignore it.
     void Command_571_Show_LFO(COMMAND_POST* post);
     void Command_591_592_Reset_Light_Drag(COMMAND_POST* post);
@@ -225,30 +226,30 @@ public:
 
     // --- layout tables shared with the editor (zones of knobs and controls, control -> host) --------
 
-    // shared: zone (panel) of each knob and other control; the editor's layout uses the same values.
+    // Zone (panel) of each knob and other control; the editor's layout uses the same values.
     static const int32_t knob_zone[kKnobCount];
     static const int32_t oc_zone[kControlCount];
-    // shared: host parameter of each other control (-1 none).
+    // Host parameter of each other control (-1 none).
     static const int32_t oc_param[kControlCount];
 
     // --- fields ----------------------------------------------------------------------------------
 
-    // shared: shown LFO (0..4), shown envelope (0..2) and editor page (0 oscillator, 1 envelopes,
+    // Shown LFO (0..4), shown envelope (0..2) and editor page (0 oscillator, 1 envelopes,
     // 2 options, 3 MIDI learn, 4 presets).
     int shown_lfo = 0;
     int shown_envelope = 0;
     int current_page = 0;
-    // shared: live frame-position modulation (-1 none) and pen state shown in the frame view.
+    // Live frame-position modulation (-1 none) and pen state shown in the frame view.
     float frame_position_modulation = -1.0f;
     float pen_pressure = 0.0f;
     float pen_size = 0.0f;
-    // shared: frame-effect amount the frame view uses and the effect-7 level kept between redraws.
+    // Frame-effect amount the frame view uses and the effect-7 level kept between redraws.
     float frame_effect_amount = 1.0f;
     float held_sample = 0.0f;
-    // shared: light animation follows the live signal.
+    // Light animation follows the live signal.
     uint8_t light_animation = 1;
 
-    // shared: a selector light's shown level changed and must be posted (509).
+    // A selector light's shown level changed and must be posted (509).
     uint8_t light_changed[kSelectorLightCount] = {};
 
     // LFO screen cursor.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+
 #include "engine/EngineConstants.h"
 #include "engine/file_worker.h"
 #include "engine/tables/engine_tables.h"

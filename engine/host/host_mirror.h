@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/VARN_HOST_PARAM.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "engine/EngineConstants.h"
 #include "engine/Voice.h"
 #include "engine/tables/engine_tables.h"
@@ -37,12 +38,12 @@ public:
     Preset_Store& preset_store;
     Command_Core& command_core;
 
-    // shared: LFO-light and envelope-light drag (-1 none).
+    // LFO-light and envelope-light drag (-1 none).
     int lfo_drag_source = -1;
     int lfo_drag_target = -1;
     int envelope_drag_source = -1;
     int envelope_drag_target = -1;
-    // shared: live modulation traces (1,024 points per knob / control) and their write positions.
+    // Live modulation traces (1,024 points per knob / control) and their write positions.
     float* knob_trace = nullptr; // kKnobCount x 1024 when the renderer provides them
     float* oc_trace = nullptr;   // kControlCount x 1024
     int knob_trace_position[kKnobCount] = {};
@@ -122,7 +123,7 @@ public:
     // --- value traces ---------------------------------------------------------------------------------
 
     // 157 slots of 1,024 floats: 0..75 the knobs, 100..155 the other controls. `knob_trace` and
-    // `oc_trace` (the command core's pointers) point into this array.
+    // `oc_trace` point into this array.
     static constexpr int kTraceSlotCount = 157;
     static constexpr int kTraceControlSlot0 = 100;
     float value_trace[kTraceSlotCount][kFrameSize] = {};
@@ -188,7 +189,7 @@ public:
 
     // --- note sequencer -------------------------------------------------------------------------------
     // The preset's `seq_key_pattern` maps the sequence key to one of the 129 sequences.
-    // shared: the step last played by the LFO shown in the editor.
+    // The step last played by the LFO shown in the editor.
     int32_t shown_step = 0;
 
     // Step length in samples of LFO k's sequencer at the current tempo.
@@ -196,6 +197,7 @@ public:
     // Decides the pending note-off and note-on of every sequencer LFO for this chunk.
     void Note_Sequencer_Schedule(long count);
     void Note_Sequencer_Dispatch();
+
     // --- per-voice parameter smoothing --------------------------------------------------------------
     static constexpr int kRampGroupCount = 27;
     static constexpr int kRampListSize = 500;
@@ -264,6 +266,7 @@ public:
     Internal_Parameter& lfo_shape_record(int lfo);
     float& lfo_phase(int voice, int lfo);
     float& lfo_phase_increment(int voice, int lfo);
+
     // --- knob feed ----------------------------------------------------------------------------------
     void Knob_Feed(int voice);
     void Knob_Feed_One(int voice, int knob, bool restart, float threshold);
@@ -283,6 +286,7 @@ public:
     void IP_Advance_Traces();
     void Note_Sequencer_Step(long count);
     void Note_Sequencer_Clock_Advance(long count);
+
     // --- play state of the note sequencers and the held key, shared with MIDI input and preset load --
     int32_t sequence_key[5] = {};
     int64_t seq_position[5] = {};

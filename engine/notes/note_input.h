@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 
@@ -36,10 +37,10 @@ public:
     Command_Core& command_core;
     POST_COMMAND& poster;
 
-    // shared: pitch-bend ranges in semitones (both positive).
+    // Pitch-bend ranges in semitones (both positive).
     float bend_up_range = 36.0f;
     float bend_down_range = 36.0f;
-    // shared: MIDI-learn table and state.
+    // MIDI-learn table and state.
     int param_controller[kHostParamCount] = {}; // -1 none (set by MIDI_Learn_Set_Defaults)
     int param_channel[kHostParamCount] = {};
     float param_range_low[kHostParamCount] = {};
@@ -47,9 +48,10 @@ public:
     int learn_state = -1;
     int learn_param = -1;
     float learn_captured_value = 0.0f;
-    // shared: hold (sustain) engaged; the next block releases the held notes when requested.
+    // Hold (sustain) engaged; the next block releases the held notes when requested.
     bool hold_on = false;
     bool hold_release_request = false;
+
     // --- MIDI input and MIDI learn ------------------------------------------------------------------
     static constexpr int32_t kEmptyStackSlot = 200;
     static constexpr int32_t kMaxStackedNotes = 120;

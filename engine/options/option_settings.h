@@ -18,9 +18,9 @@ public:
     // Sibling parts this one reads and drives.
     Data_Folder& data_folder;
 
-    // shared: option list length sent with 556.
+    // Option list length sent with 556.
     int option_line_count = 73;
-    // shared: text of the path-type option last read from the option file.
+    // Text of the path-type option last read from the option file.
     char option_path_text[kPathSize] = {};
     // Value of a switch option (slot 0..511).
     bool Get_Option_Switch(int slot) const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/preset_image.h"
@@ -52,11 +53,10 @@ public:
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
 
-    // shared: section flags, 1 = zone active.
-    // shared: the sound changed since the last load; the processor posts 502 when `_changed` is set.
+    // The sound changed since the last load; the processor posts 502 when `_changed` is set.
     uint8_t preset_modified = 0;
     uint8_t preset_modified_changed = 0;
-    // shared: selected preset folder and preset (-1 none).
+    // Selected preset folder and preset (-1 none).
     int preset_folder_index = -1;
     int preset_index = -1;
     void update_preset_manager_names_to_gui();
@@ -102,7 +102,7 @@ public:
     // Presets folder + folder name + separator into `out` (kPathSize); false when it does not fit.
     bool Preset_Folder_Path(int folder, char* out) const;
 
-    // --- services of other concerns (engine/preset_pending.cpp until they exist) --------------------
+    // --- services of other concerns (engine/presets/preset_pending.cpp until they exist) --------------------
 
     // Empties the queue of host-parameter changes scheduled by MIDI learn.
     void Empty_Scheduled_Host_Changes();
@@ -116,9 +116,9 @@ public:
 
     // --- fields ------------------------------------------------------------------------------------
 
-    // shared: per LFO, the phase offset in cycles (0..1) that shapes 0..10 are read with.
+    // Per LFO, the phase offset in cycles (0..1) that shapes 0..10 are read with.
     float lfo_phase_shift[5] = {};
-    // shared: per LFO, the sequence each key 0..128 selects (the selecting key is `sequence_key`).
+    // Per LFO, the sequence each key 0..128 selects (the selecting key is `sequence_key`).
     int32_t seq_key_pattern[5][129] = {};
 
     // Preset browser: the categories under "Presets" and the presets of the current one, sorted
@@ -137,16 +137,16 @@ public:
     float load_fade_level = 1.0f;
     float load_fade_step = 0.0f;
 
-    // shared: a new frame set arrived (display and voices); the first is cleared after a load.
+    // A new frame set arrived (display and voices); the first is cleared after a load.
     bool frame_set_changed[2] = {};
     // OSC 2 / OSC 3 analog defect (option value / 100) to rebuild after a load.
     float osc2_analog_level = 0.0f;
     float osc3_analog_level = 0.0f;
     bool osc2_analog_rebuild = false;
     bool osc3_analog_rebuild = false;
-    // shared: name of the movie the frames came from; a preset load clears it.
+    // Name of the movie the frames came from; a preset load clears it.
     char current_movie_name[kPathSize] = {};
-    // shared: the selector-light levels last sent to the editor; -1 sends every light again.
+    // The selector-light levels last sent to the editor; -1 sends every light again.
     float selector_light_remembered[kSelectorLightCount] = {};
 
     // The announced name of a restored host state, translated once while the engine is built so that

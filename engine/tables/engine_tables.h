@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 
@@ -155,7 +156,7 @@ public:
     void Create_Resampler_Players();
     void Free_Resampler_Players();
 
-    // The master-effect objects and the voices' filters: engine/members/effects_chain.h.
+    // The master-effect objects and the voices' filters: engine/chain/effects_chain.h.
 
     // Steps of the initialisation.
     void build_lookup_tables();

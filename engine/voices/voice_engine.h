@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/Voice.h"
@@ -46,12 +47,12 @@ public:
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
 
-    // shared: held output peaks 0..1 kept by the chunk renderer.
+    // Held output peaks 0..1 kept by the chunk renderer.
     float output_meter_left = 0.0f;
     float output_meter_right = 0.0f;
-    // shared: 1 while at least one note sounds (chunk renderer).
+    // 1 while at least one note sounds (chunk renderer).
     bool sound_active = false;
-    // shared: the voice whose state the editor displays.
+    // The voice whose state the editor displays.
     int shown_voice = 0;
     void Nice_Force_Stop_All_Voice();
     float RV_Process_Effect_Phase_no_verif(float phase, float amount, int slot);
@@ -69,7 +70,7 @@ public:
 
     // --- voice render --------------------------------------------------------------------------------
 
-    // Process_OSCs(voice, count, shown) (declared with the audio road) renders `count` (1..128)
+    // Process_OSCs(voice, count, shown) (declared below) renders `count` (1..128)
     // samples of voice `voice` (0..15) into voice_left / voice_right; every index 0..count-1 is
     // written. `shown`: the voice whose OSC 1 frame the frame view displays.
 
@@ -97,7 +98,7 @@ public:
     // source signal (null when not frequency-modulated).
     void Render_Osc23(int voice, int oscillator, long count, long s0, const float* modulator);
 
-    // shared: last OSC 1 frame read, for the frame view: frame index, frame coordinate and voice.
+    // Last OSC 1 frame read, for the frame view: frame index, frame coordinate and voice.
     int32_t osc1_display_frame = 0;
     float osc1_display_coordinate = 0.0f;
     int32_t osc1_display_voice = 0;
@@ -109,7 +110,7 @@ public:
     float window_low[kEffectSlotCount] = {};
     float window_high[kEffectSlotCount] = {};
     float previous_phase[kEffectSlotCount] = {};
-    // shared: last effect amount per slot, read by the frame view.
+    // Last effect amount per slot, read by the frame view.
     float effect_display[kEffectSlotCount] = {};
     // Window widths by amount x 1,024: fold widths are exact divisors of the cycle (types 3, 5).
     float window_table_fold[kFrameSize] = {};
