@@ -106,6 +106,31 @@ void POST_COMMAND::POST(bool flag, int code, int index, double d1, double d2, do
     posts->push_back(post);
 }
 
+void POST_COMMAND::post_code(int code)
+{
+    POST(true, code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+}
+
+void POST_COMMAND::post_index(int code, int index, int i1, int i2)
+{
+    POST(true, code, index, 0, 0, 0, 0, 0, 0, i1, i2, 0, nullptr, nullptr, nullptr);
+}
+
+void POST_COMMAND::post_value(int code, int index, float f1, int i1)
+{
+    POST(true, code, index, 0, 0, 0, f1, 0, 0, i1, 0, 0, nullptr, nullptr, nullptr);
+}
+
+void POST_COMMAND::post_text(int code, int index, float f1, int i1, char* text)
+{
+    POST(true, code, index, 0, 0, 0, f1, 0, 0, i1, 0, 0, nullptr, text, nullptr);
+}
+
+void POST_COMMAND::post_data(int code, int index, float f1, int i1, float* data)
+{
+    POST(true, code, index, 0, 0, 0, f1, 0, 0, i1, 0, 0, nullptr, nullptr, data);
+}
+
 char* POST_COMMAND::new_post_text(const char* source, size_t source_length, size_t buffer_bytes)
 {
     if (buffer_bytes == 0) return nullptr;

@@ -74,6 +74,13 @@ public:
     void POST(bool flag, int code, int index, double d1, double d2, double d3, float f1, float f2, float f3, int i1,
               int i2, int i3, void* object, char* text, float* data);
 
+    // The shapes most records take, posted with the flag set; every field not named is 0 / null.
+    void post_code(int code);
+    void post_index(int code, int index, int i1 = 0, int i2 = 0);
+    void post_value(int code, int index, float f1, int i1);
+    void post_text(int code, int index, float f1, int i1, char* text);
+    void post_data(int code, int index, float f1, int i1, float* data);
+
     // Moves every pending record with a code in 501..655 behind what `destination` holds.
     void fill_all_posts(std::vector<COMMAND_POST*>* destination);
 

@@ -104,13 +104,12 @@ void Effects_Chain::Master_Chain(float** out, long offset, long count)
     if (tube_meter_request)
     {
         tube_meter_request = false;
-        poster.POST(true, cmd::TubeAnimation, 0, 0.0, 0.0, 0.0, tube_meter, 0.0f, 0.0f, tables.zone_on[kTubeZone], 0, 0,
-                    nullptr, nullptr, nullptr);
+        poster.post_value(cmd::TubeAnimation, 0, tube_meter, tables.zone_on[kTubeZone]);
     }
     if (frame_view_refresh_request)
     {
         frame_view_refresh_request = false;
-        poster.POST(true, cmd::FrameBackground, 0, 0.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0, 0, 0, nullptr, nullptr, nullptr);
+        poster.post_code(cmd::FrameBackground);
     }
 
     if (host_mirror.control_value[kMultiEffectSwitch] == 1.0f)

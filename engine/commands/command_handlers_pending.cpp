@@ -54,7 +54,7 @@ void Command_Core::switch_to_lfo(int lfo)
     if (lfo < 0 || lfo > 4) return;
     shown_lfo = lfo;
     tables.send_new_lfo_frame_to_gui(lfo);
-    poster.POST(true, cmd::ShownLfo, 0, 0, 0, 0, 0, 0, 0, shown_lfo, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::ShownLfo, 0, shown_lfo);
     refresh_all_destination();
 }
 

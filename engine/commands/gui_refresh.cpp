@@ -62,11 +62,10 @@ void Command_Core::Update_Black_Zone(int zone)
     if (control < 0) return;
     const int state = tables.zone_on[zone] ? 1 : 0;
     host_mirror.control_value[control] = state ? 1.0f : 0.0f;
-    poster.POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, state, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::ZoneState, zone, zone, state);
     if (zone >= 9)
     {
-        poster.POST(true, cmd::ZoneState, control, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr,
-                    nullptr);
+        poster.post_index(cmd::ZoneState, control, 12, Effects_Zone_State());
         if (state == 0)
         {
             if (zone == 9)
@@ -333,8 +332,7 @@ void Command_Core::update_OC_to_GUI(int c)
         if (c >= 10 && c <= 14)
         {
             lfo_screen_repaint();
-            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr,
-                        nullptr, nullptr);
+            poster.post_value(cmd::ControlValue, c, host_mirror.control_value[c], c);
         }
         else if (c == 29)
         {
@@ -344,21 +342,17 @@ void Command_Core::update_OC_to_GUI(int c)
             redraw_oscillator(true);
         }
         else
-            poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr,
-                        nullptr, nullptr);
+            poster.post_value(cmd::ControlValue, c, host_mirror.control_value[c], c);
         return;
     }
     if (c >= 27 && c <= 29) redraw_oscillator(true);
-    if (c >= 5 && c <= 9)
-        poster.POST(true, cmd::ControlValue, c, 0, 0, 0, host_mirror.control_value[c], 0, 0, c, 0, 0, nullptr, nullptr,
-                    nullptr);
+    if (c >= 5 && c <= 9) poster.post_value(cmd::ControlValue, c, host_mirror.control_value[c], c);
 }
 
 void Command_Core::update_ALL_knob_and_OC_to_GUI()
 {
     for (int k = 0; k < kKnobCount; ++k)
-        poster.POST(true, cmd::KnobValue, k, 0, 0, 0, host_mirror.knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr,
-                    nullptr);
+        poster.post_value(cmd::KnobValue, k, host_mirror.knob_value[k], k);
     for (int c = 0; c < kControlCount; ++c)
         update_OC_to_GUI(c);
 }
@@ -370,11 +364,11 @@ void Command_Core::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
     Post_Path_Texts();
 
     preset_store.update_preset_manager_names_to_gui();
-    poster.POST(true, cmd::FrameBackground, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_code(cmd::FrameBackground);
 
     RV_Refresh_Zones();
     Update_all_options_to_GUI();
-    poster.POST(true, cmd::ShownPage, 0, 0, 0, 0, 0, 0, 0, current_page, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::ShownPage, 0, current_page);
 
     generate_all_message_for_blinking(false);
 
@@ -392,15 +386,14 @@ void Command_Core::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 
     shown_lfo = -1;
     switch_to_lfo(0);
-    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_code(cmd::ShownEnvelope);
 
     Update_All_Black_Zone();
     shown_frame = -1;
     RV_Update_LFO_Light_State_STRAIGHT();
     for (int light = 0; light < kSelectorLightCount; ++light)
     {
-        poster.POST(true, cmd::LightLevel, light, 0, 0, 0, selector_light_level[light], 0, 0, light, 0, 0, nullptr,
-                    nullptr, nullptr);
+        poster.post_value(cmd::LightLevel, light, selector_light_level[light], light);
         light_changed[light] = 0;
     }
 

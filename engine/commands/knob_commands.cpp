@@ -218,15 +218,14 @@ void Command_Core::RV_Function_Auto_On_Zone(int zone)
     const int control = Zone_Switch_Control(zone);
     if (control < 0 || host_mirror.control_value[control] != 0.0f) return;
     host_mirror.control_value[control] = 1.0f;
-    poster.POST(true, cmd::ZoneState, zone, 0, 0, 0, 0, 0, 0, zone, 1, 0, nullptr, nullptr, nullptr);
-    if (zone >= 9 && zone <= 11)
-        poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, 1, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::ZoneState, zone, zone, 1);
+    if (zone >= 9 && zone <= 11) poster.post_index(cmd::ZoneState, 12, 12, 1);
 }
 
 void Command_Core::Post_Destination_Box(int slot, int destination, int send_knob)
 {
     const int lit = destination != 0 && is_knob(send_knob) && host_mirror.knob_value[send_knob] != 0.5f ? 1 : 0;
-    poster.POST(true, cmd::SendDestination, slot, 0, 0, 0, 0, 0, 0, destination, lit, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::SendDestination, slot, destination, lit);
 }
 
 // --- knobs ---------------------------------------------------------------------------------------
@@ -287,11 +286,10 @@ void Command_Core::Command_570_Zone_Switch(COMMAND_POST* post)
     {
         const int state = tables.zone_on[z];
         host_mirror.control_value[control] = state ? 1.0f : 0.0f;
-        poster.POST(true, cmd::ZoneState, z, 0, 0, 0, 0, 0, 0, z, state, 0, nullptr, nullptr, nullptr);
+        poster.post_index(cmd::ZoneState, z, z, state);
         if (z >= 9 && z <= 11)
         {
-            poster.POST(true, cmd::ZoneState, 12, 0, 0, 0, 0, 0, 0, 12, Effects_Zone_State(), 0, nullptr, nullptr,
-                        nullptr);
+            poster.post_index(cmd::ZoneState, 12, 12, Effects_Zone_State());
             if (state == 0)
             {
                 if (z == 9)
@@ -314,7 +312,7 @@ void Command_Core::Command_572_Show_Envelope(COMMAND_POST* post)
         shown_envelope = e;
         RV_Update_LFO_Light_State_STRAIGHT();
     }
-    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, shown_envelope, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_index(cmd::ShownEnvelope, 0, shown_envelope);
     refresh_all_destination();
 }
 
@@ -329,7 +327,7 @@ void Command_Core::Command_576_Legato_Light(COMMAND_POST*)
     else
         host_mirror.control_value[55] = 0.0f;
     RV_Update_LFO_Light_State_STRAIGHT();
-    poster.POST(true, cmd::LegatoMonoLights, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_code(cmd::LegatoMonoLights);
     Mark_Preset_Modified();
 }
 
@@ -343,7 +341,7 @@ void Command_Core::Command_577_Mono_Light(COMMAND_POST*)
     else
         host_mirror.control_value[54] = 1.0f;
     RV_Update_LFO_Light_State_STRAIGHT();
-    poster.POST(true, cmd::LegatoMonoLights, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_code(cmd::LegatoMonoLights);
     Mark_Preset_Modified();
 }
 
@@ -443,13 +441,13 @@ void destination_drag(Command_Core& e, const Drag_Kind& k, bool down, int boxSlo
         k.start_destination = k.sends[k.shown][slot];
         k.start_value = e.host_mirror.knob_value[k.knob];
         e.modulation.blink_changed = 1;
-        e.poster.POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, nullptr, nullptr, nullptr);
+        e.poster.post_index(k.code, 0, 1);
         e.generate_all_message_for_blinking(true);
     }
     else
     {
         k.active = 0;
-        e.poster.POST(true, k.code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        e.poster.post_code(k.code);
         e.generate_all_message_for_blinking(false);
         e.modulation.blink_changed = 1;
     }
@@ -477,8 +475,7 @@ void hover_bind_kind(Command_Core& e, const Drag_Kind& k, bool enter, const int3
                     {
                         e.host_mirror.set_knob(true, k.knob, 1.0f);
                         if (k.lfo)
-                            e.poster.POST(true, cmd::KnobValue, k.knob, 0, 0, 0, e.host_mirror.knob_value[k.knob], 0, 0,
-                                          k.knob, 0, 0, nullptr, nullptr, nullptr);
+                            e.poster.post_value(cmd::KnobValue, k.knob, e.host_mirror.knob_value[k.knob], k.knob);
                     }
                 }
     }
@@ -577,8 +574,7 @@ void Command_Core::Command_589_Choose_Destination(COMMAND_POST* post)
         host_mirror.set_knob(true, knob, 1.0f);
     else
         return;
-    poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, host_mirror.knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr,
-                nullptr);
+    poster.post_value(cmd::KnobValue, knob, host_mirror.knob_value[knob], knob);
 }
 
 void Command_Core::Command_590_Light_Drag_Blink(COMMAND_POST*)

@@ -67,7 +67,7 @@ void Host_Mirror::my_setParameter_from_HOST(int index, float value)
         if (k >= 0 && k < kKnobCount)
         {
             set_knob(false, k, value);
-            poster.POST(true, cmd::KnobValue, k, 0, 0, 0, knob_value[k], 0, 0, k, 0, 0, nullptr, nullptr, nullptr);
+            poster.post_value(cmd::KnobValue, k, knob_value[k], k);
         }
         break;
     }
@@ -101,12 +101,12 @@ void Host_Mirror::set_knob(bool echoToHost, int knob, float value)
     if (knob < 15 && knob / 3 == command_core.shown_lfo)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        poster.POST(true, cmd::SendActive, knob % 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        poster.post_index(cmd::SendActive, knob % 3, 0, lit);
     }
     else if (knob >= 15 && knob < 24 && (knob - 15) / 3 == command_core.shown_envelope)
     {
         const int lit = (value != 0.5f && Send_Destination(knob) != 0) ? 1 : 0;
-        poster.POST(true, cmd::SendActive, (knob - 15) % 3 + 3, 0, 0, 0, 0, 0, 0, 0, lit, 0, nullptr, nullptr, nullptr);
+        poster.post_index(cmd::SendActive, (knob - 15) % 3 + 3, 0, lit);
     }
 
     if (knob == 29) // "OSC 1 Frm FX P.": the frame view is drawn with this effect amount
@@ -120,7 +120,7 @@ void Host_Mirror::set_knob(bool echoToHost, int knob, float value)
     if (host_params != nullptr && h >= 0 && static_cast<size_t>(h) < host_params->size() &&
         (*host_params)[static_cast<size_t>(h)] != nullptr)
         HOST_PARAM_update_parameter_value_from_engine((*host_params)[static_cast<size_t>(h)], h);
-    poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, knob_value[knob], 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+    poster.post_value(cmd::KnobValue, knob, knob_value[knob], knob);
 }
 
 void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM* param, int index)
@@ -204,7 +204,7 @@ void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM*
             if (*engine_previous == value || std::isnan(*engine_previous)) *engine_previous = stepped;
             *engine_value = stepped;
             if (knob >= 0)
-                poster.POST(true, cmd::KnobValue, knob, 0, 0, 0, stepped, 0, 0, knob, 0, 0, nullptr, nullptr, nullptr);
+                poster.post_value(cmd::KnobValue, knob, stepped, knob);
             else
                 command_core.update_OC_to_GUI(control);
         }

@@ -401,8 +401,7 @@ void Preset_Store::Deferred_Load_Chunk(float** out, long offset, long count)
         command_core.shown_envelope = 0;
         command_core.RV_Update_LFO_Light_State_STRAIGHT();
     }
-    poster.POST(true, cmd::ShownEnvelope, 0, 0, 0, 0, 0, 0, 0, command_core.shown_envelope, 0, 0, nullptr, nullptr,
-                nullptr);
+    poster.post_index(cmd::ShownEnvelope, 0, command_core.shown_envelope);
     command_core.refresh_all_destination();
 
     // A host-state image's file was deleted by the file thread once read.
