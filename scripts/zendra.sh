@@ -44,6 +44,8 @@ configure() { # dir, extra cmake args...
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR="$root"
+    # The test targets use precompiled headers, which ccache only caches with these relaxed.
+    export CCACHE_SLOPPINESS="pch_defines,time_macros"
     cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
