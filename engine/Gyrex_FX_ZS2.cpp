@@ -5,7 +5,8 @@
 #include "engine/file_worker.h"
 #include "engine/preset_listing.h"
 
-Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
+Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool, Engine_Host* shell)
+    : engine_host(shell)
 {
     poster.set_pool(post_pool, true);
     for (float& value : host_param_last_value)
@@ -19,14 +20,10 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, Comm
     Get_Folder_Path();
     Get_Preset_Sub_Folders();
 
-    for (int index = 0; index < kHostParamCount; ++index)
-    {
-        VARN_HOST_PARAM* record = get_host_Parameter(index);
-        if (record != nullptr && processor_params != nullptr)
-            processor_params->push_back(record);
-        else
-            delete_unregistered_host_param(record);
-    }
+    // Without a list to hold them no records are made (a shell's would carry framework
+    // parameters that nobody registers).
+    for (int index = 0; processor_params != nullptr && index < kHostParamCount; ++index)
+        if (VARN_HOST_PARAM* record = get_host_Parameter(index)) processor_params->push_back(record);
     host_params = processor_params;
 
     Load_Initial_Preset();

@@ -8,13 +8,13 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/blink_tables.h"
 #include "engine/block_entry.h"
 #include "engine/option_lists.h"
 #include "engine/Voice.h"
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 #include "engine/random_source.h"
 
 class FilterInt;
@@ -23,6 +23,7 @@ class send_folder_and_preset_list;
 struct Preset_Listing;
 struct Option_file_record;
 struct Data_Folder_Paths;
+struct Engine_Host;
 class distortion;
 class butterworth;
 class Phaser;

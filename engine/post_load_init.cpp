@@ -3,7 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 
 void Gyrex_FX_ZS2::Preset_Set_Defaults()
 {

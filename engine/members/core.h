@@ -12,7 +12,10 @@ void POST(bool flag, int code, int index, double d1, double d2, double d3, float
 
 // --- lifecycle ---------------------------------------------------------------------------------
 // With a pool, every record the engine posts (from the first, while it is built) comes from it.
-explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr);
+// `shell` (null for an engine on its own) creates the framework parameters, shows alerts and
+// hands over the data archive; it outlives the engine.
+explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr,
+                      Engine_Host* shell = nullptr);
 ~Gyrex_FX_ZS2();
 Gyrex_FX_ZS2(const Gyrex_FX_ZS2&) = delete;
 Gyrex_FX_ZS2& operator=(const Gyrex_FX_ZS2&) = delete;
@@ -25,6 +28,7 @@ void Load_Initial_Preset();
 
 double import_reference_rate = 44100.0; // handed to the audio-file import worker
 std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
+Engine_Host* engine_host = nullptr;
 
 // Clear requests, executed and reset by the next block.
 bool clear_reverb_request = false;

@@ -1,6 +1,6 @@
 // Engine members of this concern. Included inside the body of class Gyrex_FX_ZS2.
 // Options are read by slot: options[kOptMaximumPolyphony].int_value and the other ids of
-// engine/options_table.h. Values read from files may lie outside an option's range; a reader that
+// formats/options_table.h. Values read from files may lie outside an option's range; a reader that
 // indexes a table with one uses Option_type::bounded_int_value().
 
 // Writes the global option file to `path` (silently does nothing when it cannot be written).
@@ -18,7 +18,7 @@ void Read_Global_Option_File();
 // Applies records read from "option.sys" elsewhere (the file thread's rescan).
 void Apply_Global_Option_Records(const Option_file_record* records);
 // Tells the user that "option.sys" could not be read; safe from any thread.
-static void Show_Option_File_Failure();
+void Show_Option_File_Failure() const;
 
 // The last path text applied from an option record; shared with the preset reader.
 char option_scratch_text[kPathSize] = {};
