@@ -3,7 +3,8 @@
 
 #include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "tests/support/TestEngineHost.h"
+#include "formats/options_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ struct Chain_Bench
 {
     explicit Chain_Bench(double rate, bool sectionsOn, float multiEffectType)
     {
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         const float on = sectionsOn ? 1.0f : 0.0f;
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,

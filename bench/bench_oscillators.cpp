@@ -4,7 +4,8 @@
 
 #include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "tests/support/TestEngineHost.h"
+#include "formats/options_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ struct Voice_Bench
     explicit Voice_Bench(Scenario s)
     {
         scratch_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         Gyrex_FX_ZS2& e = *engine;
         const bool all = s != kOsc1Constant && s != kOsc1EffectMoving;
         e.host_mirror.control_value[24] = 1.0f;

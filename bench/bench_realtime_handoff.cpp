@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/Patches.h"
 

@@ -1,16 +1,20 @@
-# Source lists shared by the plug-in, the tools and the generators.
-file(GLOB_RECURSE ZENDRA_ENGINE_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+# Source lists of the layers, bottom up: file formats and static tables, dsp, the engine, the
+# plug-in shell and its editor.
+file(GLOB_RECURSE ZENDRA_FORMATS_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/formats/*.cpp)
 file(GLOB_RECURSE ZENDRA_DSP_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/dsp/*.cpp)
-file(GLOB ZENDRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+file(GLOB_RECURSE ZENDRA_ENGINE_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+file(GLOB_RECURSE ZENDRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/plugin/*.cpp)
 file(GLOB_RECURSE ZENDRA_GUI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/gui/*.cpp)
-set(ZENDRA_SOURCES ${ZENDRA_ENGINE_SOURCES} ${ZENDRA_DSP_SOURCES} ${ZENDRA_PLUGIN_SOURCES} ${ZENDRA_GUI_SOURCES})
+set(ZENDRA_SHELL_SOURCES ${ZENDRA_PLUGIN_SOURCES} ${ZENDRA_GUI_SOURCES})
 
 # Compile definitions every JUCE target of this project needs (Debian's JUCE links no bundled
-# FLAC/Ogg, and the editor's modal boxes need modal loops).
+# FLAC/Ogg, and the editor's modal boxes need modal loops). Every target that compiles JUCE code
+# or includes JUCE headers takes the same set, so all of them see the same JUCE classes.
 function(zendra_configure_juce_target target)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_definitions(${target}
@@ -26,9 +30,21 @@ function(zendra_configure_juce_target target)
             JUCE_VST3_CAN_REPLACE_VST2=0)
 endfunction()
 
+# What a library below the plug-in needs to include JUCE headers outside juce_add_plugin: the
+# definitions a plug-in's generated header would give (its build has a standalone application).
+function(zendra_configure_juce_library target)
+    zendra_configure_juce_target(${target})
+    target_compile_definitions(${target}
+        PUBLIC
+            JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+            JUCE_STANDALONE_APPLICATION=1)
+    target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
+endfunction()
+
 # Usage requirements of JUCE modules (include folders, definitions, options) without their
-# sources, so that tests, tools and benchmarks can include JUCE headers and link the plug-in's
-# shared code without compiling the modules a second time.
+# sources, so that a library can include JUCE headers without compiling the modules; whoever
+# links the library brings the compiled modules (the plug-in its own, engine-only programs
+# zendra_juce_base).
 function(zendra_collect_juce_usage out_target)
     set(pending ${ARGN})
     set(seen)

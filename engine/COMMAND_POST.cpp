@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/command_pool.h"
 
 namespace

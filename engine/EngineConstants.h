@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/format_sizes.h"
+
 // Sizes shared by the engine, the processor and the editor.
 constexpr int kVoiceCount = 16;
 constexpr int kKnobCount = 76;
 constexpr int kControlCount = 56;
-constexpr int kHostParamCount = 110;
-constexpr int kOptionSlotCount = 512;
-constexpr int kListedOptionCount = 243;
 constexpr int kSelectorLightCount = 23;
 constexpr int kChunkSize = 128;
 constexpr int kFrameSize = 1024;

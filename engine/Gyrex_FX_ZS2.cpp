@@ -4,15 +4,16 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/data_location.h"
 #include "engine/file_worker.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "engine/preset_listing.h"
 
-Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool)
-    : tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster), settings(data_folder),
-      data_folder(settings), host_mirror(tables, notes, command_core, poster),
+Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool, Engine_Host* shell)
+    : engine_host(shell), tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster),
+      settings(data_folder, shell), data_folder(settings, shell),
+      host_mirror(tables, notes, command_core, poster, shell),
       block_state(host_mirror, voice_engine, modulation, chain, preset_store, command_core, poster),
       notes(tables, settings, host_mirror, block_state, voice_engine, modulation, command_core, poster),
       voice_engine(tables, settings, host_mirror, block_state, notes, modulation, chain, preset_store, command_core,
@@ -43,14 +44,10 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, Comm
     data_folder.Get_Folder_Path();
     preset_store.Get_Preset_Sub_Folders();
 
-    for (int index = 0; index < kHostParamCount; ++index)
-    {
-        VARN_HOST_PARAM* record = host_mirror.get_host_Parameter(index);
-        if (record != nullptr && processor_params != nullptr)
-            processor_params->push_back(record);
-        else
-            delete_unregistered_host_param(record);
-    }
+    // Without a list to hold them no records are made (a shell's would carry framework
+    // parameters that nobody registers).
+    for (int index = 0; processor_params != nullptr && index < kHostParamCount; ++index)
+        if (VARN_HOST_PARAM* record = host_mirror.get_host_Parameter(index)) processor_params->push_back(record);
     host_mirror.host_params = processor_params;
 
     Load_Initial_Preset();

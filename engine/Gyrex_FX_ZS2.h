@@ -21,6 +21,7 @@
 #include "engine/voices/voice_engine.h"
 
 class CommandPool;
+struct Engine_Host;
 struct Preset_Listing;
 
 // The engine: one object with no virtual operations that owns the parts of the sound (one class
@@ -57,7 +58,10 @@ public:
 
     // --- lifecycle ---------------------------------------------------------------------------------
     // With a pool, every record the engine posts (from the first, while it is built) comes from it.
-    explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr);
+    // `shell` (null for an engine on its own) creates the framework parameters, shows alerts and
+    // hands over the data archive; it outlives the engine.
+    explicit Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool = nullptr,
+                          Engine_Host* shell = nullptr);
     ~Gyrex_FX_ZS2();
     Gyrex_FX_ZS2(const Gyrex_FX_ZS2&) = delete;
     Gyrex_FX_ZS2& operator=(const Gyrex_FX_ZS2&) = delete;
@@ -81,6 +85,7 @@ public:
     void COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch);
 
     double import_reference_rate = 44100.0; // handed to the audio-file import worker
+    Engine_Host* engine_host = nullptr;
 
     // --- the parts, constructed in this order -------------------------------------------------------
     Engine_Tables tables;

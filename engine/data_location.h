@@ -33,10 +33,11 @@ struct Data_Folder_Paths
     char effect_presets[256] = {};
     char movies[256] = {};
 };
-// Finds the base, installs the data folder when it is missing (waiting while another instance
-// installs it) and builds the paths; all empty when they do not fit. Probes, may wait and writes
-// files: never called on the audio thread.
-void resolve_data_folder(Data_Folder_Paths& out);
+// Finds the base, installs the data folder from `archive` (the zip's bytes, `archive_size` of
+// them) when it is missing (waiting while another instance installs it) and builds the paths;
+// all empty when they do not fit. Probes, may wait and writes files: never called on the audio
+// thread.
+void resolve_data_folder(Data_Folder_Paths& out, const void* archive, size_t archive_size);
 
 // True when the data folder paths derived from `base` fit the engine's 256-byte path buffers.
 bool data_folder_paths_fit(const juce::String& base);

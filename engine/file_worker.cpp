@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/Engine_Host.h"
 #include "engine/send_folder_and_preset_list.h"
 
 #include <chrono>
@@ -189,7 +190,9 @@ void File_Worker::do_save()
 
 void File_Worker::do_rescan()
 {
-    resolve_data_folder(rescan.paths);
+    const Engine_Host::Data_Archive archive =
+        engine_.engine_host != nullptr ? engine_.engine_host->data_archive() : Engine_Host::Data_Archive();
+    resolve_data_folder(rescan.paths, archive.data, archive.size);
     rescan.options_read = false;
     if (rescan.paths.option_file[0] != 0)
     {
@@ -203,7 +206,7 @@ void File_Worker::do_rescan()
         }
         rescan.options_read = read_option_file(rescan.paths.option_file, rescan.read_options);
     }
-    if (!rescan.options_read) Option_Settings::Show_Option_File_Failure();
+    if (!rescan.options_read) engine_.settings.Show_Option_File_Failure();
     list_preset_browser(rescan.paths.presets, rescan.folder_index, rescan.listing);
     rescan.state.store(File_Job::kDone, std::memory_order_release);
 }

@@ -25,8 +25,8 @@
 #include "engine/EngineConstants.h"
 #include "engine/command_pool.h"
 #include "engine/data_location.h"
-#include "engine/option_file_format.h"
-#include "engine/preset_image.h"
+#include "formats/option_file_format.h"
+#include "formats/preset_image.h"
 #include "engine/preset_listing.h"
 
 class Gyrex_FX_ZS2;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 #include "engine/command_pool.h"
 
 class OptionListPool;

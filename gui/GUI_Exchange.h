@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 
 // The tables the window shares with the controls it creates: layout, zones, host-parameter
 // numbers, the option mirror, the MIDI-learn mirrors and the name tables. One heap block owned

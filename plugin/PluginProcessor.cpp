@@ -2,6 +2,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "plugin/PluginEditor.h"
+#include "plugin/host_parameters.h"
 
 ZendraSynthAudioProcessor::ZendraSynthAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
@@ -16,13 +17,14 @@ ZendraSynthAudioProcessor::ZendraSynthAudioProcessor()
     set_pool(&engine_post_pool, true);
     host_params = new std::vector<VARN_HOST_PARAM*>();
 
-    engine = new Gyrex_FX_ZS2(host_params, &engine_post_pool);
+    engine = new Gyrex_FX_ZS2(host_params, &engine_post_pool, &shell_services);
     engine->command_core.open_editor_count = &open_editors;
 
     // The engine built the records in host index order, so framework indices equal host indices.
     for (VARN_HOST_PARAM* record : *host_params)
         if (record != nullptr)
-            if (juce::AudioProcessorParameter* parameter = record->parameter()) addParameter(parameter);
+            if (juce::AudioProcessorParameter* parameter = framework_record(*record).parameter())
+                addParameter(parameter);
 }
 
 ZendraSynthAudioProcessor::~ZendraSynthAudioProcessor()

@@ -9,6 +9,7 @@
 #include "engine/VARN_HOST_PARAM.h"
 #include "engine/command_pool.h"
 #include "plugin/CommandRing.h"
+#include "plugin/Shell_Services.h"
 
 class Gyrex_FX_ZS2;
 
@@ -57,6 +58,9 @@ public:
     bool editor_is_open() const { return open_editors.load(std::memory_order_acquire) > 0; }
     std::atomic<int> open_editors{0};
 
+    // What the engine asks of the framework; it outlives the engine.
+    Shell_Services shell_services;
+    // Framework_Host_Param records, in host index order.
     std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
     CommandRing engine_to_editor_ring;
     CommandRing editor_to_engine_ring;

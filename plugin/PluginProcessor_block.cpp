@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/host_param_table.h"
+#include "formats/host_param_table.h"
+#include "plugin/host_parameters.h"
 
 namespace
 {
 // Normalised value of a host parameter as the engine stores it: a choice as index / (count - 1),
 // a float through its own range.
-float normalised_host_value(const VARN_HOST_PARAM& record, bool& usable)
+float normalised_host_value(const Framework_Host_Param& record, bool& usable)
 {
     usable = true;
     juce::AudioProcessorParameter* choiceLike = record.choice_param != nullptr
@@ -60,7 +61,7 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
             const VARN_HOST_PARAM* record = (*host_params)[static_cast<size_t>(i)];
             if (record == nullptr) continue;
             bool usable = false;
-            input.host_value[i] = normalised_host_value(*record, usable);
+            input.host_value[i] = normalised_host_value(framework_record(*record), usable);
             input.host_value_usable[i] = usable;
         }
     }

@@ -1,9 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/file_worker.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "engine/preset_listing.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "resources/factory_presets.h"
 
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "resources/low_pass_corner.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The factory presets that the embedded data archive installs, written at build time through the
 // same version-16 writer the engine saves with.
 
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 
 #include <vector>
 

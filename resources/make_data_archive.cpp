@@ -11,8 +11,8 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/EngineConstants.h"
-#include "engine/option_file_format.h"
-#include "engine/options_table.h"
+#include "formats/option_file_format.h"
+#include "formats/options_table.h"
 
 #include <cstdio>
 #include <map>

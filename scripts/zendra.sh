@@ -44,6 +44,8 @@ configure() { # dir, extra cmake args...
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR="$root"
+    # The test targets use precompiled headers, which ccache only caches with these relaxed.
+    export CCACHE_SLOPPINESS="pch_defines,time_macros"
     cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
@@ -87,7 +89,7 @@ test)
     # Data races and lock-order inversions: only the suites where threads meet, and only the
     # targets they need.
     configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRA_TSAN=ON -DZENDRA_BUILD_BENCH=OFF
-    cmake --build build/tsan -j "$sanitizer_jobs" --target zendra_tests zendra_host_tests
+    cmake --build build/tsan -j "$sanitizer_jobs" --target zendra_shell_tests zendra_host_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
         run_suites build/tsan -L concurrency
     ;;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         for (int k = 0; k < 24; ++k)
             engine->host_mirror.knob_value[k] = 0.5f;
     }

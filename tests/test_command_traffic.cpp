@@ -12,12 +12,14 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "engine/command_codes.h"
 #include "engine/file_worker.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/host_parameters.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/Patches.h"
 #include "tests/support/ProcessorHarness.h"
@@ -32,7 +34,7 @@ protected:
     void SetUp() override
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         delete_all_command_posts(*engine->poster.posts);
     }
     void TearDown() override
@@ -109,7 +111,7 @@ TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
 {
     zendra_test::sandbox_home();
     std::vector<VARN_HOST_PARAM*> params;
-    auto e = std::make_unique<Gyrex_FX_ZS2>(&params);
+    auto e = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
     delete_all_command_posts(*e->poster.posts);
     OptionListPool& pool = e->command_core.option_lists;
     auto table = std::make_unique<Option_type[]>(kListedOptionCount);
@@ -188,7 +190,7 @@ protected:
     }
     juce::AudioProcessorParameter& host_parameter(int index)
     {
-        return *(*processor().host_params)[static_cast<size_t>(index)]->parameter();
+        return *framework_record(*(*processor().host_params)[static_cast<size_t>(index)]).parameter();
     }
 
     // One editor tick: the root timer's requests, a slice of a knob drag (the knob sets its host

@@ -7,6 +7,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         fill_host_maps(*engine);
         // Start from a known surface: every other control off, nothing pending.
         std::fill(std::begin(engine->host_mirror.control_value), std::end(engine->host_mirror.control_value), 0.0f);

@@ -14,7 +14,8 @@
 #include "dsp/cwaveguide.h"
 #include "dsp/distortion.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "tests/support/TestEngineHost.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ChainKnob.h"
 #include "tests/support/CountingAllocator.h"
@@ -204,7 +205,7 @@ public:
     explicit Rate_Rig(double rate) : rate(rate)
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
                       Effects_Chain::kReverbSwitch})

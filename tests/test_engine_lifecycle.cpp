@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "engine/command_codes.h"
 #include "tests/support/Sandbox.h"
 
@@ -12,7 +13,7 @@ TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
 {
     zendra_test::sandbox_home();
     std::vector<VARN_HOST_PARAM*> params;
-    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
     EXPECT_EQ(engine->host_mirror.host_params, &params);
     EXPECT_EQ(engine->import_reference_rate, 44100.0);
     // The initial ratio is exactly what the setter computes for 44,100, so a first call with

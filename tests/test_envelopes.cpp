@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/HarnessTest.h"
 #include "tests/support/ProcessorHarness.h"

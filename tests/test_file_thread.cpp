@@ -17,7 +17,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/data_location.h"
 #include "engine/file_worker.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"

@@ -3,7 +3,7 @@
 // factory sound and the embedded data archive. A change of structure must leave every one of
 // them as it is; a change that alters the sound or the archive on purpose rewrites the table:
 //
-//     ZENDRA_GOLDEN_WRITE=1 build/release/tests/zendra_tests --gtest_filter='GoldenRenders.*'
+//     ZENDRA_GOLDEN_WRITE=1 build/release/tests/zendra_shell_tests --gtest_filter='GoldenRenders.*'
 //
 // and the new table (tests/golden/renders.txt) lands in the same commit as the change.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 
 #include "ZendraDataArchive.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 #include "engine/random_source.h"
 #include "plugin/PluginProcessor.h"
 #include "resources/factory_presets.h"

@@ -10,8 +10,9 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
-#include "engine/host_param_table.h"
+#include "formats/host_param_table.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/host_parameters.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -68,10 +69,21 @@ TEST_F(HostParams, RegistersTheHundredAndTenRecordsInIndexOrder)
         EXPECT_EQ(record->index, i);
         EXPECT_EQ(record->in_use, 1);
         EXPECT_FALSE(record->in_gesture);
-        EXPECT_EQ(record->other_param, nullptr);
-        EXPECT_EQ(record->is_choice == 1, record->choice_param != nullptr);
-        EXPECT_EQ(record->is_choice == 0, record->float_param != nullptr);
-        EXPECT_EQ(record->parameter(), param(i));
+        const Framework_Host_Param& framework = framework_record(*record);
+        EXPECT_EQ(framework.other_param, nullptr);
+        EXPECT_EQ(record->is_choice == 1, framework.choice_param != nullptr);
+        EXPECT_EQ(record->is_choice == 0, framework.float_param != nullptr);
+        EXPECT_EQ(framework.parameter(), param(i));
+        // The engine's own view of the parameter (default, read-back) is the framework's.
+        EXPECT_EQ(record->default_value, param(i)->getDefaultValue()) << i;
+        if (framework.float_param != nullptr)
+        {
+            const auto& range = framework.float_param->getNormalisableRange();
+            for (float v : {0.0f, 0.1234567f, 0.5f, 0.987654f, 1.0f})
+                EXPECT_EQ(host_param_float_read_back(engine->host_mirror.host_param_kind[i], v),
+                          range.convertTo0to1(range.convertFrom0to1(v)))
+                    << i << " at " << v;
+        }
         EXPECT_EQ(param(i)->getParameterIndex(), i);
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(param(i));
         ASSERT_NE(withId, nullptr);

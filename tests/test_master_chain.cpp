@@ -13,8 +13,9 @@
 #include "dsp/flanger.h"
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "engine/command_codes.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "tests/support/ChainKnob.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"
@@ -81,7 +82,7 @@ public:
     explicit Chain_Rig(double rate = 44100.0)
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         Gyrex_FX_ZS2& e = *engine;
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,

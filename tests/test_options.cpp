@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/option_file_format.h"
-#include "engine/options_table.h"
+#include "formats/option_file_format.h"
+#include "formats/options_table.h"
 #include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 

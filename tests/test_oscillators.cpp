@@ -12,7 +12,7 @@
 
 #include "dsp/FilterInt.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/SoundingEngine.h"
 

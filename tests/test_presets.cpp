@@ -15,7 +15,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/OwnedEngine.h"

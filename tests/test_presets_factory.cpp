@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "resources/factory_presets.h"
 #include "tests/support/ProcessorHarness.h"

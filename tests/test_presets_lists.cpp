@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/command_codes.h"
 #include "engine/send_folder_and_preset_list.h"
 #include "tests/support/OwnedEngine.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/bounded_text.h"
-#include "engine/options_table.h"
+#include "formats/bounded_text.h"
+#include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Sandbox.h"

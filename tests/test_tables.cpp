@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "dsp/rspl/ResamplerFlt.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
@@ -255,7 +256,7 @@ TEST(TablesLifecycle, RepeatedInitialisationAndTeardownReleaseEverything)
     // Run under the sanitizer build this catches leaks and double frees of the tables' buffers.
     zendra_test::sandbox_home();
     std::vector<VARN_HOST_PARAM*> params;
-    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
     engine->tables.Free_All_Data();
     EXPECT_EQ(engine->tables.frame_buffer, nullptr);
     for (float* cached : engine->tables.shape_cache)

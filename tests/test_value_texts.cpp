@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
     }
     void TearDown() override
     {

@@ -1,6 +1,6 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 
 #include <algorithm>
 #include <cmath>

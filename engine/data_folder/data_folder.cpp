@@ -1,8 +1,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/data_location.h"
-
-#include "ZendraDataArchive.h"
+#include "engine/Engine_Host.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,7 +48,7 @@ void delete_folder_if_present(const juce::File& folder)
 
 // Writes the embedded archive next to the data folder, extracts it and removes what is not meant
 // for the user. No step reports an error: the option file step recreates "option.sys" if needed.
-void install_data_folder(const juce::String& base)
+void install_data_folder(const juce::String& base, const void* archive, size_t archive_size)
 {
     const juce::File zip(base + "/" + kDataArchiveFileName);
     {
@@ -59,8 +58,7 @@ void install_data_folder(const juce::String& base)
             // A leftover archive from an interrupted install must not stay in front of this one.
             out.setPosition(0);
             out.truncate();
-            out.write(ZendraArchiveData::ZendraSynth_Arvend_Data_zip,
-                      static_cast<size_t>(ZendraArchiveData::ZendraSynth_Arvend_Data_zipSize));
+            if (archive != nullptr) out.write(archive, archive_size);
         }
     }
     const juce::File target(get_ZS_Directory());
@@ -130,7 +128,7 @@ int extract_data_archive(const juce::File& zip, const juce::File& base)
     return extracted;
 }
 
-void resolve_data_folder(Data_Folder_Paths& out)
+void resolve_data_folder(Data_Folder_Paths& out, const void* archive, size_t archive_size)
 {
     out = Data_Folder_Paths();
     const juce::String base = get_ZS_Directory();
@@ -146,7 +144,7 @@ void resolve_data_folder(Data_Folder_Paths& out)
         {
             // A new account may have no Music folder yet: the data folder goes there anyway.
             juce::File(base).createDirectory();
-            install_data_folder(base);
+            install_data_folder(base, archive, archive_size);
         }
     }
 
@@ -171,7 +169,9 @@ void Data_Folder::Apply_Data_Folder_Paths(const Data_Folder_Paths& paths)
 void Data_Folder::Get_Folder_Path()
 {
     Data_Folder_Paths paths;
-    resolve_data_folder(paths);
+    const Engine_Host::Data_Archive archive =
+        engine_host != nullptr ? engine_host->data_archive() : Engine_Host::Data_Archive();
+    resolve_data_folder(paths, archive.data, archive.size);
     Apply_Data_Folder_Paths(paths);
     settings.Read_Global_Option_File();
 }

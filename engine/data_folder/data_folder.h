@@ -4,18 +4,21 @@
 
 struct Data_Folder_Paths;
 class Option_Settings;
+struct Engine_Host;
 
 // The data folder: finding or installing it, and the paths of its option file and its preset,
 // effect-preset and movie folders.
 class Data_Folder
 {
 public:
-    explicit Data_Folder(Option_Settings& settings_) : settings(settings_) {}
+    Data_Folder(Option_Settings& settings_, Engine_Host* shell) : settings(settings_), engine_host(shell) {}
     Data_Folder(const Data_Folder&) = delete;
     Data_Folder& operator=(const Data_Folder&) = delete;
 
     // Sibling parts this one reads and drives.
     Option_Settings& settings;
+    // The shell's services (null for an engine on its own).
+    Engine_Host* const engine_host;
 
     // Paths of the data folder (256-byte buffers, zero-terminated).
     char data_folder_path[kPathSize] = {};

@@ -3,10 +3,10 @@
 #include "dsp/rspl/InterpPack.h"
 #include "dsp/rspl/MipMapFlt.h"
 #include "dsp/rspl/ResamplerFlt.h"
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/data_location.h"
 #include "engine/file_worker.h"
-#include "engine/option_file_format.h"
+#include "formats/option_file_format.h"
 #include "engine/preset_listing.h"
 #include "engine/send_folder_and_preset_list.h"
 

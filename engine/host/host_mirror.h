@@ -10,14 +10,16 @@
 class Engine_Tables;
 class Note_Input;
 class Command_Core;
+struct Engine_Host;
 
 // The engine's half of the 110 host parameters: the knob and control values (0..1) they mirror,
 // the host-index maps, and the pushes and applies that keep both sides equal without echoes.
 class Host_Mirror
 {
 public:
-    Host_Mirror(Engine_Tables& tables_, Note_Input& notes_, Command_Core& command_core_, POST_COMMAND& poster_)
-        : tables(tables_), notes(notes_), command_core(command_core_), poster(poster_)
+    Host_Mirror(Engine_Tables& tables_, Note_Input& notes_, Command_Core& command_core_, POST_COMMAND& poster_,
+                Engine_Host* shell)
+        : tables(tables_), notes(notes_), command_core(command_core_), poster(poster_), engine_host(shell)
     {
     }
     Host_Mirror(const Host_Mirror&) = delete;
@@ -28,6 +30,8 @@ public:
     Note_Input& notes;
     Command_Core& command_core;
     POST_COMMAND& poster;
+    // The shell's services (null for an engine on its own).
+    Engine_Host* const engine_host;
 
     std::vector<VARN_HOST_PARAM*>* host_params = nullptr;
     // Other controls (0..1) and knobs (0..1) with their per-chunk ramps.

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "engine/host_param_table.h"
+#include "engine/Engine_Host.h"
+#include "formats/host_param_table.h"
 
 namespace
 {
@@ -45,7 +44,18 @@ VARN_HOST_PARAM* Host_Mirror::get_host_Parameter(int index)
         mirrored = knob_value[k];
     else if (host_param_class[index] == kHostParamClassControl && c >= 0 && c < kControlCount)
         mirrored = control_value[c];
-    return create_host_param_record(index, host_param_kind[index], mirrored);
+    const int kind = host_param_kind[index];
+    if (kind < 0 || kind >= kHostParamKindCount) return nullptr;
+    VARN_HOST_PARAM* record =
+        engine_host != nullptr ? engine_host->create_host_param(index, kind, mirrored) : new VARN_HOST_PARAM();
+    if (record == nullptr) return nullptr;
+    record->in_use = 1;
+    record->index = index;
+    record->in_gesture = false;
+    record->is_choice = host_param_kind_is_choice(kind) ? 1 : 0;
+    record->choice_count = host_param_choice_count(kind);
+    record->default_value = host_param_default_value(kind, mirrored);
+    return record;
 }
 
 int32_t& Host_Mirror::Send_Destination(int send_knob)
@@ -153,7 +163,7 @@ void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM*
             knob = host_to_knob[index];
             if (knob < 0 || knob >= kKnobCount) return;
         }
-        if (param->float_param == nullptr) return;
+        if (param->is_choice != 0) return;
     }
     else if (kind >= 0 && kind <= 7)
     {
@@ -168,7 +178,7 @@ void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM*
             knob = 56;
         else
             return;
-        if (param->choice_param == nullptr) return;
+        if (param->is_choice == 0) return;
     }
     else
     {
@@ -186,18 +196,15 @@ void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM*
     }
     const float value = *engine_value;
 
-    if (param->choice_param != nullptr && param->float_param == nullptr)
+    if (param->is_choice != 0)
     {
-        juce::AudioParameterChoice& choice = *param->choice_param;
         // A value between two items is rounded once, here, the way the host parameter rounds it,
         // and the engine keeps the item's value: the host hands back what the engine plays, so a
         // loaded or randomized sound never changes by itself a block later. A NaN goes out as the
         // parameter's default.
-        const int count = choice.choices.size();
+        const int count = param->choice_count;
         const int item =
-            std::isnan(value)
-                ? host_choice_index(static_cast<juce::AudioProcessorParameter&>(choice).getDefaultValue(), count)
-                : host_choice_index(value, count);
+            std::isnan(value) ? host_choice_index(param->default_value, count) : host_choice_index(value, count);
         const float stepped = host_choice_value(item, count);
         if (!(stepped == value))
         {
@@ -209,20 +216,18 @@ void Host_Mirror::HOST_PARAM_update_parameter_value_from_engine(VARN_HOST_PARAM*
                 command_core.update_OC_to_GUI(control);
         }
         host_param_last_value[index] = stepped;
-        choice.setValueNotifyingHost(stepped);
+        if (engine_host != nullptr) engine_host->set_host_param_notifying_host(*param, stepped);
         return;
     }
 
-    juce::AudioParameterFloat& target = *param->float_param;
     // A NaN would be re-applied by every block (NaN never equals the stored value), so it goes
     // out as the parameter's default instead.
-    const float v = std::isnan(value) ? static_cast<juce::AudioProcessorParameter&>(target).getDefaultValue()
-                                      : (value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value));
+    const float v = std::isnan(value) ? param->default_value : (value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value));
     // Read back through the range (plain value and back) the value can differ from v in the last
     // bits, most of all on the skewed level range. The block compares with what it reads back, so
     // that is the value to remember, or every push would come back once as a host change.
-    host_param_last_value[index] = host_param_float_read_back(target, v);
-    host_param_set_float_notifying_host(target, v);
+    host_param_last_value[index] = host_param_float_read_back(kind, v);
+    if (engine_host != nullptr) engine_host->set_host_param_notifying_host(*param, v);
 }
 
 void Host_Mirror::HOST_PARAM_update_value_after_preset_load()

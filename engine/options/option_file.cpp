@@ -1,24 +1,17 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/data_location.h"
-#include "engine/option_file_format.h"
-#include "engine/options_table.h"
-
-#include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "engine/Engine_Host.h"
+#include "formats/option_file_format.h"
+#include "formats/options_table.h"
 
 #include <mutex>
 #include <vector>
 
 // Shown on the message thread, never on the caller's thread.
-void Option_Settings::Show_Option_File_Failure()
+void Option_Settings::Show_Option_File_Failure() const
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
-    juce::MessageManager::callAsync(
-        []
-        {
-            const juce::String text = "Could not load global option, please contact support at support@qelv.example.";
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, text, text);
-        });
+    if (engine_host != nullptr)
+        engine_host->show_alert("Could not load global option, please contact support at support@qelv.example.");
 }
 
 void Option_Settings::RV_Save_Global_Options(const char* path)

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "engine/EngineConstants.h"
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 
 struct Option_file_record;
 class Data_Folder;
+struct Engine_Host;
 
 // The option slots and the global option file: definitions, defaults, reading and saving
 // "option.sys", and the switch reads the other parts make.
 class Option_Settings
 {
 public:
-    explicit Option_Settings(Data_Folder& data_folder_) : data_folder(data_folder_) {}
+    Option_Settings(Data_Folder& data_folder_, Engine_Host* shell) : data_folder(data_folder_), engine_host(shell) {}
     Option_Settings(const Option_Settings&) = delete;
     Option_Settings& operator=(const Option_Settings&) = delete;
 
     // Sibling parts this one reads and drives.
     Data_Folder& data_folder;
+    // The shell's services (null for an engine on its own).
+    Engine_Host* const engine_host;
 
     // Option list length sent with 556.
     int option_line_count = 73;
@@ -42,7 +45,7 @@ public:
     // Applies records read from "option.sys" elsewhere (the file thread's rescan).
     void Apply_Global_Option_Records(const Option_file_record* records);
     // Tells the user that "option.sys" could not be read; safe from any thread.
-    static void Show_Option_File_Failure();
+    void Show_Option_File_Failure() const;
 
     // The last path text applied from an option record; shared with the preset reader.
     char option_scratch_text[kPathSize] = {};

@@ -3,7 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 
 void Preset_Store::Preset_Set_Defaults()
 {

@@ -3,7 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/data_location.h"
 #include "engine/preset_listing.h"
 #include "engine/send_folder_and_preset_list.h"

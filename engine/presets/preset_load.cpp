@@ -3,9 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 #include "engine/data_location.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "engine/preset_listing.h"
 #include "engine/send_folder_and_preset_list.h"
 

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/bounded_text.h"
+#include "formats/bounded_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 #include "engine/preset_listing.h"
 
 class send_folder_and_preset_list;

@@ -1,5 +1,5 @@
 #include "engine/Gyrex_FX_ZS2.h"
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 #include "engine/param_reads.h"
 
 #include <cmath>

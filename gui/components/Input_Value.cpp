@@ -1,3 +1,4 @@
+#include "plugin/host_parameters.h"
 #include "gui/components/Input_Value.h"
 
 Input_Value::Input_Value(VARN_HOST_PARAM* record)
@@ -29,8 +30,10 @@ void Input_Value::attach(VARN_HOST_PARAM* record)
 {
     attachment.reset();
     param = record;
-    if (record != nullptr && record->float_param != nullptr)
-        attachment = std::make_unique<juce::SliderParameterAttachment>(*record->float_param, slider, nullptr);
+    // Records made by the shell carry the framework parameter; a bare engine's records do not.
+    const auto* framework = dynamic_cast<const Framework_Host_Param*>(record);
+    if (framework != nullptr && framework->float_param != nullptr)
+        attachment = std::make_unique<juce::SliderParameterAttachment>(*framework->float_param, slider, nullptr);
 }
 
 void Input_Value::paint(juce::Graphics& g)

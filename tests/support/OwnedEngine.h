@@ -4,16 +4,18 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/TestEngineHost.h"
 
 namespace zendra_test
 {
-// An engine used on its own, without a processor: its parameter records are freed with their
-// unregistered framework parameters when it goes. What it posts stays in its poster until a test
+// An engine used on its own, without a processor (the test host serves the archive): its plain
+// parameter records are freed when it goes. What it posts stays in its poster until a test
 // drains it.
 struct OwnedEngine
 {
     std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine = std::make_unique<Gyrex_FX_ZS2>(&params);
+    std::unique_ptr<Gyrex_FX_ZS2> engine =
+        std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
 
     OwnedEngine() = default;
     OwnedEngine(const OwnedEngine&) = delete;

@@ -11,8 +11,8 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/file_worker.h"
-#include "engine/options_table.h"
-#include "engine/preset_image.h"
+#include "formats/options_table.h"
+#include "formats/preset_image.h"
 #include "tests/support/Sandbox.h"
 
 #include <chrono>

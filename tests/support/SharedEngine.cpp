@@ -1,6 +1,7 @@
 #include "tests/support/SharedEngine.h"
 
 #include "tests/support/Sandbox.h"
+#include "tests/support/TestEngineHost.h"
 
 namespace zendra_test
 {
@@ -10,7 +11,7 @@ std::vector<VARN_HOST_PARAM*> SharedEngineSuite::params;
 void SharedEngineSuite::SetUpTestSuite()
 {
     sandbox_home();
-    engine = new Gyrex_FX_ZS2(&params);
+    engine = new Gyrex_FX_ZS2(&params, nullptr, &zendra_test::engine_host());
 }
 
 void SharedEngineSuite::TearDownTestSuite()

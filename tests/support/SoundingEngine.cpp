@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/support/Sandbox.h"
+#include "tests/support/TestEngineHost.h"
 
 namespace zendra_test
 {
@@ -19,7 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
 {
     sandbox_home();
-    engine_ = std::make_unique<Gyrex_FX_ZS2>(&params_);
+    engine_ = std::make_unique<Gyrex_FX_ZS2>(&params_, nullptr, &zendra_test::engine_host());
     Gyrex_FX_ZS2& e = *engine_;
     // Start from the engine's own initial sound, not from the factory preset the engine loaded.
     restore_initial_sound(e);

@@ -6,13 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/EngineConstants.h"
-
-struct VARN_HOST_PARAM;
-namespace juce
-{
-class AudioParameterFloat;
-}
+#include "formats/format_sizes.h"
 
 // One host parameter as the host and the editor know it. `name` is the framework parameter's
 // name (and part of its identifier, so it never changes); `display_name` and `short_name` are the
@@ -49,25 +43,37 @@ bool host_param_kind_is_choice(int kind);
 // The choices of a choice kind in order (empty for other kinds).
 juce::StringArray host_param_choices(int kind);
 
-// Creates the record and its framework parameter for host index `index` of kind `kind`; null for
-// an index outside 0..109 or a kind outside 0..17. `defaultValue` is the normalised value a host's
-// reset to default gives back (a choice takes its nearest item); NaN, for a parameter that mirrors
-// nothing, keeps the middle of a float's range (the second item of a choice). The caller owns the
-// record; the framework parameter passes to the processor that registers it.
-VARN_HOST_PARAM* create_host_param_record(int index, int kind,
-                                          float defaultValue = std::numeric_limits<float>::quiet_NaN());
-
 // The item a choice parameter of `count` items holds for normalised `value` (the framework's own
 // rounding: nearest item), and the normalised value of item `index` as the engine stores it.
 int host_choice_index(float value, int count);
 float host_choice_value(int index, int count);
 
-// Sets a float parameter's normalised value and notifies the host. A stepped parameter keeps a
-// value between its steps as it is; the framework's steps apply to what a user drags.
-void host_param_set_float_notifying_host(juce::AudioParameterFloat& param, float value);
-// The normalised value that reading a float parameter through its range gives after it was set
-// to `value` (what the block's synchronisation compares with).
-float host_param_float_read_back(const juce::AudioParameterFloat& param, float value);
+// The range of a float kind 8..17: plain values start..end, `interval` 0 for a continuous
+// parameter, else its step; `label` the unit; `value_text` -1 for the framework's text, else the
+// valueToUNIT element. Null for other kinds.
+struct Host_Float_Kind
+{
+    float start, end, interval, skew;
+    const char* label;
+    int value_text;
+};
+const Host_Float_Kind* host_param_float_kind(int kind);
+juce::NormalisableRange<float> host_param_range(const Host_Float_Kind& f);
+
+// Items of a choice kind; 1 for a float kind.
+int host_param_choice_count(int kind);
+// What a parameter of `kind` starts at and goes back to on a host's reset, from the normalised
+// `defaultValue` of the knob or control it mirrors (NaN for one that mirrors nothing: the second
+// item of a choice, the middle of a float's range). The item of a choice, the plain value of a
+// float, and the normalised value the framework parameter reports as its default.
+int host_param_default_choice(int kind, float defaultValue);
+float host_param_plain_default(int kind, float defaultValue);
+float host_param_default_value(int kind, float defaultValue);
+
+// The normalised value a float parameter of `kind` reads back after it was set to `value`
+// (clamped to 0..1, then plain value and back through its range): what the block's
+// synchronisation compares with.
+float host_param_float_read_back(int kind, float value);
 
 // Value texts of the pitch parameters: the value truncated toward zero, no decimals, no unit. The
 // maximum length is ignored. Element 0 serves kinds 15 and 16, element 1 kind 17.

@@ -1,7 +1,7 @@
-#include "engine/options_table.h"
+#include "formats/options_table.h"
 
-#include "engine/EngineConstants.h"
-#include "engine/bounded_text.h"
+#include "formats/format_sizes.h"
+#include "formats/bounded_text.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "engine/option_file_format.h"
+#include "formats/option_file_format.h"
 
-#include "engine/EngineConstants.h"
-#include "engine/bounded_text.h"
-#include "engine/options_table.h"
+#include "formats/format_sizes.h"
+#include "formats/bounded_text.h"
+#include "formats/options_table.h"
 
 #include <cmath>
 #include <cstdio>

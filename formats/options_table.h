@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 
 // Option ids read by other concerns; slot k of the option table holds the option with id k.
 enum Option_id : int

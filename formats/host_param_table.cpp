@@ -1,13 +1,7 @@
-#include "engine/host_param_table.h"
+#include "formats/host_param_table.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <memory>
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "engine/VARN_HOST_PARAM.h"
 
 namespace
 {
@@ -126,16 +120,9 @@ const Host_Param_Entry kHostParams[kHostParamCount] = {
     {"Master Legato", "LEGATO", "MASTER LEGATO", 0, 1, -1, 55},                       // 109
 };
 
-struct Float_Kind
-{
-    float start, end, interval, skew;
-    const char* label;
-    int value_text; // -1 the framework's text, else the valueToUNIT element
-};
-
 // Kinds 8..17. An interval of 0 is continuous; the skew of 115 puts most of the travel of the
 // level range near 0 dB.
-const Float_Kind kFloatKinds[kHostParamKindCount - 8] = {
+const Host_Float_Kind kFloatKinds[kHostParamKindCount - 8] = {
     {0.0f, 100.0f, 0.0f, 1.0f, "%", -1},      // 8 reserved parameters
     {100.0f, 3300.0f, 0.0f, 1.0f, "%", -1},   // 9
     {-100.0f, 100.0f, 0.0f, 1.0f, "%", -1},   // 10
@@ -161,60 +148,6 @@ juce::String truncated_integer_text(float value, int /*maximumLength*/)
     return juce::String(integer);
 }
 
-// A float parameter whose range has a step: hosts are told its step count, so automation lanes
-// and generic editors show it as stepped, and a value a user drags lands on a step. A value the
-// engine pushes (a randomized or loaded sound may lie between steps) is kept exactly as pushed and
-// reads back unchanged, also when the host hands it back.
-class Stepped_Host_Float final : public juce::AudioParameterFloat
-{
-public:
-    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Float_Kind& f,
-                       float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
-        : Stepped_Host_Float(identifier, name, f, defaultValue, attributes,
-                             std::make_shared<std::atomic<float>>(std::numeric_limits<float>::quiet_NaN()))
-    {
-    }
-
-    void set_exactly_notifying_host(float normalised)
-    {
-        exact->store(range.convertFrom0to1(normalised));
-        setValueNotifyingHost(normalised);
-    }
-
-    int getNumSteps() const override
-    {
-        return static_cast<int>(std::lround((range.end - range.start) / range.interval)) + 1;
-    }
-    bool isDiscrete() const override { return true; }
-
-private:
-    using Exact = std::shared_ptr<std::atomic<float>>;
-
-    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Float_Kind& f,
-                       float defaultValue, const juce::AudioParameterFloatAttributes& attributes, Exact pushed)
-        : juce::AudioParameterFloat(identifier, name, stepped_range(f, pushed), defaultValue, attributes),
-          exact(std::move(pushed))
-    {
-    }
-
-    // The framework snaps every value it stores or reports through this range; the plain value
-    // the engine pushed last (NaN before the first push) passes unsnapped.
-    static juce::NormalisableRange<float> stepped_range(const Float_Kind& f, Exact pushed)
-    {
-        const float interval = f.interval;
-        juce::NormalisableRange<float> r(f.start, f.end, nullptr, nullptr,
-                                         [pushed, interval](float start, float end, float v)
-                                         {
-                                             if (v != pushed->load())
-                                                 v = start + interval * std::floor((v - start) / interval + 0.5f);
-                                             return v <= start ? start : (v >= end ? end : v);
-                                         });
-        r.interval = interval; // the step count hosts are told
-        return r;
-    }
-
-    Exact exact;
-};
 } // namespace
 
 const std::function<juce::String(float, int)> valueToUNIT[2] = {truncated_integer_text, truncated_integer_text};
@@ -312,57 +245,55 @@ float host_choice_value(int index, int count)
     return static_cast<float>(index) * (1.0f / static_cast<float>(count - 1));
 }
 
-void host_param_set_float_notifying_host(juce::AudioParameterFloat& param, float value)
+const Host_Float_Kind* host_param_float_kind(int kind)
 {
-    if (auto* stepped = dynamic_cast<Stepped_Host_Float*>(&param))
-        stepped->set_exactly_notifying_host(value);
-    else
-        param.setValueNotifyingHost(value);
+    if (kind < 8 || kind >= kHostParamKindCount) return nullptr;
+    return &kFloatKinds[kind - 8];
 }
 
-float host_param_float_read_back(const juce::AudioParameterFloat& param, float value)
+int host_param_choice_count(int kind)
 {
-    const juce::NormalisableRange<float>& range = param.getNormalisableRange();
-    return range.convertTo0to1(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, value)));
+    return host_param_kind_is_choice(kind) ? host_param_choices(kind).size() : 1;
 }
 
-VARN_HOST_PARAM* create_host_param_record(int index, int kind, float defaultValue)
+int host_param_default_choice(int kind, float defaultValue)
 {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kHostParamCount)) return nullptr;
-    if (kind < 0 || kind >= kHostParamKindCount) return nullptr;
-
-    const juce::ParameterID identifier(host_param_identifier(index));
-    const juce::String name(host_param_name(index));
     const bool mirrored = defaultValue == defaultValue;
-    const float normalisedDefault = mirrored ? juce::jlimit(0.0f, 1.0f, defaultValue) : 0.5f;
-    auto* record = new VARN_HOST_PARAM();
-    record->in_use = 1;
-    record->index = index;
-    record->in_gesture = false;
+    return mirrored ? host_choice_index(juce::jlimit(0.0f, 1.0f, defaultValue), host_param_choice_count(kind)) : 1;
+}
 
+float host_param_plain_default(int kind, float defaultValue)
+{
+    const Host_Float_Kind* f = host_param_float_kind(kind);
+    if (f == nullptr) return 0.0f;
+    if (!(defaultValue == defaultValue)) return (f->start + f->end) / 2.0f;
+    return host_param_range(*f).convertFrom0to1(juce::jlimit(0.0f, 1.0f, defaultValue));
+}
+
+float host_param_default_value(int kind, float defaultValue)
+{
     if (host_param_kind_is_choice(kind))
     {
-        const juce::StringArray choices = host_param_choices(kind);
-        const int item = mirrored ? host_choice_index(normalisedDefault, choices.size()) : 1;
-        record->is_choice = 1;
-        record->choice_param = new juce::AudioParameterChoice(identifier, name, choices, item,
-                                                              juce::AudioParameterChoiceAttributes().withLabel({}));
-        record->choice_count = choices.size();
-        return record;
+        const int count = host_param_choice_count(kind);
+        if (count <= 1) return 0.0f;
+        const float end = static_cast<float>(count) - 1.0f;
+        return juce::jlimit(0.0f, 1.0f, static_cast<float>(host_param_default_choice(kind, defaultValue)) / end);
     }
+    const Host_Float_Kind* f = host_param_float_kind(kind);
+    if (f == nullptr) return 0.0f;
+    const juce::NormalisableRange<float> range = host_param_range(*f);
+    return range.convertTo0to1(range.snapToLegalValue(host_param_plain_default(kind, defaultValue)));
+}
 
-    const Float_Kind& f = kFloatKinds[kind - 8];
-    const juce::NormalisableRange<float> range(f.start, f.end, f.interval, f.skew, false);
-    auto attributes = juce::AudioParameterFloatAttributes().withLabel(f.label).withCategory(
-        juce::AudioProcessorParameter::genericParameter);
-    if (f.value_text >= 0) attributes = attributes.withStringFromValueFunction(valueToUNIT[f.value_text]);
-    // The middle of the range, or the plain value of the mirrored knob's or control's start value.
-    const float plainDefault = mirrored ? range.convertFrom0to1(normalisedDefault) : (f.start + f.end) / 2.0f;
-    record->is_choice = 0;
-    record->float_param = f.interval > 0.0f
-                              ? static_cast<juce::AudioParameterFloat*>(
-                                    new Stepped_Host_Float(identifier, name, f, plainDefault, attributes))
-                              : new juce::AudioParameterFloat(identifier, name, range, plainDefault, attributes);
-    record->choice_count = 1;
-    return record;
+juce::NormalisableRange<float> host_param_range(const Host_Float_Kind& f)
+{
+    return juce::NormalisableRange<float>(f.start, f.end, f.interval, f.skew, false);
+}
+
+float host_param_float_read_back(int kind, float value)
+{
+    const Host_Float_Kind* f = host_param_float_kind(kind);
+    if (f == nullptr) return value;
+    const juce::NormalisableRange<float> range = host_param_range(*f);
+    return range.convertTo0to1(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, value)));
 }

@@ -1,4 +1,4 @@
-#include "engine/preset_image.h"
+#include "formats/preset_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 
 constexpr int kPresetVersion = 16;
 constexpr int kPresetKnobCount = 76;

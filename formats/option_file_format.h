@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Option_type.h"
+#include "formats/Option_type.h"
 
 // "option.sys": 512 headerless records of 268 bytes in native byte order; record k belongs to
 // option slot k. Only global options (scope 0) of kind 2..8 in slots 0..242 are stored.
