@@ -1,4 +1,7 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/block/block_state.h"
+#include "engine/chain/effects_chain.h"
+#include "engine/host/host_mirror.h"
+#include "engine/voices/voice_engine.h"
 
 #include "dsp/FilterInt.h"
 #include "dsp/cwaveguide.h"

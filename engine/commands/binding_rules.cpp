@@ -1,4 +1,7 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
+#include "engine/host/host_mirror.h"
+#include "engine/modulation/modulation.h"
+#include "engine/tables/engine_tables.h"
 
 #include <cstring>
 

@@ -1,4 +1,5 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
+#include "engine/tables/engine_tables.h"
 #include "engine/command_codes.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
+#include "engine/notes/note_input.h"
 #include "engine/command_codes.h"
 
 void Command_Core::COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(std::vector<COMMAND_POST*>* batch)

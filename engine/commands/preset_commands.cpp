@@ -1,7 +1,9 @@
 // The engine half of the preset browser: choose a folder, load, save and rescan. The handlers run
 // on the audio thread between blocks; what touches a file or a folder goes to the file thread,
 // and the answers (path texts and the lists) are posted when its work is applied.
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/presets/preset_store.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
 
 // A drawing gesture on the frame screen, called by name from the chunk renderer with the pen's
 // position, its size and the frame: accepted and ignored, the frames stay as they are.

@@ -1,4 +1,8 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/block/block_state.h"
+#include "engine/commands/command_core.h"
+#include "engine/host/host_mirror.h"
+#include "engine/modulation/modulation.h"
+#include "engine/notes/note_input.h"
 
 #include "dsp/FilterInt.h"
 

@@ -1,4 +1,9 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/commands/command_core.h"
+#include "engine/data_folder/data_folder.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/options/option_settings.h"
+#include "engine/presets/preset_store.h"
+#include "engine/tables/engine_tables.h"
 
 #include "dsp/rspl/InterpPack.h"
 #include "dsp/rspl/MipMapFlt.h"

@@ -1,4 +1,10 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/block/block_state.h"
+#include "engine/commands/command_core.h"
+#include "engine/host/host_mirror.h"
+#include "engine/modulation/modulation.h"
+#include "engine/presets/preset_store.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/voices/voice_engine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,5 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/data_folder/data_folder.h"
+#include "engine/options/option_settings.h"
 #include "engine/data_location.h"
 #include "engine/Engine_Host.h"
 #include "formats/option_file_format.h"

@@ -1,4 +1,10 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/chain/effects_chain.h"
+#include "engine/commands/command_core.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/modulation/modulation.h"
+#include "engine/presets/preset_store.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/voices/voice_engine.h"
 #include "engine/command_codes.h"
 
 #include <juce_core/juce_core.h>

@@ -1,4 +1,5 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/data_folder/data_folder.h"
+#include "engine/presets/preset_store.h"
 #include "engine/command_codes.h"
 
 #include <juce_core/juce_core.h>

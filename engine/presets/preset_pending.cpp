@@ -1,4 +1,11 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/block/block_state.h"
+#include "engine/chain/effects_chain.h"
+#include "engine/host/host_mirror.h"
+#include "engine/modulation/modulation.h"
+#include "engine/notes/note_input.h"
+#include "engine/presets/preset_store.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/voices/voice_engine.h"
 
 // Steps of the preset load that reset state owned by the audio road.
 

@@ -1,4 +1,5 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/tables/engine_tables.h"
 
 #include "dsp/rspl/InterpPack.h"
 #include "dsp/rspl/MipMapFlt.h"

@@ -1,4 +1,6 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/host/host_mirror.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/voices/voice_engine.h"
 #include "engine/command_codes.h"
 
 #include <cmath>

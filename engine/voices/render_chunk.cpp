@@ -1,4 +1,14 @@
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/block/block_state.h"
+#include "engine/chain/effects_chain.h"
+#include "engine/commands/command_core.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/host/host_mirror.h"
+#include "engine/modulation/modulation.h"
+#include "engine/notes/note_input.h"
+#include "engine/options/option_settings.h"
+#include "engine/presets/preset_store.h"
+#include "engine/tables/engine_tables.h"
+#include "engine/voices/voice_engine.h"
 #include "engine/command_codes.h"
 
 #include <algorithm>
