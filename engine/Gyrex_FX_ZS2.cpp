@@ -55,7 +55,7 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, Comm
     modulation.Snap_Engine_Records_To_Knobs();
 
     // From here on the audio thread's loads, lists and saves go through the file thread.
-    file_jobs.file_worker.reset(new File_Worker(*this, tables.frame_capacity));
+    file_jobs.file_worker.reset(new File_Worker(file_jobs, settings, engine_host, tables.frame_capacity));
     file_jobs.file_jobs_synchronous = false;
     // The objects of this engine's records that die unexecuted are freed on that thread.
     if (poster.pool != nullptr) poster.pool->set_mailbox(&file_jobs.file_worker->disposals);

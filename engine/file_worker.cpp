@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/Gyrex_FX_ZS2.h"
+#include "engine/file_jobs/file_jobs.h"
+#include "engine/options/option_settings.h"
 #include "engine/Engine_Host.h"
 #include "engine/send_folder_and_preset_list.h"
 
@@ -56,7 +57,8 @@ void list_preset_browser(const char* presetsPath, int folderIndex, Preset_Listin
     finish_listing_message(out, presetsPath);
 }
 
-File_Worker::File_Worker(Gyrex_FX_ZS2& engine, int frameCapacity) : engine_(engine)
+File_Worker::File_Worker(File_Jobs& jobs, Option_Settings& settings, Engine_Host* shell, int frameCapacity)
+    : jobs_(jobs), settings_(settings), shell_(shell)
 {
     save.frames.resize(static_cast<size_t>(std::max(1, frameCapacity)) * kFrameSize);
     thread_ = std::thread([this] { run(); });
@@ -110,7 +112,7 @@ void File_Worker::do_retire()
 
 void File_Worker::do_tables(int oscillator)
 {
-    engine_.file_jobs.Build_Spare_Analog_Tables(oscillator, tables[oscillator].level);
+    jobs_.Build_Spare_Analog_Tables(oscillator, tables[oscillator].level);
     tables[oscillator].state.store(File_Job::kDone, std::memory_order_release);
 }
 
@@ -181,7 +183,7 @@ void File_Worker::do_save()
     }
     save.source_frames = nullptr;
     // The engine may rewrite its frames from here on.
-    engine_.file_jobs.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
+    jobs_.frame_buffer_lent.fetch_sub(1, std::memory_order_release);
     save.written = write_preset_file(save.path, save.image, save.frames.data());
     save.listing.clear_message();
     if (save.written) list_preset_browser(save.presets_path, save.folder_index, save.listing);
@@ -190,8 +192,7 @@ void File_Worker::do_save()
 
 void File_Worker::do_rescan()
 {
-    const Engine_Host::Data_Archive archive =
-        engine_.engine_host != nullptr ? engine_.engine_host->data_archive() : Engine_Host::Data_Archive();
+    const Engine_Host::Data_Archive archive = shell_ != nullptr ? shell_->data_archive() : Engine_Host::Data_Archive();
     resolve_data_folder(rescan.paths, archive.data, archive.size);
     rescan.options_read = false;
     if (rescan.paths.option_file[0] != 0)
@@ -206,7 +207,7 @@ void File_Worker::do_rescan()
         }
         rescan.options_read = read_option_file(rescan.paths.option_file, rescan.read_options);
     }
-    if (!rescan.options_read) engine_.settings.Show_Option_File_Failure();
+    if (!rescan.options_read) settings_.Show_Option_File_Failure();
     list_preset_browser(rescan.paths.presets, rescan.folder_index, rescan.listing);
     rescan.state.store(File_Job::kDone, std::memory_order_release);
 }

@@ -29,7 +29,9 @@
 #include "formats/preset_image.h"
 #include "engine/preset_listing.h"
 
-class Gyrex_FX_ZS2;
+class File_Jobs;
+class Option_Settings;
+struct Engine_Host;
 
 struct File_Job
 {
@@ -125,8 +127,9 @@ struct Retire_Job : File_Job
 class File_Worker
 {
 public:
-    // Starts the thread. `frameCapacity` sizes the save snapshot.
-    File_Worker(Gyrex_FX_ZS2& engine, int frameCapacity);
+    // Starts the thread. `frameCapacity` sizes the save snapshot; `shell` (may be null) hands over
+    // the data archive a rescan installs.
+    File_Worker(File_Jobs& jobs, Option_Settings& settings, Engine_Host* shell, int frameCapacity);
     // Stops and joins the thread, then frees what no one took.
     ~File_Worker();
     File_Worker(const File_Worker&) = delete;
@@ -153,7 +156,9 @@ private:
     void do_tables(int oscillator);
     void do_retire();
 
-    Gyrex_FX_ZS2& engine_;
+    File_Jobs& jobs_;
+    Option_Settings& settings_;
+    Engine_Host* const shell_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
