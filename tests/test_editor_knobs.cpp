@@ -8,6 +8,7 @@
 
 #include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
+#include "gui/components/INFO_BARRE.h"
 #include "gui/components/Input_Value.h"
 #include "gui/components/KNOB.h"
 #include "gui/components/pointer_seam.h"
@@ -282,5 +283,41 @@ TEST_F(EditorKnobs, ArmedKnobReportsThePointerOnEveryTick)
     knob->timerCallback();
     EXPECT_EQ(codes(), std::vector<int>{cmd::DragLeaveKnob});
     EXPECT_FALSE(knob->drop_hover);
+}
+// Dragging the information bar's frame slider moves the frame-start knob's host parameter as a
+// drag of that knob would: one gesture from the press to the release, a value per drag step.
+TEST_F(EditorKnobs, InfoBarSliderMovesTheFrameStartParameterInOneGesture)
+{
+    INFO_BARRE& bar = *root->info_bar;
+    juce::AudioProcessorParameter* start = h.processor().getParameters()[root->exchange->knob_param[28]];
+    zendra_test::Gesture_Log start_log;
+    start->addListener(&start_log);
+
+    bar.mouseDown(mouse(bar, {50, 8}, kLeft)); // left of the slider
+    bar.mouseDrag(mouse(bar, {205, 8}, kLeft));
+    bar.mouseUp(mouse(bar, {205, 8}, kLeft));
+    EXPECT_TRUE(start_log.events.empty());
+    EXPECT_FALSE(bar.slider_moved);
+
+    bar.mouseDown(mouse(bar, {150, 8}, kLeft));
+    EXPECT_TRUE(bar.slider_dragging);
+    EXPECT_FALSE(bar.slider_moved) << "the press itself sets no value";
+    bar.mouseDrag(mouse(bar, {205, 8}, kLeft));
+    EXPECT_TRUE(bar.slider_moved);
+    EXPECT_EQ(bar.slider_value, 0.5f);
+    bar.mouseDrag(mouse(bar, {400, 30}, kLeft));
+    bar.mouseDrag(mouse(bar, {-10, 8}, kLeft));
+    bar.mouseUp(mouse(bar, {-10, 8}, kLeft));
+    EXPECT_FALSE(bar.slider_dragging);
+    EXPECT_EQ(bar.slider_value, 0.0f);
+    start->removeListener(&start_log);
+
+    const std::vector<Host_Event> host = {{Host_Event::Begin},
+                                          {Host_Event::Value, 0.5f},
+                                          {Host_Event::Value, 1.0f},
+                                          {Host_Event::Value, 0.0f},
+                                          {Host_Event::End}};
+    EXPECT_EQ(start_log.events, host);
+    EXPECT_FALSE(root->knob_component[28]->record->in_gesture);
 }
 } // namespace
