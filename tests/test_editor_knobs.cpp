@@ -3,6 +3,7 @@
 // posts to the engine, the resets, the value dialog and the drop-target poll.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -319,5 +320,51 @@ TEST_F(EditorKnobs, InfoBarSliderMovesTheFrameStartParameterInOneGesture)
                                           {Host_Event::End}};
     EXPECT_EQ(start_log.events, host);
     EXPECT_FALSE(root->knob_component[28]->record->in_gesture);
+}
+// The framework's dialog, on a display: it opens at once, takes the input while it shows, and
+// once escape closed it the panel lets go of the parameter and returns to its knob. A dialog
+// still open when the editor closes goes with it.
+class EditorKnobDialog : public EditorKnobs
+{
+protected:
+    // A host application, so the framework installs its X error handlers (a bare X server
+    // without a window manager rejects some window properties).
+    static void SetUpTestSuite()
+    {
+        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    }
+    static void TearDownTestSuite() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
+TEST_F(EditorKnobDialog, ValueDialogWindowLetsGoOfTheParameterWhenClosed)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+    const juce::ModifierKeys shift_left = kLeft.withFlags(juce::ModifierKeys::shiftModifier);
+    Input_Value& panel = *knob->value_panel;
+
+    knob->mouseDown(mouse(*knob, {20, 20}, shift_left));
+    juce::Component::SafePointer<juce::DialogWindow> dialog(
+        dynamic_cast<juce::DialogWindow*>(knob->value_dialog.getComponent()));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getName(), "Master Level");
+    EXPECT_TRUE(dialog->isCurrentlyModal());
+    EXPECT_EQ(dialog->getContentComponent(), &panel);
+    EXPECT_NE(panel.attachment, nullptr);
+
+    EXPECT_TRUE(dialog->escapeKeyPressed());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(dialog, nullptr) << "the dialog deleted itself";
+    EXPECT_EQ(knob->value_dialog, nullptr);
+    EXPECT_EQ(panel.attachment, nullptr);
+    EXPECT_EQ(panel.getParentComponent(), knob);
+
+    knob->mouseDown(mouse(*knob, {20, 20}, shift_left));
+    dialog = dynamic_cast<juce::DialogWindow*>(knob->value_dialog.getComponent());
+    ASSERT_NE(dialog, nullptr);
+    param->removeListener(&log);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(dialog, nullptr);
+    param->addListener(&log); // for the fixture's tear-down
 }
 } // namespace

@@ -3,6 +3,7 @@
 // cache is seeded with an atlas whose regions each have their own colour.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "gui/components/HOLD_BUTTON.h"
 #include "gui/components/INFO_BARRE.h"
 #include "gui/components/MAIN_SCREEN_SELECT.h"
+#include "gui/components/MASTER_LIGHT.h"
 #include "gui/components/TQ_Button.h"
+#include "gui/components/Tube_Animation.h"
 #include "tests/support/editor_events.h"
 
 namespace
@@ -32,21 +35,49 @@ protected:
         atlas.clear({161, 271, 173, 13}, kSliderBack);
         atlas.clear({161, 283, 170, 9}, kSliderBar);
         atlas.clear({564, 35, 18, 18}, kHoldLit);
-        juce::ImageCache::addImageToCache(atlas, static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(
-                                                     BinaryData::resource_RESOURCES_bmp10012_png)));
-        seeded = atlas;
+        seed(BinaryData::resource_RESOURCES_bmp10012_png, atlas);
+        seed(BinaryData::resource_RESOURCES_bmp10004_png, frames(1120, 111, 140, 111));
+        seed(BinaryData::resource_RESOURCES_bmp10020_png, frames(144, 134, 18, 67));
     }
     void TearDown() override
     {
-        seeded = {};
+        seeded.clear();
         juce::ImageCache::releaseUnusedImages();
     }
 
     static juce::Image shot(juce::Component& c) { return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f); }
 
+    void seed(const void* data, const juce::Image& image)
+    {
+        juce::ImageCache::addImageToCache(image,
+                                          static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(data)));
+        seeded.push_back(image);
+    }
+
+    // Colour of frame f in row r of a frame picture.
+    static juce::Colour frame_colour(int f, int r)
+    {
+        return juce::Colour(static_cast<juce::uint8>(20 + 30 * f), static_cast<juce::uint8>(40 + 100 * r),
+                            static_cast<juce::uint8>(200));
+    }
+    static juce::Image frames(int width, int height, int w, int h)
+    {
+        juce::Image image(juce::Image::ARGB, width, height, false);
+        for (int r = 0; r * h < height; ++r)
+            for (int f = 0; f * w < width; ++f)
+                image.clear({f * w, r * h, w, h}, frame_colour(f, r));
+        return image;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui_init;
-    juce::Image seeded;
+    std::vector<juce::Image> seeded;
 };
+
+bool near(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 2 && std::abs(a.getAlpha() - b.getAlpha()) <= 2;
+}
 
 juce::HeapBlock<char> text_block(const char* s)
 {
@@ -221,5 +252,55 @@ TEST_F(SmallControls, HoldButtonFlipsAndShowsTheLitCellWhileHeld)
     EXPECT_FALSE(hold.hold_state);
     EXPECT_TRUE(hold.hold_clicked);
     EXPECT_EQ(shot(hold).getPixelAt(9, 9).getAlpha(), 0);
+}
+// The tube's glow and the level lights cross-fade the frames of their level; a light reads its
+// own channel's level.
+TEST_F(SmallControls, TubeAndLevelLightsShowTheFramesOfTheirLevel)
+{
+    const auto mix = [](juce::Colour a, juce::Colour b, float t) { return a.interpolatedWith(b, t); };
+    struct Tube_Case
+    {
+        bool active;
+        float level;
+        juce::Colour expected;
+    };
+    const Tube_Case tubes[] = {
+        {true, 0.0f, frame_colour(1, 0)},
+        {true, 1.0f, mix(frame_colour(5, 0), frame_colour(6, 0), 0.6f)},
+        {true, std::sqrt(0.5f / 4.6f), mix(frame_colour(1, 0), frame_colour(2, 0), 0.5f)},
+        {false, 1.0f, juce::Colours::transparentBlack},
+    };
+    for (const Tube_Case& c : tubes)
+    {
+        Tube_Animation tube(nullptr);
+        tube.setSize(140, 111);
+        tube.tube_active = c.active;
+        tube.tube_level = c.level;
+        const juce::Colour shown = shot(tube).getPixelAt(70, 55);
+        EXPECT_TRUE(near(shown, c.expected)) << c.level << ": " << shown.toDisplayString(true);
+    }
+
+    struct Light_Case
+    {
+        int channel;
+        float left, right;
+        juce::Colour expected;
+    };
+    const Light_Case lights[] = {
+        {0, 1.0f, 0.0f, frame_colour(7, 0)},
+        {0, 0.0f, 1.0f, frame_colour(0, 0)},
+        {1, 1.0f, 0.5f, mix(frame_colour(3, 1), frame_colour(4, 1), 0.5f)},
+        {1, 0.0f, 0.9f, frame_colour(7, 1)},
+    };
+    for (const Light_Case& c : lights)
+    {
+        MASTER_LIGHT light(nullptr, c.channel);
+        light.setSize(18, 67);
+        light.level_left = c.left;
+        light.level_right = c.right;
+        const juce::Colour shown = shot(light).getPixelAt(9, 33);
+        EXPECT_TRUE(near(shown, c.expected))
+            << c.channel << " " << c.left << " " << c.right << ": " << shown.toDisplayString(true);
+    }
 }
 } // namespace

@@ -292,7 +292,6 @@ void KNOB::value_dialog_closed()
 {
     value_dialog = nullptr;
     value_panel->detach();
-    addChildComponent(value_panel.get());
-    value_panel->setVisible(true);
+    addAndMakeVisible(value_panel.get());
     value_panel->setBounds(kValuePanelX, kValuePanelY, kValuePanelW, kValuePanelH);
 }
