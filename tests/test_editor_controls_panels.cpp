@@ -309,4 +309,26 @@ TEST(ModulationOverlay, TraceCycleStartsAtThePositionAndWraps)
     overlay.position = 0;
     EXPECT_NEAR(overlay.trace_value(20), 19.0f / 38.0f, 1e-5f);
 }
+// The box's top colour by kind: 0 envelope (yellowish), 2 the MIDI-learn page (blue), any other
+// an LFO (green).
+TEST(ModulationOverlay, BoxColourFollowsTheKind)
+{
+    juce::ScopedJuceInitialiser_GUI gui_init;
+    LFO_Graphic_Visualizer overlay(3, nullptr);
+    overlay.setSize(47, 37);
+    struct Case
+    {
+        int kind;
+        juce::uint32 top;
+    };
+    for (const Case& c : {Case{0, 0xcc777143}, Case{2, 0xcc436077}, Case{1, 0xcc437744}, Case{-1, 0xcc437744}})
+    {
+        overlay.kind = c.kind;
+        const juce::Colour p = overlay.createComponentSnapshot(overlay.getLocalBounds(), true, 1.0f).getPixelAt(20, 1);
+        const juce::Colour expected(c.top);
+        EXPECT_NEAR(p.getRed(), expected.getRed(), 6) << c.kind;
+        EXPECT_NEAR(p.getGreen(), expected.getGreen(), 6) << c.kind;
+        EXPECT_NEAR(p.getBlue(), expected.getBlue(), 6) << c.kind;
+    }
+}
 } // namespace
