@@ -91,7 +91,7 @@ juce::PopupMenu OC_SEL::word_menu() const
     // A note-sequencer LFO has no mode: every mode item reads "NA".
     const bool no_mode = index >= 5 && index <= 9 && shape_index == 17;
     for (int k = 1; k <= list.count; ++k)
-        menu.addItem(k, no_mode ? juce::String("NA") : juce::String(list.words[k - 1]), true, false);
+        menu.addItem(k, juce::translate(no_mode ? "NA" : list.words[k - 1]), true, false);
     return menu;
 }
 
