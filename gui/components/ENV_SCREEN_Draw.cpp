@@ -11,6 +11,43 @@ ENV_SCREEN_Draw::ENV_SCREEN_Draw()
     setInterceptsMouseClicks(false, false);
 }
 
+double ENV_SCREEN_Draw::time_scale() const
+{
+    return time_mode == 2 || time_mode == 3 ? 60.0 / tempo * signature_ratio * 4.0 * 2.0 : 16.0;
+}
+
+bool ENV_SCREEN_Draw::in_use(int e) const
+{
+    for (int s = 0; s < 3; ++s)
+        if (knob_copy[15 + 3 * e + s] != 0.5f) return true;
+    return false;
+}
+
+int ENV_SCREEN_Draw::label_step(int n)
+{
+    if (n > 99) return 10;
+    if (n < 3) return 1;
+    int m = 2;
+    for (int k = n; k > 5; k /= 2)
+        ++m;
+    return m;
+}
+
+ENV_SCREEN_Draw::Stage_Ends ENV_SCREEN_Draw::stage_ends(int e) const
+{
+    const float T = static_cast<float>(time_scale());
+    const auto t = [&](int knob) { return std::pow(knob_copy[knob], 4.0f) * T; };
+    const float a = t(38 + 6 * e), h = t(39 + 6 * e), d = t(40 + 6 * e), r = t(42 + 6 * e);
+    const float g = pixels_per_second;
+    Stage_Ends x{};
+    x.attack = a * g;
+    x.hold = x.attack + h * g;
+    x.decay = x.hold + d * g;
+    x.sustain = x.decay + (0.33f * (a + h + d) + 0.1f) * g;
+    x.release = x.sustain + r * g;
+    return x;
+}
+
 void ENV_SCREEN_Draw::paint(juce::Graphics& g)
 {
     gradients[0] = ZENDRA_IMAGE(resource_RESOURCES_bmp10006_png);
@@ -18,14 +55,6 @@ void ENV_SCREEN_Draw::paint(juce::Graphics& g)
     gradients[2] = ZENDRA_IMAGE(resource_RESOURCES_bmp10008_png);
     const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
     const float px = pixels_per_second;
-
-    const double T = time_mode == 2 || time_mode == 3 ? 60.0 / tempo * signature_ratio * 4.0 * 2.0 : 16.0;
-    const auto in_use = [this](int e)
-    {
-        for (int s = 0; s < 3; ++s)
-            if (knob_copy[15 + 3 * e + s] != 0.5f) return true;
-        return false;
-    };
 
     const int n = px > 0.0f ? static_cast<int>(W / px) : -1;
     if (px > 0.0f && n >= 0)
@@ -41,15 +70,7 @@ void ENV_SCREEN_Draw::paint(juce::Graphics& g)
             g.setColour(juce::Colours::whitesmoke.withAlpha(0.2f));
             g.drawLine(x, 16.0f, x, H, 1.0f);
         }
-        int m = 1;
-        if (n > 99)
-            m = 10;
-        else if (n >= 3)
-        {
-            m = 2;
-            for (int k = n; k > 5; k /= 2)
-                ++m;
-        }
+        const int m = label_step(n);
         g.setColour(juce::Colours::whitesmoke);
         g.setFont(gui_paint::font(11.0f, false, 0.7f));
         for (int k = 0; k <= n; k += m)
@@ -60,17 +81,14 @@ void ENV_SCREEN_Draw::paint(juce::Graphics& g)
 
     const auto draw_envelope = [&](int e, bool shown)
     {
-        const auto t = [&](int knob) { return std::pow(knob_copy[knob], 4.0f) * static_cast<float>(T); };
-        const float a = t(38 + 6 * e), h = t(39 + 6 * e), d = t(40 + 6 * e), r = t(42 + 6 * e);
+        const Stage_Ends x = stage_ends(e);
         const float s = knob_copy[41 + 6 * e];
-        const float xA = a * px, xH = xA + h * px, xD = xH + d * px;
-        const float xS = xD + (0.33f * (a + h + d) + 0.1f) * px, xR = xS + r * px;
         const float bright = shown ? 0.9f : 0.32f;
-        RV_Draw_ADSR_Segment(g, 0.0f, 0.0f, xA, 1.0f, e, bright);
-        RV_Draw_ADSR_Segment(g, xA, 1.0f, xH, 1.0f, e, bright);
-        RV_Draw_ADSR_Segment(g, xH, 1.0f, xD, s, e, bright);
-        RV_Draw_ADSR_Segment(g, xD, s, xS, s, e, shown ? 0.7f : 0.32f);
-        RV_Draw_ADSR_Segment(g, xS, s, xR, 0.0f, e, bright);
+        RV_Draw_ADSR_Segment(g, 0.0f, 0.0f, x.attack, 1.0f, e, bright);
+        RV_Draw_ADSR_Segment(g, x.attack, 1.0f, x.hold, 1.0f, e, bright);
+        RV_Draw_ADSR_Segment(g, x.hold, 1.0f, x.decay, s, e, bright);
+        RV_Draw_ADSR_Segment(g, x.decay, s, x.sustain, s, e, shown ? 0.7f : 0.32f);
+        RV_Draw_ADSR_Segment(g, x.sustain, s, x.release, 0.0f, e, bright);
     };
     if (envelope < 0 || envelope > 2) return;
     draw_envelope(envelope, true);

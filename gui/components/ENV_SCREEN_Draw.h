@@ -15,6 +15,20 @@ public:
     void RV_Draw_ADSR_Segment(juce::Graphics& g, float x0, float level0, float x1, float level1, int kind,
                               float opacity);
 
+    // Where the stages of envelope e end, in pixels from the left edge: attack, hold, decay,
+    // the shown sustain (a third of the rise and fall time plus 0.1 s) and release.
+    struct Stage_Ends
+    {
+        float attack, hold, decay, sustain, release;
+    };
+    Stage_Ends stage_ends(int e) const;
+    // The time scale in seconds a stage knob of 1.0 spans: two bars for the synced time modes.
+    double time_scale() const;
+    // Whether one of envelope e's sends is away from its neutral 0.5.
+    bool in_use(int e) const;
+    // Seconds between two labels for n visible seconds.
+    static int label_step(int n);
+
     juce::Image gradients[3];
     double tempo = 120.0;
     double signature_ratio = 1.0;

@@ -2,11 +2,19 @@
 
 #include <cmath>
 
+#include "gui/components/control_posts.h"
 #include "gui/components/paint_support.h"
 
 FRAME_NUMBER::FRAME_NUMBER()
 {
     setSize(600, 400);
+    startTimer(10);
+}
+
+void FRAME_NUMBER::timerCallback()
+{
+    if (!blinking_mark) return;
+    post_drop_poll(*this, *this, drop_hover, cmd::DragEnterControl, cmd::DragLeaveControl, control_index);
 }
 
 FRAME_NUMBER::~FRAME_NUMBER()

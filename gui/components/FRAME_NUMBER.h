@@ -13,7 +13,9 @@ public:
     FRAME_NUMBER();
     ~FRAME_NUMBER() override;
     void paint(juce::Graphics& g) override;
-    void timerCallback() override {}
+    // The drop-target poll of control 27: 587 on every tick while armed with the pointer inside,
+    // one 588 after it left.
+    void timerCallback() override;
 
     // The frame shown for a position (any real, wrapped into 0..1) and a frame count.
     static int shown_frame(float position, int count);

@@ -7,6 +7,73 @@ Frame_View_Animation::Frame_View_Animation(GUI_Exchange* shared) : exchange(shar
     setSize(296, 148);
 }
 
+namespace
+{
+bool is_right_press(const juce::ModifierKeys& m)
+{
+    return m.isRightButtonDown() || (m.isCtrlDown() && m.isLeftButtonDown());
+}
+} // namespace
+
+void Frame_View_Animation::mouseMove(const juce::MouseEvent& e)
+{
+    mouse_event = true;
+    mouse_moved = true;
+    mouse_x = e.x;
+    mouse_y = e.y;
+    shift_held = e.mods.isShiftDown();
+}
+
+void Frame_View_Animation::mouseDrag(const juce::MouseEvent& e)
+{
+    mouseMove(e);
+}
+
+void Frame_View_Animation::mouseEnter(const juce::MouseEvent& e)
+{
+    mouse_event = true;
+    mouse_moved = false;
+    mouse_x = e.x;
+    mouse_y = e.y;
+    left_down = right_down = left_up = right_up = false;
+    mouse_entered = true;
+    mouse_exited = false;
+    shift_held = e.mods.isShiftDown();
+}
+
+void Frame_View_Animation::mouseExit(const juce::MouseEvent&)
+{
+    mouse_event = true;
+    mouse_entered = false;
+    mouse_exited = true;
+}
+
+void Frame_View_Animation::mouseDown(const juce::MouseEvent& e)
+{
+    record_button(e, true);
+}
+
+void Frame_View_Animation::mouseUp(const juce::MouseEvent& e)
+{
+    record_button(e, false);
+}
+
+void Frame_View_Animation::record_button(const juce::MouseEvent& e, bool press)
+{
+    // A release's modifiers still hold the button released.
+    const bool right = is_right_press(e.mods);
+    mouse_event = true;
+    if (press) mouse_moved = false;
+    mouse_x = e.x;
+    mouse_y = e.y;
+    left_down = press && !right;
+    right_down = press && right;
+    left_up = !press && !right;
+    right_up = !press && right;
+    mouse_entered = mouse_exited = false;
+    shift_held = e.mods.isShiftDown();
+}
+
 void Frame_View_Animation::paint(juce::Graphics& g)
 {
     if (!view_enabled || points == nullptr) return;

@@ -14,6 +14,14 @@ public:
     static constexpr int kPoints = 298;
 
     explicit Frame_View_Animation(GUI_Exchange* exchange);
+    // The handlers merge into one mouse record until the timer takes it: a move after a press
+    // keeps the press.
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
     std::unique_ptr<float[]> points; // y in pixels, kPoints of them; null until the engine sends some
@@ -28,4 +36,9 @@ public:
     bool left_down = false, right_down = false, left_up = false, right_up = false;
     bool mouse_entered = false, mouse_exited = false, shift_held = false;
     GUI_Exchange* exchange = nullptr;
+
+private:
+    // A press (or release) of the left button, or of the right one (Ctrl with the left counts as
+    // right): the record's button flags, position and Shift.
+    void record_button(const juce::MouseEvent& e, bool press);
 };

@@ -18,3 +18,10 @@ void HOLD_BUTTON::paint(juce::Graphics& g)
     background_image = ZENDRA_IMAGE(resource_RESOURCES_bmp10012_png);
     if (hold_state) gui_paint::blit(g, background_image, 0, 0, 18, 18, 564, 35);
 }
+
+void HOLD_BUTTON::mouseDown(const juce::MouseEvent&)
+{
+    hold_state = !hold_state;
+    hold_clicked = true;
+    repaint();
+}

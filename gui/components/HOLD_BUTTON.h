@@ -12,6 +12,7 @@ public:
     explicit HOLD_BUTTON(GUI_Exchange* exchange);
     ~HOLD_BUTTON() override;
 
+    void mouseDown(const juce::MouseEvent&) override;
     void paint(juce::Graphics& g) override;
 
     juce::Image background_image;

@@ -45,3 +45,22 @@ void Input_Value::resized()
 {
     slider.setBounds(0, 0, getWidth(), juce::roundToInt(getHeight() * 0.7059));
 }
+
+namespace value_dialog_seam
+{
+Launcher& installed_launcher()
+{
+    static Launcher launcher;
+    return launcher;
+}
+
+juce::Component* launch(juce::DialogWindow::LaunchOptions& options, std::function<void()> closed)
+{
+    if (const Launcher& launcher = installed_launcher()) return launcher(options, std::move(closed));
+    // The framework's asynchronous form: the window takes input first and deletes itself when
+    // dismissed; its callback runs from the message loop, never from a nested one.
+    juce::DialogWindow* dialog = options.create();
+    dialog->enterModalState(true, juce::ModalCallbackFunction::create([closed](int) { closed(); }), true);
+    return dialog;
+}
+} // namespace value_dialog_seam

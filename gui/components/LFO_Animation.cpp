@@ -3,9 +3,41 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/command_codes.h"
+
 LFO_Animation::LFO_Animation()
 {
     setSize(600, 400);
+}
+
+namespace
+{
+void set_pending(LFO_Animation& layer, int code, const juce::MouseEvent& e)
+{
+    layer.mouse_pending = true;
+    layer.mouse_code = code;
+    layer.mouse_x = e.x;
+    layer.mouse_y = e.y;
+}
+} // namespace
+
+void LFO_Animation::mouseDown(const juce::MouseEvent& e)
+{
+    const juce::ModifierKeys& m = e.mods;
+    if (m.isRightButtonDown() || (m.isCtrlDown() && m.isLeftButtonDown()))
+        set_pending(*this, cmd::StepEditorRightPress, e);
+    else if (m.isLeftButtonDown())
+        set_pending(*this, cmd::StepEditorPress, e);
+}
+
+void LFO_Animation::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!mouse_pending) set_pending(*this, cmd::StepEditorDrag, e);
+}
+
+void LFO_Animation::mouseUp(const juce::MouseEvent& e)
+{
+    set_pending(*this, cmd::StepEditorRelease, e);
 }
 
 void LFO_Animation::paint(juce::Graphics& g)

@@ -8,6 +8,11 @@ class LFO_Animation : public juce::Component, public juce::Timer
 {
 public:
     LFO_Animation();
+    // Each handler overwrites the pending action, except that a drag waits for the timer to take
+    // what is pending (drags between two ticks collapse into one).
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     void timerCallback() override {}
 

@@ -18,6 +18,16 @@ LFO_Graphic_Visualizer::~LFO_Graphic_Visualizer()
     setComponentEffect(nullptr);
 }
 
+float LFO_Graphic_Visualizer::trace_value(int u) const
+{
+    float t = static_cast<float>(position) + static_cast<float>(u - 1) / 38.0f * kTracePoints;
+    while (t >= kTracePoints)
+        t -= kTracePoints;
+    const int i = juce::jlimit(0, kTracePoints - 1, static_cast<int>(t));
+    const float frac = t - static_cast<float>(i);
+    return trace[static_cast<size_t>(i)] * (1.0f - frac) + trace[static_cast<size_t>((i + 1) % kTracePoints)] * frac;
+}
+
 void LFO_Graphic_Visualizer::paint(juce::Graphics& g)
 {
     const int w = getWidth() - 7, h = getHeight() - 7;
@@ -42,13 +52,7 @@ void LFO_Graphic_Visualizer::paint(juce::Graphics& g)
     float previous = 0.0f;
     for (int u = 1; u <= 38; ++u)
     {
-        float t = static_cast<float>(position) + static_cast<float>(u - 1) / 38.0f * kTracePoints;
-        while (t >= kTracePoints)
-            t -= kTracePoints;
-        const int i = juce::jlimit(0, kTracePoints - 1, static_cast<int>(t));
-        const float frac = t - static_cast<float>(i);
-        const float v =
-            trace[static_cast<size_t>(i)] * (1.0f - frac) + trace[static_cast<size_t>((i + 1) % kTracePoints)] * frac;
+        const float v = trace_value(u);
         const float y = juce::jlimit(0.0f, 1.0f, 1.0f - v) * 28.0f + 1.0f;
         if (u == 1) previous = y;
         g.drawLine(static_cast<float>(u), previous, static_cast<float>(u + 1), y);

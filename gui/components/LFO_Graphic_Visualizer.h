@@ -17,6 +17,10 @@ public:
     ~LFO_Graphic_Visualizer() override;
     void paint(juce::Graphics& g) override;
 
+    // Point u (1..38) of the drawn cycle: the trace read linearly between its points, starting at
+    // `position` and wrapping past the end.
+    float trace_value(int u) const;
+
     std::unique_ptr<juce::DropShadowEffect> shadow;
     GUI_Exchange* exchange = nullptr;
     std::unique_ptr<float[]> trace; // 0..1

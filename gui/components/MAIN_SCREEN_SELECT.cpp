@@ -19,3 +19,14 @@ void MAIN_SCREEN_SELECT::paint(juce::Graphics& g)
     for (int i = 0; i < 5; ++i)
         gui_paint::blit(g, icons_image, 0, 39 * i, 36, 36, 36 * i, i == shown_page ? 74 : 38);
 }
+
+int MAIN_SCREEN_SELECT::page_at(int y)
+{
+    return y < 0 ? 0 : juce::jmin(y / 39, 4);
+}
+
+void MAIN_SCREEN_SELECT::mouseDown(const juce::MouseEvent& e)
+{
+    const int page = page_at(e.y);
+    if (page != shown_page) requested_page = page;
+}

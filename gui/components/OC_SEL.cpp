@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/components/control_params.h"
+#include "gui/components/control_posts.h"
 #include "gui/components/paint_support.h"
 
 namespace
@@ -29,6 +31,7 @@ OC_SEL::OC_SEL(int control, GUI_Exchange* shared, VARN_HOST_PARAM* param)
     if (exchange != nullptr && index >= 0 && index < GUI_Exchange::kControls)
         zone_dimmable = zone_is_dimmable(exchange->oc_zone[index]);
     setBounds(getX(), getY(), 600, 400);
+    startTimer(10);
 }
 
 OC_SEL::~OC_SEL()
@@ -36,6 +39,127 @@ OC_SEL::~OC_SEL()
     stopTimer();
     skin = juce::Image();
     juce::ImageCache::releaseUnusedImages();
+}
+
+namespace
+{
+struct Word_List
+{
+    const char* const* words;
+    int count;
+};
+
+Word_List word_list(int control)
+{
+    if (control >= 5 && control <= 9) return {kModes, 4};
+    if (control >= 10 && control <= 14) return {kShapes, 18};
+    if (control >= 15 && control <= 19) return {kRates, 44};
+    if (control == 28) return {kFrameEffects, 9};
+    if (control == 29) return {kDrawModes, 10};
+    if (control >= 44 && control <= 46) return {kTimeModes, 5};
+    return {nullptr, 0};
+}
+} // namespace
+
+float OC_SEL::drag_scale(int control)
+{
+    if (control >= 5 && control <= 9) return 80.0f;
+    if (control >= 10 && control <= 14) return 360.0f;
+    if (control >= 15 && control <= 19) return 880.0f;
+    if (control == 25 || control == 34 || control == 38) return -360.0f;
+    if (control == 28) return 180.0f;
+    if (control == 29) return 200.0f;
+    if (control >= 44 && control <= 46) return 100.0f;
+    return 0.0f;
+}
+
+int OC_SEL::list_length(int control)
+{
+    return word_list(control).count;
+}
+
+float OC_SEL::item_value(int k, int n)
+{
+    const float fn = static_cast<float>(n);
+    return static_cast<float>(k - 1) / fn + 1.0f / (2.0f * fn);
+}
+
+juce::PopupMenu OC_SEL::word_menu() const
+{
+    juce::PopupMenu menu;
+    const Word_List list = word_list(index);
+    // A note-sequencer LFO has no mode: every mode item reads "NA".
+    const bool no_mode = index >= 5 && index <= 9 && shape_index == 17;
+    for (int k = 1; k <= list.count; ++k)
+        menu.addItem(k, juce::translate(no_mode ? "NA" : list.words[k - 1]), true, false);
+    return menu;
+}
+
+void OC_SEL::mouseEnter(const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void OC_SEL::mouseExit(const juce::MouseEvent&)
+{
+    hover = false;
+    repaint();
+}
+
+void OC_SEL::mouseDown(const juce::MouseEvent& e)
+{
+    const juce::ModifierKeys& m = e.mods;
+    if (m.isLeftButtonDown() && !m.isCtrlDown())
+    {
+        control_params::begin_gesture(record);
+        control_params::set_value(record, value);
+        pressed = index;
+        press_x = e.x;
+        press_y = e.y;
+        press_value = value;
+    }
+    if (!m.isRightButtonDown() && !(m.isCtrlDown() && m.isLeftButtonDown())) return;
+
+    // Left and right together: the list wins and the gesture just begun ends, so the host is
+    // never left inside it.
+    if (pressed != -1)
+    {
+        control_params::end_gesture(record);
+        pressed = -1;
+    }
+    const int n = list_length(index);
+    if (n == 0) return;
+    juce::Component::SafePointer<OC_SEL> self(this);
+    control_seams::show_menu(word_menu(),
+                             [self, n](int k)
+                             {
+                                 if (self == nullptr || k < 1 || k > n) return;
+                                 post_control(*self, cmd::SetControl, self->index, self->index, 0, item_value(k, n));
+                             });
+}
+
+void OC_SEL::mouseDrag(const juce::MouseEvent& e)
+{
+    const float d = drag_scale(index);
+    if (pressed == -1 || d == 0.0f) return;
+    // The value shown stays the engine's; its echo (505) brings the new one.
+    const float v = juce::jlimit(0.0f, 1.0f, press_value + static_cast<float>(e.y - press_y) / d);
+    post_control(*this, cmd::SetControl, index, index, 0, v);
+    control_params::set_value(record, v);
+}
+
+void OC_SEL::mouseUp(const juce::MouseEvent&)
+{
+    if (pressed == -1) return;
+    control_params::end_gesture(record);
+    pressed = -1;
+}
+
+void OC_SEL::timerCallback()
+{
+    if (index < 0 || !blinking) return;
+    post_drop_poll(*this, *this, drop_hover, cmd::DragEnterControl, cmd::DragLeaveControl, index);
 }
 
 juce::String OC_SEL::shown_text() const

@@ -15,8 +15,25 @@ public:
     OC_SEL(int index, GUI_Exchange* exchange, VARN_HOST_PARAM* record);
     ~OC_SEL() override;
 
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
-    void timerCallback() override {}
+    // The drop-target poll: 587 on every tick while armed with the pointer inside, one 588 after
+    // it left.
+    void timerCallback() override;
+
+    // Pixels of vertical drag for the whole 0..1 range (negative: dragging up increases); 0 for a
+    // control without a drag scale.
+    static float drag_scale(int control);
+    // Length of the control's word list for the popup, 0 when it has none.
+    static int list_length(int control);
+    // The popup's items: the words of the control's list, ids 1..n.
+    juce::PopupMenu word_menu() const;
+    // The value posted for item k (1..n) of an n-word list: the middle of the item's band.
+    static float item_value(int k, int n);
 
     // The text the selector shows for its current state ("" when it shows only its background).
     juce::String shown_text() const;

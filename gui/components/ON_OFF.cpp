@@ -1,5 +1,6 @@
 #include "gui/components/ON_OFF.h"
 
+#include "gui/components/control_posts.h"
 #include "gui/components/paint_support.h"
 #include "gui/layout_tables.h"
 
@@ -25,4 +26,9 @@ void ON_OFF::paint(juce::Graphics& g)
     const int a = narrow ? 4 : 0;
     const int b = zone == 7 ? 2 : 0;
     gui_paint::blit(g, sprite, 0, 0, w, getHeight(), column * 35 + a, 35 + b);
+}
+
+void ON_OFF::mouseDown(const juce::MouseEvent&)
+{
+    post_control(*this, cmd::ZoneSwitch, zone, zone);
 }

@@ -13,6 +13,8 @@ public:
     ON_OFF(int zone, GUI_Exchange* exchange);
     ~ON_OFF() override;
 
+    // Any press, any button or modifier, asks the engine to toggle the zone.
+    void mouseDown(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
     int zone = 0;

@@ -48,3 +48,28 @@ void TQ_Button::paint(juce::Graphics& g)
         if (opacity > 0.0f) g.fillAll(juce::Colours::white.withAlpha(opacity));
     }
 }
+
+void TQ_Button::mouseEnter(const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void TQ_Button::mouseExit(const juce::MouseEvent&)
+{
+    hover = false;
+    repaint();
+}
+
+void TQ_Button::mouseDown(const juce::MouseEvent&)
+{
+    pressed = clicked = hover = true;
+    repaint();
+}
+
+void TQ_Button::mouseUp(const juce::MouseEvent&)
+{
+    hover = true;
+    pressed = false;
+    repaint();
+}

@@ -1,5 +1,6 @@
 #include "gui/components/ZONE.h"
 
+#include "gui/components/control_posts.h"
 #include "gui/components/paint_support.h"
 #include "gui/layout_tables.h"
 
@@ -41,4 +42,9 @@ void ZONE::paint(juce::Graphics& g)
         return;
     }
     if (zone_is_dimmable(zone)) gui_paint::blit(g, masked_atlas, 0, 0, w, h, masked_x[zone], masked_y[zone]);
+}
+
+void ZONE::mouseDown(const juce::MouseEvent&)
+{
+    post_control(*this, cmd::ZoneClick);
 }

@@ -13,6 +13,8 @@ public:
     ZONE(int zone, GUI_Exchange* exchange);
     ~ZONE() override;
 
+    // A press where no control lies (the MIDI-learn page then drops its selection).
+    void mouseDown(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     // Zone 0 lets clicks on the title strip part it covers reach the window below it.
     bool hitTest(int x, int y) override;
