@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/command_codes.h"
+#include "engine/option_lists.h"
+#include "engine/send_folder_and_preset_list.h"
 #include "gui/ProgressBarThread.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "gui/components/DESTINATION.h"
@@ -460,14 +462,18 @@ TEST_F(EditorExecutor, KnobRecorderWarningIsShownWithoutWaiting)
 {
     int alerts = 0;
     juce::String title, message;
+    Record_Batch batch, nested;
+    nested.add(cmd::KnobValue).f1 = 0.9f;
     window->services.alert = [&](juce::MessageBoxIconType icon, const juce::String& t, const juce::String& m)
     {
         EXPECT_EQ(icon, juce::MessageBoxIconType::WarningIcon);
         ++alerts;
         title = t;
         message = m;
+        // A pass that comes meanwhile finds the walk in progress and starts none of its own.
+        EXPECT_TRUE(window->walk_in_progress());
+        window->COMMAND_execute_GUI_POST(&nested.posts);
     };
-    Record_Batch batch;
     batch.add(cmd::NoKnobActivity);
     batch.add(cmd::KnobValue).f1 = 0.4f; // the walk goes on past the alert
     run(batch);
@@ -475,6 +481,114 @@ TEST_F(EditorExecutor, KnobRecorderWarningIsShownWithoutWaiting)
     EXPECT_EQ(title, "Warning");
     EXPECT_TRUE(message.startsWith("No knob activity ! First move a knob"));
     EXPECT_FLOAT_EQ(window->knob_component[0]->value, 0.4f);
+    EXPECT_TRUE(nested.posts[0]->valid);
+    EXPECT_FALSE(window->walk_in_progress());
+}
+
+TEST_F(EditorExecutor, PresetFoldersAreListedFromDiskAndListsShowTheCurrentPreset)
+{
+    const juce::File presets = juce::File::createTempFile("presets");
+    for (const char* folder : {"beta", "Alpha", ".hidden", "Keys 2"})
+        ASSERT_TRUE(presets.getChildFile(folder).createDirectory());
+    ASSERT_TRUE(presets.getChildFile("loose.zdr").create());
+    const juce::String base = presets.getFullPathName() + "/";
+    PRESET_CHOOSER& chooser = *window->preset_chooser;
+    {
+        Record_Batch batch;
+        auto& r = batch.add(cmd::PresetsFolder);
+        r.text = heap_text(base.toRawUTF8(), 512);
+        r.i1 = -1;
+        r.i2 = 3;
+        run(batch);
+    }
+    EXPECT_EQ(chooser.folder_count, 3);
+    EXPECT_STREQ(chooser.folder_names[0], "Alpha");
+    EXPECT_STREQ(chooser.folder_names[1], "beta");
+    EXPECT_STREQ(chooser.folder_names[2], "Keys 2");
+    EXPECT_EQ(chooser.folder_index, 0);
+    EXPECT_EQ(chooser.preset_index, 3);
+    EXPECT_EQ(chooser.shown_folder_name, "Alpha");
+    EXPECT_EQ(juce::String(chooser.listed_folder_path), base + "Alpha/");
+    EXPECT_EQ(juce::String(window->preset_screen->list->base_path.get()), base);
+
+    // A path that does not exist leaves the folders but still reaches the list.
+    {
+        Record_Batch batch;
+        batch.add(cmd::PresetsFolder).text = heap_text("/nowhere/at/all/", 512);
+        run(batch);
+    }
+    EXPECT_EQ(chooser.folder_count, 3);
+    EXPECT_STREQ(window->preset_screen->list->base_path.get(), "/nowhere/at/all/");
+    presets.deleteRecursively();
+
+    struct Case
+    {
+        int current;
+        const char* text;
+        const char* shown; // null: unchanged
+    };
+    const Case cases[] = {{1, "ignored", "Bell"},
+                          {-2, nullptr, "From Host"},
+                          {-1, "Engine Name", "Engine Name"},
+                          {-1, nullptr, nullptr},
+                          {7, nullptr, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        chooser.shown_preset_name = "before";
+        window->info_bar->preset_name.free();
+        auto* lists = new send_folder_and_preset_list();
+        *lists->preset_names = {"Air", "Bell", "Choir"};
+        *lists->folder_names = {"Pads", "Keys"};
+        lists->folder_name = "Keys";
+        lists->preset_count = 3;
+        lists->folder_index = 1;
+        lists->preset_index = c.current;
+        Record_Batch batch;
+        auto& r = batch.add(cmd::PresetListing);
+        r.object = lists;
+        if (c.text != nullptr) r.text = heap_text(c.text);
+        run(batch);
+        EXPECT_EQ(r.object, nullptr);
+        EXPECT_EQ(chooser.preset_count, 3);
+        EXPECT_EQ(chooser.folder_count, 2);
+        EXPECT_STREQ(chooser.preset_names[2], "Choir");
+        EXPECT_EQ(chooser.shown_folder_name, "Keys");
+        EXPECT_EQ(window->preset_screen->list->preset_count, 3);
+        EXPECT_STREQ(window->preset_screen->list->folder_names[1], "Keys");
+        EXPECT_STREQ(window->preset_screen->bar->title_text.get(), "Keys (3)");
+        EXPECT_EQ(chooser.shown_preset_name, c.shown != nullptr ? c.shown : "before");
+        if (c.shown != nullptr)
+            EXPECT_STREQ(window->info_bar->preset_name.get(), c.shown);
+        else
+            EXPECT_EQ(window->info_bar->preset_name.get(), nullptr);
+    }
+}
+
+TEST_F(EditorExecutor, OptionListFillsTheMirrorAndSwitchesTooltips)
+{
+    OptionListPool lists(1);
+    std::vector<Option_type> table(512);
+    table[GUI_Exchange::kShowTips].in_use = 1;
+    table[GUI_Exchange::kShowTips].on = true;
+    table[12].int_value = 42;
+    for (bool on : {true, false})
+    {
+        table[GUI_Exchange::kShowTips].on = on;
+        OptionList* list = lists.take();
+        ASSERT_NE(list, nullptr);
+        fill_option_list(*list, table.data());
+        Record_Batch batch;
+        auto& r = batch.add(cmd::OptionList);
+        r.object = list;
+        r.i1 = 77;
+        run(batch);
+        EXPECT_TRUE(lists.all_free());
+        EXPECT_EQ(window->exchange->option[12].int_value, 42);
+        EXPECT_EQ(window->exchange->option_line_count, 77);
+        EXPECT_EQ(window->tooltips_on, on);
+        EXPECT_EQ(window->knob_component[0]->getTooltip().isNotEmpty(), on);
+    }
 }
 
 // A worker that makes one frame and finishes.
