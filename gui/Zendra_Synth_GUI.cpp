@@ -146,6 +146,8 @@ Zendra_Synth_GUI::~Zendra_Synth_GUI()
 {
     stopTimer();
     end_slider_gesture();
+    // Records the editor's pump has not taken go with the window.
+    delete_all_command_posts(*posts);
     sound_chooser.reset();
     if (lfo_screen != nullptr)
     {
