@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui/components/pointer_seam.h"
+
 #include <functional>
 #include <memory>
 
@@ -14,8 +16,7 @@ class ProgressBarThread;
 struct Gui_Services
 {
     // Pointer position in screen coordinates.
-    std::function<juce::Point<float>()> pointer_position = []
-    { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); };
+    std::function<juce::Point<float>()> pointer_position = [] { return pointer_seam::screen_position(); };
     // Modifier keys held now.
     std::function<juce::ModifierKeys()> modifier_keys = []
     { return juce::ModifierKeys::getCurrentModifiersRealtime(); };

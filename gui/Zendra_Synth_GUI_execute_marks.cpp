@@ -35,12 +35,17 @@ int index_of(float value, int steps)
     return std::clamp(static_cast<int>(value * static_cast<float>(steps)), 0, steps - 1);
 }
 
-// Lights first..first+count-1 off, then light first+n on. The lights' own timers repaint them.
+// Lights first..first+count-1 off, then light first+n on and selected. The selected mark is the
+// light's own, apart from the drop-target mark a drag sets and clears.
 void light_one(OC_LFO_LIGHT* const* lights, int first, int count, int n)
 {
     for (int l = first; l < first + count; ++l)
-        if (lights[l] != nullptr) lights[l]->level = 0.0f;
-    if (lights[first + n] != nullptr) lights[first + n]->level = 1.0f;
+        if (lights[l] != nullptr) lights[l]->show_selected(l == first + n, l == first + n ? 1.0f : 0.0f);
+}
+
+void light_switch(OC_LFO_LIGHT* light, bool on)
+{
+    if (light != nullptr) light->show_selected(on, on ? 1.0f : 0.0f);
 }
 
 int group_position(float v, int top, float offset)
@@ -128,10 +133,10 @@ void Zendra_Synth_GUI::execute_control_value(const COMMAND_POST& post)
         light_one(light_component, 18, 3, group_position(v, 2, 0.25f));
         break;
     case 54:
-        if (light_component[22] != nullptr) light_component[22]->level = v > 0.5f ? 1.0f : 0.0f;
+        light_switch(light_component[22], v > 0.5f);
         break;
     case 55:
-        if (light_component[21] != nullptr) light_component[21]->level = v > 0.5f ? 1.0f : 0.0f;
+        light_switch(light_component[21], v > 0.5f);
         break;
     default:
         break;
