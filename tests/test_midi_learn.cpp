@@ -12,6 +12,7 @@
 #include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "gui/components/KNOB.h"
+#include "gui/components/MAIN_SCREEN_SELECT.h"
 #include "gui/components/MIDI_SCREEN.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -41,21 +42,20 @@ protected:
         for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
             editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
+        window().services.modifier_keys = [this] { return keys; };
         exchange();
     }
     void TearDown() override { editor.reset(); }
     Zendra_Synth_GUI& window() { return *editor->root(); }
+    // One tick of the window's timer, the pump into the engine, a block, and the pass back.
     void exchange()
     {
+        window().timerCallback();
         editor->timerCallback();
         h.run(128);
         editor->timerCallback();
     }
-    // What the window's timer posts for the page selector and the modifier keys.
-    void root_post(int code, int i1 = 0, int i2 = 0, int i3 = 0)
-    {
-        window().POST(true, code, 0, 0, 0, 0, 0, 0, 0, i1, i2, i3, nullptr, nullptr, nullptr);
-    }
+    juce::ModifierKeys keys;
     void press_knob(int k)
     {
         KNOB& knob = *window().knob_component[k];
@@ -75,16 +75,20 @@ protected:
 
 TEST_F(MidiLearnThroughEditor, LearntControllerDrivesTheCutoffWithinItsRangeAndSurvivesHostState)
 {
-    root_post(cmd::ChangePage, 3);
+    MIDI_SCREEN& page = *window().midi_screen;
+    window().page_selector->requested_page = 3;
     exchange();
     EXPECT_EQ(e.command_core.current_page, 3);
     EXPECT_EQ(e.notes.learn_state, 1);
     EXPECT_EQ(e.notes.learn_param, -1);
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(page.shown_learn_state, 1);
 
     press_knob(kCutoffKnob);
     exchange();
     ASSERT_EQ(e.notes.learn_param, kCutoffParam);
     EXPECT_EQ(e.notes.learn_state, 1);
+    EXPECT_EQ(page.selected_param, kCutoffParam);
 
     // The controller arrives through the processor's MIDI and binds the selection.
     h.controller(74, 100);
@@ -92,20 +96,42 @@ TEST_F(MidiLearnThroughEditor, LearntControllerDrivesTheCutoffWithinItsRangeAndS
     EXPECT_EQ(e.notes.learn_state, 2);
     EXPECT_EQ(e.notes.param_controller[kCutoffParam], 74);
     EXPECT_EQ(e.notes.param_channel[kCutoffParam], 0);
-
-    // Range capture: ALT down at 0.2, the knob moved to 0.7, ALT up.
-    h.set_knob(kCutoffKnob, 0.2f);
+    // What the block posted leaves with the next one.
     h.run(128);
-    root_post(cmd::ModifierKeys, 1, 0, 0);
+    editor->timerCallback();
+    EXPECT_EQ(page.shown_learn_state, 2);
+    EXPECT_EQ(window().exchange->param_controller[kCutoffParam], 74);
+
+    // Range capture: ALT down at 0.1, the knob moved to 0.9, ALT up.
+    h.set_knob(kCutoffKnob, 0.1f);
+    h.run(128);
+    keys = juce::ModifierKeys(juce::ModifierKeys::altModifier);
     exchange();
     EXPECT_EQ(e.notes.learn_state, 3);
-    h.set_knob(kCutoffKnob, 0.7f);
+    h.set_knob(kCutoffKnob, 0.9f);
     h.run(128);
-    root_post(cmd::ModifierKeys, 0, 0, 0);
+    keys = juce::ModifierKeys();
     exchange();
     EXPECT_EQ(e.notes.learn_state, 1);
-    EXPECT_FLOAT_EQ(e.notes.param_range_low[kCutoffParam], 0.2f);
-    EXPECT_FLOAT_EQ(e.notes.param_range_high[kCutoffParam], 0.7f);
+    EXPECT_FLOAT_EQ(e.notes.param_range_low[kCutoffParam], 0.1f);
+    EXPECT_FLOAT_EQ(e.notes.param_range_high[kCutoffParam], 0.9f);
+
+    // The page narrows the range: the low end up 10 px (+0.1), the high end down 20 px (-0.2).
+    auto drag = [&](int y0, int y1)
+    {
+        page.mouseDown(mouse_at(page, 100, static_cast<float>(y0)));
+        page.mouseDrag(mouse_at(page, 100, static_cast<float>(y1)));
+        exchange();
+        page.mouseUp(mouse_at(page, 100, static_cast<float>(y1)));
+    };
+    drag(47, 37);
+    drag(60, 80);
+    EXPECT_NEAR(e.notes.param_range_low[kCutoffParam], 0.2f, 1e-5f);
+    EXPECT_NEAR(e.notes.param_range_high[kCutoffParam], 0.7f, 1e-5f);
+    // The engine answered with the new value texts.
+    e.command_core.RV_Get_Sentence_To_Print(kCutoffParam, e.notes.param_range_high[kCutoffParam], 2, true);
+    ASSERT_NE(page.range_high_text, nullptr);
+    EXPECT_STREQ(page.range_high_text.get(), e.command_core.value_text[2]);
 
     EXPECT_NEAR(cutoff_after_cc(0), 0.2f, 1e-4f);
     EXPECT_NEAR(cutoff_after_cc(127), 0.7f, 1e-4f);
@@ -125,8 +151,8 @@ TEST_F(MidiLearnThroughEditor, LearntControllerDrivesTheCutoffWithinItsRangeAndS
     Gyrex_FX_ZS2& restored = second.engine();
     EXPECT_EQ(restored.notes.param_controller[kCutoffParam], 74);
     EXPECT_EQ(restored.notes.param_channel[kCutoffParam], 0);
-    EXPECT_FLOAT_EQ(restored.notes.param_range_low[kCutoffParam], 0.2f);
-    EXPECT_FLOAT_EQ(restored.notes.param_range_high[kCutoffParam], 0.7f);
+    EXPECT_NEAR(restored.notes.param_range_low[kCutoffParam], 0.2f, 1e-5f);
+    EXPECT_NEAR(restored.notes.param_range_high[kCutoffParam], 0.7f, 1e-5f);
     second.controller(74, 127);
     second.run(128);
     second.run(128);
