@@ -355,6 +355,48 @@ TEST_F(MidiLearnCommands, ControlStatesAndControllerTexts)
     }
 }
 
+// On the option and envelope pages 652 posts the knobs the shown sends modulate, with their
+// letters and a copy of their live trace.
+TEST_F(MidiLearnCommands, LettersOfModulatedKnobsOnTheOtherPages)
+{
+    e.tables.lfo_send_destination[0][1] = 75; // LFO A's second send drives the cutoff
+    e.host_mirror.knob_value[1] = 0.8f;
+    e.tables.envelope_send_destination[1][0] = 75; // envelope B's first send as well
+    e.host_mirror.knob_value[18] = 0.3f;
+    struct Case
+    {
+        int page, kind;
+        const char* letters;
+    } cases[] = {{2, 1, "A"}, {1, 0, "B"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        run(cmd::ChangePage, c.page);
+        clear_posts();
+        run(cmd::RefreshLetters);
+        const COMMAND_POST* cutoff = nullptr;
+        for (const COMMAND_POST* p : h.engine_posts(cmd::KnobBlink))
+            if (p->index == kCutoffKnob) cutoff = p;
+        ASSERT_NE(cutoff, nullptr);
+        EXPECT_EQ(cutoff->i3, c.kind);
+        EXPECT_EQ(cutoff->i2, 1);
+        EXPECT_FLOAT_EQ(cutoff->f1, 1.0f);
+        ASSERT_NE(cutoff->text, nullptr);
+        EXPECT_NE(std::string(cutoff->text).find(c.letters), std::string::npos) << cutoff->text;
+        ASSERT_NE(cutoff->data, nullptr);
+        if (e.modulation.knob_trace != nullptr)
+            EXPECT_EQ(std::memcmp(cutoff->data, e.modulation.knob_trace + kCutoffKnob * kFrameSize,
+                                  sizeof(float) * kFrameSize),
+                      0);
+        // A send at its neutral level drives nothing.
+        e.host_mirror.knob_value[c.page == 2 ? 1 : 18] = 0.5f;
+        clear_posts();
+        run(cmd::RefreshLetters);
+        for (const COMMAND_POST* p : h.engine_posts(cmd::KnobBlink))
+            EXPECT_NE(p->index, kCutoffKnob);
+    }
+}
+
 // --- the page itself -----------------------------------------------------------------------------
 
 class MidiScreenPage : public ::testing::Test
