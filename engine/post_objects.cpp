@@ -54,8 +54,9 @@ void dispose_post_object(CommandPool* pool, int32_t code, void* object)
         if (pool == nullptr || !pool->give_buffer(object)) delete[] static_cast<char*>(object);
         return;
     }
-    // Only the preset lists live on the heap; everything else goes back to a pool in place.
-    if (code == cmd::PresetListing)
+    // Only the preset lists and option copies live on the heap; everything else goes back to a
+    // pool in place.
+    if (code == cmd::PresetListing || code == cmd::SetOption)
         if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
         {
             if (box->hand_over(code, object)) return;
@@ -75,6 +76,7 @@ void release_post_object(COMMAND_POST* post)
     case cmd::PresetListing:
     case cmd::OptionList:
     case cmd::MidiLearnScreen:
+    case cmd::SetOption:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
         break;

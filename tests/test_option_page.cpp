@@ -403,3 +403,18 @@ TEST_F(OptionPageThroughEngine, EngineAppliesOptionRecords)
     EXPECT_EQ(e.settings.options[kOptOsc2AnalogDefectLevel].int_value, 200);
 }
 } // namespace
+
+namespace
+{
+// An option edit that never reaches the engine (the editor closing with it still queued) frees
+// the record copy with its record.
+TEST(OptionRecordOwnership, AnUnexecutedOptionEditFreesItsCopy)
+{
+    auto* post = new COMMAND_POST;
+    post->code = cmd::SetOption;
+    post->object = new Option_type();
+    zendra_test::AllocationCounter counter;
+    delete_command_post(post);
+    EXPECT_EQ(counter.frees(), 2); // the record and its copy
+}
+} // namespace

@@ -1,24 +1,10 @@
 #include "engine/command_codes.h"
-#include "engine/command_pool.h"
 #include "engine/commands/command_core.h"
 #include "engine/options/option_settings.h"
 #include "engine/presets/preset_store.h"
 #include "formats/options_table.h"
 
 // The option page's edits: each arrives as a whole copy of one option record.
-
-namespace
-{
-// The record's copy is the handler's: it goes to the thread that frees heap objects, or is
-// freed here when there is none.
-void dispose_option_copy(CommandPool* pool, void* object)
-{
-    if (object == nullptr) return;
-    if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
-        if (box->hand_over(cmd::SetOption, object)) return;
-    free_post_object(cmd::SetOption, object);
-}
-} // namespace
 
 void Command_Core::Command_650_Set_Option(COMMAND_POST* post)
 {
@@ -41,5 +27,7 @@ void Command_Core::Command_650_Set_Option(COMMAND_POST* post)
             preset_store.osc3_analog_rebuild = true;
         }
     }
-    dispose_option_copy(poster.pool, object);
+    // The copy is the handler's: it goes to the thread that frees heap objects (or is freed here
+    // when there is none), never freed on the audio thread when that thread exists.
+    dispose_post_object(poster.pool, cmd::SetOption, object);
 }
