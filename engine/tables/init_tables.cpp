@@ -1,8 +1,4 @@
-#include "engine/block/block_state.h"
-#include "engine/chain/effects_chain.h"
 #include "engine/host/host_mirror.h"
-#include "engine/modulation/modulation.h"
-#include "engine/options/option_settings.h"
 #include "engine/tables/engine_tables.h"
 #include "engine/voices/voice_engine.h"
 
@@ -300,42 +296,6 @@ void Voice::Reset_For_Init()
     steal = Voice_Steal();
 }
 
-void Engine_Tables::Init_All_Data()
-{
-    voice_engine.mono_scratch = new float[kMonoScratchSize]();
-    for (uint8_t& zone : zone_on)
-        zone = 1;
-
-    for (Voice& voice : voice_engine.voices)
-        voice.Reset_For_Init();
-
-    build_lookup_tables();
-
-    host_mirror.Init_Host_Param_Maps();
-    fill_name_tables();
-
-    set_default_values();
-
-    block_state.sample_rate = 44100.0;
-    block_state.inverse_sample_rate = 1.0f / 44100.0f;
-    block_state.sample_rate_ratio = 44100.0 * kSampleRateRatioFactor;
-    block_state.inverse_sample_rate_ratio = 1.0 / block_state.sample_rate_ratio;
-    block_state.Set_Sample_Rate(44100.0);
-    for (int n = 0; n < kNoteCount; ++n)
-        note_frequency[n] = exp2f(static_cast<float>(n - 9) / 12.0f) * 13.75f;
-    for (int n = 0; n < kNoteCount - 1; ++n)
-        note_threshold[n] = (note_frequency[n] + note_frequency[n + 1]) / 2.0f;
-    note_threshold[kNoteCount - 1] = note_frequency[kNoteCount - 1];
-
-    create_frame_set();
-    build_shape_tables();
-    Create_Resampler_Players();
-    chain.Create_Effect_Objects();
-
-    settings.Zendra_Init_Preset_Option(0);
-    settings.Init_Global_Options();
-}
-
 void Engine_Tables::build_lookup_tables()
 {
     // The loops accumulate their argument exactly as written (single or double precision): the
@@ -491,19 +451,4 @@ void Engine_Tables::free_frame_set()
     frame_work_buffer = nullptr;
     frame_capacity = 0;
     frame_count = 0;
-}
-
-void Engine_Tables::Free_All_Data()
-{
-    free_shape_cache();
-    chain.Free_Effect_Objects();
-    for (Voice& voice : voice_engine.voices)
-    {
-        voice.filter_left = nullptr;
-        voice.filter_right = nullptr;
-    }
-    Free_Resampler_Players();
-    free_frame_set();
-    delete[] voice_engine.mono_scratch;
-    voice_engine.mono_scratch = nullptr;
 }
