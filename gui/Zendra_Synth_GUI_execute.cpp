@@ -366,6 +366,9 @@ bool Zendra_Synth_GUI::execute_post(COMMAND_POST& post)
             }
         }
         return true;
+    case cmd::PresetSaveFailed:
+        execute_save_failure(post);
+        return true;
     default:
         // 504, 511-521, 529, 537 and 555 carry nothing for the editor.
         return false;
