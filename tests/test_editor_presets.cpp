@@ -18,6 +18,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace
 {
@@ -128,6 +129,41 @@ protected:
         chooser().timerCallback();
         settle();
     }
+    // The preset dialogs, scripted: each request is kept with its answer, which the test gives.
+    struct Dialog
+    {
+        bool save = false;
+        juce::File start;
+        std::function<void(const juce::File&)> chosen;
+    };
+    std::vector<Dialog> dialogs;
+    std::vector<juce::String> questions;
+    bool replace_answer = false;
+    void script_dialogs()
+    {
+        window().services.choose_preset_file = [this](bool save, const juce::File& start,
+                                                      std::function<void(const juce::File&)> chosen) {
+            dialogs.push_back({save, start, std::move(chosen)});
+        };
+        window().services.confirm =
+            [this](const juce::String&, const juce::String& message, std::function<void(bool)> answered)
+        {
+            questions.push_back(message);
+            answered(replace_answer);
+        };
+    }
+    // Asks for the save dialog from the chooser's preset menu and answers it with `file`.
+    void save_as(const juce::File& file)
+    {
+        chooser().mouseDown(mouse_at(chooser(), 150, 8));
+        seams.answer(chooser().preset_count + 1); // "Save Preset..."
+        window().timerCallback();
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_TRUE(dialogs.back().save);
+        dialogs.back().chosen(file);
+        settle();
+    }
+
     // RMS of a held note's second half, as a meter on the output would read it.
     float note_level()
     {
@@ -350,5 +386,119 @@ TEST_F(EditorPresets, ThePresetPageBarStepsThroughTheChooserAndItsListLoadsARow)
     EXPECT_EQ(list().selected_index, 2);
     EXPECT_EQ(list().scroll_position, 0.0f);
     EXPECT_EQ(list().load_path, short_folder.getChildFile("Two.zdr").getFullPathName());
+}
+TEST_F(EditorPresets, TheSaveDialogStartsAtThePresetForcesItsExtensionAndAsksBeforeReplacing)
+{
+    const juce::File folder = category("Dialogs");
+    const juce::File warm = preset(folder, "Warm", 0.3f);
+    open_editor();
+    script_dialogs();
+    rescan();
+    choose_folder("Dialogs");
+    click(*chooser().preset_next_button);
+    h.set_knob(kMasterLevel, 0.8f);
+
+    save_as(folder.getChildFile("hall"));
+    EXPECT_EQ(dialogs.back().start, warm); // the dialog proposes the preset chosen
+    EXPECT_TRUE(folder.getChildFile("hall.zdr").existsAsFile());
+    save_as(folder.getChildFile("St.Pad"));
+    EXPECT_TRUE(folder.getChildFile("St.Pad.zdr").existsAsFile()); // its own dots kept
+    EXPECT_TRUE(questions.empty());
+    // The new files are listed by the engine's answer to the save.
+    EXPECT_EQ(chooser().preset_count, 3);
+
+    // "Warm" typed without its extension names the existing file: the question comes first.
+    juce::MemoryBlock before;
+    ASSERT_TRUE(warm.loadFileAsData(before));
+    replace_answer = false;
+    save_as(folder.getChildFile("Warm"));
+    ASSERT_EQ(questions.size(), 1u);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(warm.loadFileAsData(kept));
+    EXPECT_TRUE(kept == before);
+    replace_answer = true;
+    save_as(folder.getChildFile("Warm.zdr"));
+    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_TRUE(e.preset_store.RV_Load_Preset_EXEC(warm.getFullPathName().toRawUTF8(), false));
+    EXPECT_FLOAT_EQ(e.host_mirror.knob_value[kMasterLevel], 0.8f);
+
+    // A path too long for the engine's path is refused with an alert, not cut.
+    const juce::File deep = folder.getChildFile(juce::String::repeatedString("x", 240));
+    save_as(deep);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].contains("too long"));
+    EXPECT_FALSE(deep.existsAsFile() || deep.withFileExtension("zdr").existsAsFile());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 3);
+}
+
+TEST_F(EditorPresets, TheOpenDialogFindsThePresetInTheListIgnoringCase)
+{
+    const juce::File folder = category("Openers");
+    preset(folder, "Bass", 0.2f);
+    preset(folder, "Warm", 0.3f);
+    const juce::File elsewhere = category("Openers Elsewhere");
+    const juce::File loud = preset(elsewhere, "WARM", 0.65f);
+    const juce::File other = preset(elsewhere, "Other", 0.45f);
+    open_editor();
+    script_dialogs();
+    rescan();
+    choose_folder("Openers");
+
+    // The engine's word that a modifier key is held: the bar's button reads "LOAD..." and opens
+    // the preset file dialog.
+    COMMAND_POST held;
+    held.flag = held.valid = true;
+    held.code = cmd::ModifierDisplay;
+    held.i1 = 3;
+    std::vector<COMMAND_POST*> batch{&held};
+    window().COMMAND_execute_GUI_POST(&batch);
+    ASSERT_EQ(bar().button_mode, 3);
+    const struct
+    {
+        juce::File file;
+        int index;
+        float master;
+        juce::File start; // the chooser's folder, and its preset once one is selected
+    } cases[] = {{loud, 1, 0.65f, folder}, {other, 0, 0.45f, folder.getChildFile("Warm.zdr")}};
+    for (const auto& c : cases)
+    {
+        bar().mouseDown(mouse_at(bar(), 240, 5));
+        window().timerCallback();
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_FALSE(dialogs.back().save);
+        EXPECT_EQ(dialogs.back().start, c.start);
+        dialogs.back().chosen(c.file);
+        settle();
+        EXPECT_EQ(e.preset_store.preset_index, c.index) << c.file.getFileName();
+        EXPECT_FLOAT_EQ(e.host_mirror.knob_value[kMasterLevel], c.master);
+        dialogs.clear();
+    }
+}
+
+TEST_F(EditorPresets, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndTellsTheUser)
+{
+    const juce::File folder = category("Locked Up");
+    const juce::File old_file = preset(folder, "Keep", 0.3f);
+    juce::MemoryBlock before;
+    ASSERT_TRUE(old_file.loadFileAsData(before));
+    open_editor();
+    script_dialogs();
+    rescan();
+    choose_folder("Locked Up");
+    click(*chooser().preset_next_button);
+    h.set_knob(kMasterLevel, 0.9f);
+    replace_answer = true;
+    {
+        Read_Only_Folder read_only(folder);
+        if (!read_only.holds()) GTEST_SKIP() << "cannot make a folder read-only for this process";
+        save_as(old_file);
+    }
+    settle();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].contains(old_file.getFullPathName()));
+    EXPECT_TRUE(alerts[0].contains("could not be saved"));
+    juce::MemoryBlock after;
+    ASSERT_TRUE(old_file.loadFileAsData(after));
+    EXPECT_TRUE(after == before);
 }
 } // namespace
