@@ -471,6 +471,7 @@ TEST_F(EditorPresets, TheOpenDialogFindsThePresetInTheListIgnoringCase)
         settle();
         EXPECT_EQ(e.preset_store.preset_index, c.index) << c.file.getFileName();
         EXPECT_FLOAT_EQ(e.host_mirror.knob_value[kMasterLevel], c.master);
+        EXPECT_EQ(chooser().shown_preset_name, c.file.getFileNameWithoutExtension()); // its own name
         dialogs.clear();
     }
 }
