@@ -502,4 +502,116 @@ TEST_F(EditorPresets, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndTellsTheUser)
     ASSERT_TRUE(old_file.loadFileAsData(after));
     EXPECT_TRUE(after == before);
 }
+// The chooser alone over a folder tree it lists itself: where its menus open, how its steps wrap,
+// and paths too long to post.
+class PresetChooserAlone : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui_init;
+    Scripted_Seams seams;
+    juce::TemporaryFile root_file;
+    juce::File root = root_file.getFile();
+    PRESET_CHOOSER chooser{nullptr};
+    std::vector<juce::String> refusals;
+
+    void SetUp() override
+    {
+        chooser.refused = [this](const juce::String& m) { refusals.push_back(m); };
+        chooser.setSize(239, 18);
+    }
+    void TearDown() override { root.deleteRecursively(); }
+    void make(const juce::String& folder, std::initializer_list<const char*> names)
+    {
+        ASSERT_TRUE(root.getChildFile(folder).createDirectory());
+        for (const char* n : names)
+            ASSERT_TRUE(root.getChildFile(folder).getChildFile(juce::String::fromUTF8(n) + ".zdr").create());
+    }
+    void list_from_disk()
+    {
+        const juce::String base = root.getFullPathName() + "/";
+        chooser.base_path.allocate(512, true);
+        std::memcpy(chooser.base_path.get(), base.toRawUTF8(), base.getNumBytesAsUTF8());
+        chooser.folder_index = -1;
+        chooser.List_Preset_Folders();
+    }
+    std::vector<Post> posts() { return take_posts(chooser); }
+};
+
+TEST_F(PresetChooserAlone, StepsWrapAndMenusOpenOverTheNames)
+{
+    make("A", {"one", "two", "three"});
+    make("B", {});
+    make("C", {"solo"});
+    list_from_disk();
+    ASSERT_EQ(chooser.folder_count, 3);
+    EXPECT_EQ(chooser.folder_index, 0);
+    EXPECT_EQ(chooser.preset_count, 3);
+
+    chooser.FOLDER_UP(); // from the first to the last
+    EXPECT_EQ(chooser.folder_index, 2);
+    EXPECT_EQ(chooser.preset_index, -1);
+    EXPECT_TRUE(chooser.folder_changed);
+    EXPECT_EQ(chooser.shown_folder_name, "C");
+    EXPECT_TRUE(posts().empty()); // a folder step loads nothing
+    chooser.FOLDER_DOWN();        // from the last to the first
+    EXPECT_EQ(chooser.folder_index, 0);
+    chooser.PRESET_UP(); // no selection: up selects the last
+    EXPECT_EQ(chooser.preset_index, 2);
+    EXPECT_EQ(posts(), (std::vector<Post>{{cmd::LoadPreset, 0, 2}}));
+    chooser.preset_index = -1;
+    chooser.PRESET_DOWN(); // no selection: down selects the first
+    EXPECT_EQ(chooser.preset_index, 0);
+    EXPECT_EQ(chooser.get_folder_name(), "A/one.zdr");
+    EXPECT_EQ(posts(), (std::vector<Post>{{cmd::LoadPreset, 0, 0}}));
+
+    const struct
+    {
+        int x, y;
+        int menus; // 0 none, 1 the folder menu, 2 the preset menu
+    } clicks[] = {{100, 16, 0}, {208, 16, 0}, {17, 5, 1}, {95, 5, 1}, {113, 5, 2}, {207, 5, 2}};
+    for (const auto& c : clicks)
+    {
+        seams.menus.clear();
+        seams.pending.clear();
+        chooser.mouseDown(mouse_at(chooser, static_cast<float>(c.x), static_cast<float>(c.y)));
+        ASSERT_EQ(seams.menus.size(), c.menus == 0 ? 0u : 1u) << c.x;
+        if (c.menus == 0) continue;
+        const std::vector<Menu_Entry> items = entries(seams.menus[0]);
+        EXPECT_EQ(items.back().text, c.menus == 1 ? "C" : "Save Preset...") << c.x;
+    }
+    // "Save Preset..." only raises the request; a preset item loads it.
+    seams.answer(4);
+    EXPECT_TRUE(chooser.save_requested);
+    EXPECT_TRUE(posts().empty());
+    chooser.mouseDown(mouse_at(chooser, 150, 5));
+    seams.answer(2);
+    EXPECT_EQ(chooser.preset_index, 1);
+    EXPECT_EQ(posts(), (std::vector<Post>{{cmd::LoadPreset, 0, 1}}));
+
+    // An empty folder: the preset arrows do nothing and the menu holds the save item alone.
+    chooser.FOLDER_DOWN();
+    ASSERT_EQ(chooser.shown_folder_name, "B");
+    chooser.PRESET_DOWN();
+    EXPECT_TRUE(posts().empty());
+    seams.menus.clear();
+    chooser.mouseDown(mouse_at(chooser, 150, 5));
+    ASSERT_EQ(seams.menus.size(), 1u);
+    EXPECT_EQ(entries(seams.menus[0]).back().text, "Save Preset...");
+    EXPECT_EQ(entries(seams.menus[0]).front().id, 1); // the save item: id preset_count + 1
+}
+
+TEST_F(PresetChooserAlone, APathTooLongToPostIsRefusedNotCut)
+{
+    const juce::String folder = juce::String::repeatedString("f", 120);
+    const juce::String name = juce::String::repeatedString("n", 140);
+    make(folder, {name.toRawUTF8()});
+    list_from_disk();
+    ASSERT_EQ(chooser.preset_count, 1);
+    chooser.preset_index = -1;
+    chooser.PRESET_DOWN();
+    EXPECT_TRUE(posts().empty());
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(refusals[0].contains("too long"));
+    EXPECT_EQ(chooser.preset_index, -1); // the selection stays where it was
+}
 } // namespace
