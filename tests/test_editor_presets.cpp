@@ -614,4 +614,25 @@ TEST_F(PresetChooserAlone, APathTooLongToPostIsRefusedNotCut)
     EXPECT_TRUE(refusals[0].contains("too long"));
     EXPECT_EQ(chooser.preset_index, -1); // the selection stays where it was
 }
+TEST(PresetNames, ListsDrawCapitalsAndSpacesAndShortenOnlyWhatIsDrawn)
+{
+    const struct
+    {
+        const char* name;
+        const char* chooser; // as the chooser draws it
+        const char* row;     // as a row of the preset page draws it
+    } cases[] = {
+        {"Warm (soft)-pad", "Warm (soft)-pad", "WARM  SOFT  PAD"},
+        {"Pad.old", "Pad", "PAD"},
+        {"St.Pad", "St", "ST"},
+        {"Pads 2.0", "Pads 2.0", "PADS 2 0"},
+        {"a/b", "a/b", "A/B"},
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String shown = PRESET_CHOOSER::display_name(juce::String::fromUTF8(c.name));
+        EXPECT_EQ(shown, c.chooser);
+        EXPECT_EQ(PRESET_SCREEN_Draw::shown_name(shown.toRawUTF8()), c.row) << c.name;
+    }
+}
 } // namespace

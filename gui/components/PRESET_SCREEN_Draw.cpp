@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/components/PRESET_CHOOSER.h"
 #include "gui/components/paint_support.h"
 
 PRESET_SCREEN_Draw::PRESET_SCREEN_Draw()
@@ -75,8 +76,8 @@ void PRESET_SCREEN_Draw::paint(juce::Graphics& g)
         if (p >= 0 && p < presets)
         {
             g.setColour(juce::Colours::white.withAlpha(p == selected_index ? 1.0f : 0.65f));
-            g.drawText(shown_name(preset_names[p]), 3, static_cast<int>(y) + 4, w - 28, 12,
-                       juce::Justification::centredLeft, false);
+            g.drawText(shown_name(PRESET_CHOOSER::display_name(juce::String::fromUTF8(preset_names[p])).toRawUTF8()), 3,
+                       static_cast<int>(y) + 4, w - 28, 12, juce::Justification::centredLeft, false);
         }
         else if (p == presets)
         {
