@@ -1,6 +1,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
+#include "engine/lfo_snapshots.h"
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
 
@@ -34,6 +35,9 @@ void free_post_object(int32_t code, void* object)
     case cmd::OptionList:
         give_back<OptionList>(object);
         break;
+    case cmd::LfoSnapshot:
+        give_back<LFO_All_Data>(object);
+        break;
     default:
         break;
     }
@@ -62,6 +66,7 @@ void release_post_object(COMMAND_POST* post)
     case cmd::LightBlinkTable:
     case cmd::PresetListing:
     case cmd::OptionList:
+    case cmd::LfoSnapshot:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
         break;
