@@ -187,6 +187,10 @@ void Command_Core::Exchange_LFOs(int a, int b)
     RV_Function_Retrieve_LFO(&second, a);
     for (const int lfo : {a, b})
     {
+        // Both play their new steps at once, shown or not.
+        for (int slot = 11; slot <= 16; ++slot)
+            tables.Init_Frame_To_Basic_Shape(1.0f, &tables.lfo_shape_bank[lfo][slot],
+                                             Engine_Tables::lfo_slot_shape_type(slot), lfo);
         for (int j = 0; j < 3; ++j)
             host_mirror.set_knob(true, 3 * lfo + j, host_mirror.knob_value[3 * lfo + j]);
         for (const int c : {5 + lfo, 10 + lfo, 15 + lfo})
