@@ -18,21 +18,7 @@
 
 namespace
 {
-// A host application, so JUCE installs its X error handlers (see the editor suite).
-class HostEditorPicture : public Vst3Fixture
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        Vst3Fixture::SetUpTestSuite();
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-    static void TearDownTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = nullptr;
-        Vst3Fixture::TearDownTestSuite();
-    }
-};
+using HostEditorPicture = Vst3AppFixture;
 
 // The window's pixels as the X server holds them (children included), or an invalid image.
 juce::Image grab_window(unsigned long window, int width, int height)
