@@ -77,4 +77,13 @@ protected:
         juce::JUCEApplicationBase::createInstance = nullptr;
         Vst3Fixture::TearDownTestSuite();
     }
+
+    // Shows `editor` in a window of its own at the screen's top left, in front.
+    static void show_at_top_left(juce::Component& editor)
+    {
+        editor.setTopLeftPosition(0, 0);
+        editor.addToDesktop(0);
+        editor.setVisible(true);
+        editor.toFront(false);
+    }
 };

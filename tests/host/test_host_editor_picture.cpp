@@ -103,10 +103,7 @@ TEST_F(HostEditorPicture, TheHostShowsTheEditorAsItDrawsItself)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
-        editor->setTopLeftPosition(0, 0);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        editor->toFront(false);
+        show_at_top_left(*editor);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
         ASSERT_EQ(editor->getWidth(), 850);
         ASSERT_EQ(editor->getHeight(), 558);

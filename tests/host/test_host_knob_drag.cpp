@@ -110,10 +110,7 @@ TEST_F(HostKnobDrag, ARealPointerDragsTheMasterLevelInsideOneGesture)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
-        editor->setTopLeftPosition(0, 0);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        editor->toFront(false);
+        show_at_top_left(*editor);
         run_for(1200);
         ASSERT_EQ(editor->getWidth(), 850);
 
