@@ -26,13 +26,6 @@ void Command_Core::Command_614_622_Frame_View_Mouse(COMMAND_POST*) {}
 void Command_Core::Command_625_Imported_Frames(COMMAND_POST*) {}
 void Command_Core::Command_642_Frame_Operation(COMMAND_POST*) {}
 
-// Movies.
-void Command_Core::Command_644_647_Movies(COMMAND_POST*) {}
-
-// Effect presets.
-void Command_Core::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
-void Command_Core::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
-
 // MIDI learn and the modifier keys.
 void Command_Core::Command_641_Page_Change(COMMAND_POST*) {}
 void Command_Core::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
