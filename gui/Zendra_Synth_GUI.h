@@ -223,6 +223,15 @@ public:
 
     Gui_Services services;
 
+    // The effect-preset menu of kind 0 multi-effect, 1 delay, 2 reverb, 3 all effects: the folder's
+    // files of that kind load (624), its last item saves (623) through the save dialog.
+    void Effect_Preset_Menu(int kind);
+    // The effect-preset save dialog for a pattern such as "*.rvb"; `done` receives 1 and the chosen
+    // path with the pattern's extension forced on, or -1 (cancelled, refused or not confirmed).
+    void CP_GetSaveFile(const char* pattern, std::function<void(int result, const juce::String& path)> done);
+    // Effect-preset paths travel in 1,024-byte texts.
+    static constexpr size_t kEffectPresetPathBytes = 1024;
+
 private:
     // One record of a batch; false when it was skipped (and keeps its valid flag).
     bool execute_post(COMMAND_POST& post);
@@ -271,6 +280,8 @@ private:
 
     bool walking = false;
     std::unique_ptr<juce::FileChooser> sound_chooser;
+    std::unique_ptr<juce::FileChooser> effect_preset_chooser;
+    void post_effect_preset(int code, int kind, const juce::String& path);
 
     // Adds a child as visible, in creation (= stacking) order, and keeps it.
     template <typename T> T* add_child(std::unique_ptr<T> child, const juce::Rectangle<int>& bounds, int focus_order);
