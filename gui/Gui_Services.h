@@ -43,6 +43,19 @@ struct Gui_Services
 
     // Asks for a sound file to import; `chosen` runs later with the full path, never on cancel.
     std::function<void(std::function<void(const juce::String&)> chosen)> choose_sound_file;
+    // Asks for a file to save to (the effect-preset save dialog); `chosen` runs later with the
+    // chosen file, never on cancel.
+    std::function<void(const juce::String& title, const juce::File& start, const juce::String& pattern,
+                       std::function<void(const juce::File&)> chosen)>
+        choose_save_file;
+    // Asks a yes/no question without waiting; `answer` runs later (true = yes).
+    std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)>
+        confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
+    {
+        juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message,
+                                           juce::translate("Replace"), juce::translate("Cancel"), nullptr,
+                                           juce::ModalCallbackFunction::create([answer](int r) { answer(r == 1); }));
+    };
     // A new, not yet started worker for a job the engine sent.
     std::function<std::unique_ptr<ProgressBarThread>()> make_worker;
 

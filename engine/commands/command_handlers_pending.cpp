@@ -17,12 +17,6 @@
 void Command_Core::Command_625_Imported_Frames(COMMAND_POST*) {}
 void Command_Core::Command_642_Frame_Operation(COMMAND_POST*) {}
 
-// Movies.
-void Command_Core::Command_644_647_Movies(COMMAND_POST*) {}
-
-// Effect presets.
-void Command_Core::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
-void Command_Core::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
 
 // Randomizer.
 
