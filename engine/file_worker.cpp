@@ -99,6 +99,7 @@ bool File_Worker::step()
     if (take(listing)) do_listing();
     if (take(save)) do_save();
     if (take(rescan)) do_rescan();
+    if (take(frame_request)) do_frame_request();
     return worked;
 }
 
@@ -108,6 +109,12 @@ void File_Worker::do_retire()
     delete[] retire.work;
     retire.frames = retire.work = nullptr;
     retire.release();
+}
+
+void File_Worker::do_frame_request()
+{
+    build_frame_request(frame_request, jobs_.frame_buffer_lent, shell_);
+    frame_request.state.store(File_Job::kDone, std::memory_order_release);
 }
 
 void File_Worker::do_tables(int oscillator)

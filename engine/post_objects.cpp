@@ -3,6 +3,7 @@
 #include "engine/command_codes.h"
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
+#include "engine/frames_analysis/import_job.h"
 
 namespace
 {
@@ -31,6 +32,9 @@ void free_post_object(int32_t code, void* object)
     case cmd::PresetListing:
         delete static_cast<send_folder_and_preset_list*>(object);
         break;
+    case cmd::StartWorker:
+        delete static_cast<Import_Job*>(object);
+        break;
     case cmd::OptionList:
         give_back<OptionList>(object);
         break;
@@ -42,8 +46,9 @@ void free_post_object(int32_t code, void* object)
 void dispose_post_object(CommandPool* pool, int32_t code, void* object)
 {
     if (object == nullptr) return;
-    // Only the preset lists live on the heap; everything else goes back to a pool in place.
-    if (code == cmd::PresetListing)
+    // Only the preset lists and the worker's job records live on the heap; everything else goes
+    // back to a pool in place.
+    if (code == cmd::PresetListing || code == cmd::StartWorker)
         if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
         {
             if (box->hand_over(code, object)) return;
@@ -61,6 +66,7 @@ void release_post_object(COMMAND_POST* post)
     case cmd::ControlBlinkTable:
     case cmd::LightBlinkTable:
     case cmd::PresetListing:
+    case cmd::StartWorker:
     case cmd::OptionList:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/blink_tables.h"
 #include "engine/option_lists.h"
 #include "engine/tables/engine_tables.h"
+#include "engine/frames/frame_import.h"
 
 class Engine_Tables;
 class Option_Settings;
@@ -52,6 +53,9 @@ public:
     Preset_Store& preset_store;
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
+
+    // The frame set as a whole: size, frame-tool operations, worker requests and installs.
+    Frame_Import frame_import{*this};
 
     // --- dispatch ----------------------------------------------------------------------------------
 

@@ -23,8 +23,6 @@ void Command_Core::Command_609_612_Step_Arrows(COMMAND_POST*) {}
 
 // Frame pen, frame view and frame-set operations.
 void Command_Core::Command_614_622_Frame_View_Mouse(COMMAND_POST*) {}
-void Command_Core::Command_625_Imported_Frames(COMMAND_POST*) {}
-void Command_Core::Command_642_Frame_Operation(COMMAND_POST*) {}
 
 // Movies.
 void Command_Core::Command_644_647_Movies(COMMAND_POST*) {}
@@ -45,8 +43,6 @@ void Command_Core::Command_650_Set_Option(COMMAND_POST*) {}
 // Randomizer.
 void Command_Core::Command_634_Randomize(COMMAND_POST*) {}
 
-// Sound-file import.
-void Command_Core::Command_643_Import_Sound_File(COMMAND_POST*) {}
 
 // --- services -----------------------------------------------------------------------------------
 

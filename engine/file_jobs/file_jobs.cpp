@@ -312,4 +312,6 @@ void File_Jobs::File_Jobs_Chunk_Boundary()
         job.release();
     }
     if (rescan_wanted && worker.rescan.idle()) Request_Data_Folder_Rescan();
+
+    command_core.frame_import.Chunk_Boundary();
 }
