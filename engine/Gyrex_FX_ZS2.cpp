@@ -11,9 +11,8 @@
 #include "engine/preset_listing.h"
 
 Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, CommandPool* post_pool, Engine_Host* shell)
-    : engine_host(shell), tables(settings, host_mirror, block_state, voice_engine, chain, file_jobs, poster),
-      settings(data_folder, shell), data_folder(settings, shell),
-      host_mirror(tables, notes, command_core, poster, shell),
+    : engine_host(shell), tables(host_mirror, voice_engine, file_jobs, poster), settings(data_folder, shell),
+      data_folder(settings, shell), host_mirror(tables, notes, command_core, poster, shell),
       block_state(host_mirror, voice_engine, modulation, chain, preset_store, command_core, poster),
       notes(tables, settings, host_mirror, block_state, voice_engine, modulation, command_core, poster),
       voice_engine(tables, settings, host_mirror, block_state, notes, modulation, chain, preset_store, command_core,
@@ -40,7 +39,7 @@ Gyrex_FX_ZS2::Gyrex_FX_ZS2(std::vector<VARN_HOST_PARAM*>* processor_params, Comm
     voice_engine.chunk_sub_block_b = 4;
 
     preset_store.preset_scan_scratch.reset(new Preset_Listing());
-    tables.Init_All_Data();
+    Init_All_Data();
     data_folder.Get_Folder_Path();
     preset_store.Get_Preset_Sub_Folders();
 
@@ -74,7 +73,7 @@ Gyrex_FX_ZS2::~Gyrex_FX_ZS2()
     file_jobs.retire_frames = file_jobs.retire_work = nullptr;
     // Closing an instance always saves the global options, changed or not.
     settings.RV_Save_Global_Options();
-    tables.Free_All_Data();
+    Free_All_Data();
     // Records posted after the last pump pass are never executed; free them with their buffers.
     delete_all_command_posts(*poster.posts);
 }

@@ -66,6 +66,11 @@ public:
     Gyrex_FX_ZS2(const Gyrex_FX_ZS2&) = delete;
     Gyrex_FX_ZS2& operator=(const Gyrex_FX_ZS2&) = delete;
 
+    // Builds every part's tables, the option definitions and the default sound (at creation).
+    void Init_All_Data();
+    // Frees what Init_All_Data allocated (heap tables, effect objects, frame buffers, resamplers).
+    void Free_All_Data();
+
     // Ignores 0 and the current rate; a rate below 22,050 becomes 44,100.
     void Set_Sample_Rate(double rate);
 

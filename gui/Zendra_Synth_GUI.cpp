@@ -27,6 +27,8 @@
 #include "gui/components/Tube_Animation.h"
 #include "gui/components/ZONE.h"
 #include "gui/layout_tables.h"
+#include "gui/post_take.h"
+#include "engine/command_codes.h"
 #include "gui/name_tables.h"
 
 #ifndef ZENDRA_MAKER_URL
@@ -122,6 +124,26 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
     main_screen->setVisible(true);
     main_screen->repaint();
 
+    services.make_worker = [] { return std::make_unique<ProgressBarThread>(); };
+    services.choose_sound_file = [this](std::function<void(const juce::String&)> chosen)
+    {
+#if JUCE_LINUX
+        // JUCE's own dialog, not a helper program: the same window for every user and every test.
+        constexpr bool native_dialog = false;
+#else
+        constexpr bool native_dialog = true;
+#endif
+        sound_chooser = std::make_unique<juce::FileChooser>(juce::translate("Choose a file to open..."),
+                                                            juce::File::getCurrentWorkingDirectory(),
+                                                            juce::translate("*"), native_dialog, false, nullptr);
+        sound_chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                   [chosen](const juce::FileChooser& chooser)
+                                   {
+                                       const juce::File file = chooser.getResult();
+                                       if (file != juce::File()) chosen(file.getFullPathName());
+                                   });
+    };
+
     startTimer(5);
     save_folder_path = nullptr;
     setSize(layout::kWindowWidth, layout::kWindowHeight);
@@ -130,6 +152,15 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
 Zendra_Synth_GUI::~Zendra_Synth_GUI()
 {
     stopTimer();
+    end_slider_gesture();
+    // Records the editor's pump has not taken go with the window.
+    delete_all_command_posts(*posts);
+    sound_chooser.reset();
+    if (lfo_screen != nullptr)
+    {
+        post_take::object_free(cmd::LfoSnapshot, lfo_screen->lfo_data);
+        lfo_screen->lfo_data = nullptr;
+    }
     juce::ImageCache::releaseUnusedImages();
     delete[] save_folder_path;
     save_folder_path = nullptr;
@@ -352,15 +383,6 @@ void Zendra_Synth_GUI::resized()
         const juce::Point<int> at =
             overlay_place(r.getX(), r.getY(), r.getWidth(), r.getHeight(), exchange->oc_overlay_side[m]);
         oc_overlay[j]->setBounds(at.x, at.y, kOverlayWidth, kOverlayHeight);
-    }
-}
-
-void Zendra_Synth_GUI::COMMAND_execute_GUI_POST(std::vector<COMMAND_POST*>* batch)
-{
-    if (batch == nullptr || batch->empty()) return;
-    for (COMMAND_POST* post : *batch)
-    {
-        if (post != nullptr && post->valid) executed_codes.add(post->code);
     }
 }
 

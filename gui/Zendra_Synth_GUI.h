@@ -11,6 +11,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/VARN_HOST_PARAM.h"
 #include "gui/GUI_Exchange.h"
+#include "gui/Gui_Services.h"
 #include "gui/Zendra_Look_And_Feel.h"
 
 class KNOB;
@@ -103,7 +104,7 @@ public:
     void mouseMove(const juce::MouseEvent&) override {}
     void mouseEnter(const juce::MouseEvent&) override {}
     void mouseExit(const juce::MouseEvent&) override {}
-    void mouseDown(const juce::MouseEvent&) override {}
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent&) override {}
     void mouseUp(const juce::MouseEvent&) override {}
     void mouseDoubleClick(const juce::MouseEvent&) override {}
@@ -114,11 +115,14 @@ public:
     void modifierKeysChanged(const juce::ModifierKeys&) override {}
     void resized() override;
     void handleCommandMessage(int id) override;
-    void timerCallback() override {}
+    void timerCallback() override;
     void buttonClicked(juce::Button*) override {}
 
-    // Executes the engine's records in order; deletes none of them.
+    // Executes the engine's records in order; deletes none of them. What a case keeps of a record
+    // it takes out of the record (see post_take.h), so the caller's delete frees the rest.
     void COMMAND_execute_GUI_POST(std::vector<COMMAND_POST*>* batch);
+    // True while the executor walks a batch: the editor's pump skips its pass meanwhile.
+    bool walk_in_progress() const { return walking; }
 
     // Installs a dropped data archive in the background worker, behind its progress window;
     // ignored while a worker exists. Returns at once; the timer collects the finished worker.
@@ -207,7 +211,73 @@ public:
     // The maker's web page; empty draws no link on the title strip.
     juce::String maker_url;
 
+    // State the engine's records set and the timer reads.
+    int shown_page = 0; // 0 oscillator, 1 envelope, 2 options, 3 MIDI learn, 4 presets
+    bool trace_follow = false;
+    bool preset_modified = false;
+    bool destination_drag = false;
+    bool lfo_slot_drag = false;
+    bool oscillator_on = false;
+    // The index of the last frame-tool request (operation, import mode or movie).
+    int last_tool_index = 0;
+    // Ticks modulo 77: the rescan marker is looked for whenever it is 0.
+    int tick_counter = 0;
+    static constexpr int kMarkerCheckTicks = 77;
+    // A gesture on the frame-position knob's host parameter, begun by an information-bar slider
+    // drag and ended when the drag ends.
+    bool slider_gesture_open = false;
+
+    Gui_Services services;
+
 private:
+    // One record of a batch; false when it was skipped (and keeps its valid flag).
+    bool execute_post(COMMAND_POST& post);
+    void execute_control_value(const COMMAND_POST& post);
+    void execute_zone_state(int zone, bool state);
+    // The modulation marks of one knob, control or light (blink tables and single refreshes).
+    struct Blink
+    {
+        int blinking = 0;
+        int modulated = 0;
+        float level = 0.0f;
+        int kind = 0;
+        double position = 0.0;
+        const float* trace = nullptr;
+        const char* letters = nullptr;
+    };
+    void apply_knob_blink(int knob, const Blink& b);
+    void apply_control_blink(int control, const Blink& b);
+    void apply_light_blink(int light, const Blink& b);
+    // The overlay part of a refresh; returns whether the trace value is to be shown (entry i).
+    bool apply_overlay(LFO_Graphic_Visualizer* overlay, const Blink& b, int& entry);
+    void execute_blink_post(COMMAND_POST& post);
+    void execute_folder_listing(COMMAND_POST& post);
+    void execute_preset_lists(COMMAND_POST& post);
+    void execute_options(COMMAND_POST& post);
+    void execute_midi_learn(COMMAND_POST& post);
+    void execute_worker_start(COMMAND_POST& post);
+    void execute_frame_drawing(COMMAND_POST& post);
+    void execute_page(int page);
+    void set_info_preset_name(const char* name);
+
+    // Timer steps.
+    void check_rescan_marker();
+    void collect_worker();
+    void post_frame_view_events();
+    void follow_pointer();
+    void serve_midi_learn_edit();
+    void count_down_value_text();
+    void serve_info_slider();
+    void end_slider_gesture();
+    bool serve_root_buttons();
+    bool serve_preset_bar_code();
+    void serve_preset_requests();
+    void serve_tool_action();
+    void show_small_preview();
+
+    bool walking = false;
+    std::unique_ptr<juce::FileChooser> sound_chooser;
+
     // Adds a child as visible, in creation (= stacking) order, and keeps it.
     template <typename T> T* add_child(std::unique_ptr<T> child, const juce::Rectangle<int>& bounds, int focus_order);
     void fill_tables();

@@ -87,6 +87,8 @@ void ZendraSynthAudioProcessorEditor::timerCallback()
 bool ZendraSynthAudioProcessorEditor::COMMAND_RING_Main_POST_Routine_GUI()
 {
     if (owner.isSuspended()) return false;
+    // A batch being walked stays untouched until the walk ends.
+    if (gui != nullptr && gui->walk_in_progress()) return false;
     owner.engine_to_editor_ring.drain(*batch);
     apply_overflow_rule(*batch, *parking);
     delete_all_command_posts(*outgoing);

@@ -22,8 +22,8 @@ protected:
     static void SetUpTestSuite()
     {
         SharedEngineSuite::SetUpTestSuite();
-        engine->tables.Free_All_Data();
-        engine->tables.Init_All_Data();
+        engine->Free_All_Data();
+        engine->Init_All_Data();
     }
 };
 
@@ -257,11 +257,11 @@ TEST(TablesLifecycle, RepeatedInitialisationAndTeardownReleaseEverything)
     zendra_test::sandbox_home();
     std::vector<VARN_HOST_PARAM*> params;
     auto engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
-    engine->tables.Free_All_Data();
+    engine->Free_All_Data();
     EXPECT_EQ(engine->tables.frame_buffer, nullptr);
     for (float* cached : engine->tables.shape_cache)
         EXPECT_EQ(cached, nullptr);
-    engine->tables.Init_All_Data();
+    engine->Init_All_Data();
     EXPECT_EQ(engine->tables.frame_count, 1);
     engine.reset();
     for (VARN_HOST_PARAM* p : params)

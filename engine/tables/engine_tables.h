@@ -11,11 +11,8 @@ class InterpPack;
 class MipMapFlt;
 class ResamplerFlt;
 } // namespace rspl
-class Option_Settings;
 class Host_Mirror;
-class Block_State;
 class Voice_Engine;
-class Effects_Chain;
 class File_Jobs;
 
 // Tables built once at creation: pitch and curve tables, name tables, default values, the LFO
@@ -24,28 +21,18 @@ class File_Jobs;
 class Engine_Tables
 {
 public:
-    Engine_Tables(Option_Settings& settings_, Host_Mirror& host_mirror_, Block_State& block_state_,
-                  Voice_Engine& voice_engine_, Effects_Chain& chain_, File_Jobs& file_jobs_, POST_COMMAND& poster_)
-        : settings(settings_), host_mirror(host_mirror_), block_state(block_state_), voice_engine(voice_engine_),
-          chain(chain_), file_jobs(file_jobs_), poster(poster_)
+    Engine_Tables(Host_Mirror& host_mirror_, Voice_Engine& voice_engine_, File_Jobs& file_jobs_, POST_COMMAND& poster_)
+        : host_mirror(host_mirror_), voice_engine(voice_engine_), file_jobs(file_jobs_), poster(poster_)
     {
     }
     Engine_Tables(const Engine_Tables&) = delete;
     Engine_Tables& operator=(const Engine_Tables&) = delete;
 
     // Sibling parts this one reads and drives.
-    Option_Settings& settings;
     Host_Mirror& host_mirror;
-    Block_State& block_state;
     Voice_Engine& voice_engine;
-    Effects_Chain& chain;
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
-
-    // Builds every table, the option definitions and the default sound.
-    void Init_All_Data();
-    // Frees what Init_All_Data allocated (heap tables, effect objects, frame buffers, resamplers).
-    void Free_All_Data();
 
     // --- lookup tables (the audio path reads these instead of calling pow or log) ----------------
     static constexpr int kCurveTableSize = 111;

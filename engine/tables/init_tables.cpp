@@ -1,8 +1,5 @@
-#include "engine/block/block_state.h"
-#include "engine/chain/effects_chain.h"
+#include "formats/destination_names.h"
 #include "engine/host/host_mirror.h"
-#include "engine/modulation/modulation.h"
-#include "engine/options/option_settings.h"
 #include "engine/tables/engine_tables.h"
 #include "engine/voices/voice_engine.h"
 
@@ -126,101 +123,6 @@ const char* const kHostParamNames[kHostParamCount][2] = {
     {"LEGATO", "MASTER LEGATO"},
 };
 
-// Names of the modulation destinations 0..90.
-const char* const kDestinationNames[] = {
-    "NA",
-    "LFO SPEEDER",
-    "LFO B RATE",
-    "LFO B SHAPE",
-    "LFO B SEND 1",
-    "LFO B SEND 2",
-    "LFO B SEND 3",
-    "LFO C RATE",
-    "LFO C SHAPE",
-    "LFO C SEND 1",
-    "LFO C SEND 2",
-    "LFO C SEND 3",
-    "LFO D RATE",
-    "LFO D SHAPE",
-    "LFO D SEND 1",
-    "LFO D SEND 2",
-    "LFO D SEND 3",
-    "LFO E RATE",
-    "LFO E SHAPE",
-    "LFO E SEND 1",
-    "LFO E SEND 2",
-    "LFO E SEND 3",
-    "OSC1 LEVEL",
-    "OSC1 COARSE",
-    "OSC1 FINE",
-    "OSC1 PAN",
-    "OSC1 FRAME",
-    "OSC1 FRAME START",
-    "OSC1 FRAME EFFECT",
-    "OSC1 EFFECT P.",
-    "OSC1 FRAME DRAW",
-    "DRAW SIZE",
-    "DRAW X",
-    "DRAW Y",
-    "DRAW PRESSURE",
-    "OSC2 LEVEL",
-    "OSC2 COARSE",
-    "OSC2 FINE",
-    "OSC2 PAN",
-    "OSC2 WAVEFORM",
-    "OSC3 LEVEL",
-    "OSC3 COARSE",
-    "OSC3 FINE",
-    "OSC3 PAN",
-    "OSC3 WAVEFORM",
-    "OSC23 MIX",
-    "ENV A ATTACK",
-    "ENV A HOLD",
-    "ENV A DECAY",
-    "ENV A SUSTAIN",
-    "ENV A RELEASE",
-    "ENV A VELOCITY",
-    "ENV A SEND 1",
-    "ENV A SEND 2",
-    "ENV A SEND 3",
-    "ENV B ATTACK",
-    "ENV B HOLD",
-    "ENV B DECAY",
-    "ENV B SUSTAIN",
-    "ENV B RELEASE",
-    "ENV B VELOCITY",
-    "ENV B SEND 1",
-    "ENV B SEND 2",
-    "ENV B SEND 3",
-    "ENV C ATTACK",
-    "ENV C HOLD",
-    "ENV C DECAY",
-    "ENV C SUSTAIN",
-    "ENV C RELEASE",
-    "ENV C VELOCITY",
-    "ENV C SEND 1",
-    "ENV C SEND 2",
-    "ENV C SEND 3",
-    "AMP.",
-    "SYNC MIX",
-    "CUTOFF",
-    "RESONANCE",
-    "FILTER TYPE",
-    "TUBE LEVEL",
-    "MFX.DRY/WET",
-    "MFX.POS",
-    "MFX.DW",
-    "DELAY DRY/WET",
-    "DELAY TIME",
-    "DELAY FEED",
-    "REVERB DRY/WET",
-    "REVERB COLOR",
-    "EFFECTS DRY/WET",
-    "PORTAMENTO",
-    "PITCH BEND",
-    "MASTER LEVEL",
-};
-
 // Knob defaults, knobs 0..75.
 const float kKnobDefaults[kKnobCount] = {
     0.5f,    0.5f, 0.5f, 0.5f, 0.5f, 0.5f,    0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, // LFO sends
@@ -298,42 +200,6 @@ void Voice::Reset_For_Init()
     detune = 0.0f;
     last_note_flag = false;
     steal = Voice_Steal();
-}
-
-void Engine_Tables::Init_All_Data()
-{
-    voice_engine.mono_scratch = new float[kMonoScratchSize]();
-    for (uint8_t& zone : zone_on)
-        zone = 1;
-
-    for (Voice& voice : voice_engine.voices)
-        voice.Reset_For_Init();
-
-    build_lookup_tables();
-
-    host_mirror.Init_Host_Param_Maps();
-    fill_name_tables();
-
-    set_default_values();
-
-    block_state.sample_rate = 44100.0;
-    block_state.inverse_sample_rate = 1.0f / 44100.0f;
-    block_state.sample_rate_ratio = 44100.0 * kSampleRateRatioFactor;
-    block_state.inverse_sample_rate_ratio = 1.0 / block_state.sample_rate_ratio;
-    block_state.Set_Sample_Rate(44100.0);
-    for (int n = 0; n < kNoteCount; ++n)
-        note_frequency[n] = exp2f(static_cast<float>(n - 9) / 12.0f) * 13.75f;
-    for (int n = 0; n < kNoteCount - 1; ++n)
-        note_threshold[n] = (note_frequency[n] + note_frequency[n + 1]) / 2.0f;
-    note_threshold[kNoteCount - 1] = note_frequency[kNoteCount - 1];
-
-    create_frame_set();
-    build_shape_tables();
-    Create_Resampler_Players();
-    chain.Create_Effect_Objects();
-
-    settings.Zendra_Init_Preset_Option(0);
-    settings.Init_Global_Options();
 }
 
 void Engine_Tables::build_lookup_tables()
@@ -491,19 +357,4 @@ void Engine_Tables::free_frame_set()
     frame_work_buffer = nullptr;
     frame_capacity = 0;
     frame_count = 0;
-}
-
-void Engine_Tables::Free_All_Data()
-{
-    free_shape_cache();
-    chain.Free_Effect_Objects();
-    for (Voice& voice : voice_engine.voices)
-    {
-        voice.filter_left = nullptr;
-        voice.filter_right = nullptr;
-    }
-    Free_Resampler_Players();
-    free_frame_set();
-    delete[] voice_engine.mono_scratch;
-    voice_engine.mono_scratch = nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "formats/destination_names.h"
+
 #include <functional>
 
 #include "engine/COMMAND_POST.h"
@@ -12,7 +14,7 @@
 class DESTINATION : public juce::Component, public juce::SettableTooltipClient, public POST_COMMAND
 {
 public:
-    static constexpr int kDestinationCount = 91;
+    static constexpr int kDestinationCount = kModulationDestinationCount;
 
     DESTINATION(int box, GUI_Exchange* exchange);
     ~DESTINATION() override;

@@ -1,15 +1,11 @@
 #include "gui/components/control_seams.h"
 
+#include "gui/components/pointer_seam.h"
+
 namespace control_seams
 {
 namespace
 {
-Pointer_Source& pointer_source()
-{
-    static Pointer_Source source;
-    return source;
-}
-
 Menu_Presenter& menu_presenter()
 {
     static Menu_Presenter presenter;
@@ -19,8 +15,7 @@ Menu_Presenter& menu_presenter()
 
 juce::Point<int> pointer_position()
 {
-    if (pointer_source()) return pointer_source()();
-    return juce::Desktop::getMousePosition();
+    return pointer_seam::screen_position().roundToInt();
 }
 
 juce::Point<int> pointer_in_parent(const juce::Component& c)
@@ -64,7 +59,10 @@ void show_menu(const juce::PopupMenu& menu, Menu_Done done)
 
 void set_pointer_source(Pointer_Source source)
 {
-    pointer_source() = std::move(source);
+    if (source)
+        pointer_seam::installed_source() = [source = std::move(source)] { return source().toFloat(); };
+    else
+        pointer_seam::installed_source() = nullptr;
 }
 
 void set_menu_presenter(Menu_Presenter presenter)
