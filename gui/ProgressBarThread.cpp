@@ -4,16 +4,14 @@
 #include "engine/data_location.h"
 #include "engine/frames_analysis/import_job.h"
 
-ProgressBarThread::ProgressBarThread()
-    : juce::ThreadWithProgressWindow(juce::translate("Please Wait..."), true, false, 10000, juce::String(), nullptr)
-{
-}
+ProgressBarThread::ProgressBarThread() : juce::Thread("ZendraSynth worker") {}
 
 ProgressBarThread::~ProgressBarThread()
 {
     follower.stopTimer();
     // The jobs look at threadShouldExit between steps, so this returns well inside the time-out.
     stopThread(10000);
+    window.reset();
     delete[] frames;
     delete[] frames_work;
 }
@@ -30,39 +28,36 @@ void ProgressBarThread::start(bool showWindow)
 {
     started.store(true, std::memory_order_release);
     startThread(juce::Thread::Priority::normal);
-    if (!showWindow) return;
-    // Shown like any window, not modal: the editor keeps its input while the job runs.
-    if (juce::AlertWindow* window = getAlertWindow())
-    {
-        window->addToDesktop();
-        window->setVisible(true);
-        window_shown = true;
-    }
-    follower.startTimer(100);
+    // The window appears on the first tick of the message loop, unless the job ended before.
+    if (showWindow) follower.startTimer(100);
 }
 
 void ProgressBarThread::report_status(const char* text)
 {
     const juce::String message = juce::translate(juce::String::fromUTF8(text));
-    setStatusMessage(message);
     const juce::ScopedLock lock(status_lock);
     status = message;
 }
 
 void ProgressBarThread::follow_window()
 {
-    juce::AlertWindow* window = getAlertWindow();
     if (!isThreadRunning())
     {
         follower.stopTimer();
         if (window != nullptr) window->setVisible(false);
         return;
     }
-    if (window != nullptr)
+    if (window == nullptr)
     {
-        const juce::ScopedLock lock(status_lock);
-        window->setMessage(status);
+        // Shown like any window, not modal: the editor keeps its input while the job runs.
+        window = std::make_unique<juce::AlertWindow>(juce::translate("Please Wait..."), juce::String(),
+                                                     juce::MessageBoxIconType::NoIcon);
+        window->setEscapeKeyCancels(false);
+        window->addProgressBarComponent(progress);
+        window->setVisible(true);
     }
+    const juce::ScopedLock lock(status_lock);
+    window->setMessage(status);
 }
 
 void ProgressBarThread::run()

@@ -8,11 +8,13 @@
 #include "engine/frames_analysis/sound_to_frames.h"
 
 // The background worker that imports sound files into frames, stabilises frame phases and
-// installs dropped data archives, behind a progress window. The window starts it without a modal
-// wait and shows the progress window without taking the editor's input; its timer collects a
+// installs dropped data archives, behind a progress window ("Please Wait...", a progress bar, no
+// cancel button). The editor starts it without a modal wait; the progress window is an ordinary
+// window that takes none of the editor's input, made on the first message-loop tick after the
+// start (so a worker that is never shown makes no desktop window). The editor's timer collects a
 // finished worker (`started` clear) and hands the frames on. The work itself lives below the
 // editor (Sound_To_Frames, the archive installer); this class runs it and reports.
-class ProgressBarThread : public juce::ThreadWithProgressWindow, public Progress_Report
+class ProgressBarThread : public juce::Thread, public Progress_Report
 {
 public:
     // Job kinds: 0, 1, 2 stabilise with row 0, 1, 2; 3 and 4 import a sound; 5 install an archive.
@@ -30,7 +32,7 @@ public:
     void run() override;
 
     void report_status(const char* text) override;
-    void report_progress(double value) override { setProgress(value); }
+    void report_progress(double value) override { progress = value; }
     bool should_stop() const override { return threadShouldExit(); }
 
     int mode = -1;
@@ -57,7 +59,9 @@ private:
     };
     void follow_window();
     Window_Follower follower{*this};
+    // Read by the window's progress bar while the worker writes it.
+    double progress = 0.0;
+    std::unique_ptr<juce::AlertWindow> window;
     juce::CriticalSection status_lock;
     juce::String status;
-    bool window_shown = false;
 };
