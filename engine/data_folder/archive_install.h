@@ -8,8 +8,9 @@ class Progress_Report;
 // folder): entries in order, files that exist already kept. The archive is outside input: an
 // entry whose path leaves `base`, or that passes through a symbolic link, is refused by the zip
 // reader, and symbolic-link entries are skipped, so nothing lands outside `base`. An entry that
-// fails is skipped. Reports "Installing <name>" and i / n for entry i. Returns the entries written;
-// -1 when the archive is not an existing file or `base` is no folder.
+// fails is skipped. Reports "Installing <name>" and i / n for entry i. Returns the entries that are
+// in place afterwards (written, or kept as they were); -1 when the archive is not an existing file
+// or `base` is no folder.
 int install_archive_keeping_files(const juce::File& zip, const juce::File& base, Progress_Report* report);
 
 // Writes the marker that asks the editor to rescan the data folder: "needfolderrefresh.txt" in
