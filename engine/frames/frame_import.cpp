@@ -312,7 +312,7 @@ void Frame_Import::Request_Worker(int mode, const char* path)
     job.worker_mode = mode;
     copy_text_bounded(job.path, sizeof job.path, path != nullptr ? path : "");
     job.cycle_detection = options[kOptCycleDetection].bounded_int_value();
-    job.note_from_name = options[kOptDetectNoteFromName].int_value != 0;
+    job.note_from_name = options[kOptDetectNoteFromName].on;
     job.adaptive = options[kOptDetectionMode].int_value != 0;
     // Rows: little drifts, large drifts, reserved, after import.
     job.settings[0] = options[kOptStabilizeLittleDrifts].int_value;
