@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/bounded_text.h"
+#include "engine/command_codes.h"
 #include "engine/command_pool.h"
 
 namespace
@@ -28,7 +29,9 @@ void release_unposted(CommandPool* pool, int code, void* object, char* text, flo
 void delete_command_post(COMMAND_POST* post)
 {
     if (post == nullptr) return;
-    if (post->object != nullptr && post->code >= kFirstEditorCode && post->code <= kLastEditorCode)
+    // The worker's frames (625) are the one engine-bound object made on the heap.
+    if (post->object != nullptr &&
+        ((post->code >= kFirstEditorCode && post->code <= kLastEditorCode) || post->code == cmd::ImportedFrames))
         release_post_object(post);
     release_buffer(post->pool, post->data);
     release_buffer(post->pool, post->text);

@@ -35,6 +35,9 @@ void free_post_object(int32_t code, void* object)
     case cmd::StartWorker:
         delete static_cast<Import_Job*>(object);
         break;
+    case cmd::ImportedFrames:
+        delete[] static_cast<float*>(object);
+        break;
     case cmd::OptionList:
         give_back<OptionList>(object);
         break;
@@ -48,7 +51,7 @@ void dispose_post_object(CommandPool* pool, int32_t code, void* object)
     if (object == nullptr) return;
     // Only the preset lists and the worker's job records live on the heap; everything else goes
     // back to a pool in place.
-    if (code == cmd::PresetListing || code == cmd::StartWorker)
+    if (code == cmd::PresetListing || code == cmd::StartWorker || code == cmd::ImportedFrames)
         if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
         {
             if (box->hand_over(code, object)) return;
@@ -67,6 +70,7 @@ void release_post_object(COMMAND_POST* post)
     case cmd::LightBlinkTable:
     case cmd::PresetListing:
     case cmd::StartWorker:
+    case cmd::ImportedFrames:
     case cmd::OptionList:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
