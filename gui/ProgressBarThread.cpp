@@ -4,6 +4,8 @@
 #include "engine/data_location.h"
 #include "engine/frames_analysis/import_job.h"
 
+#include <new>
+
 ProgressBarThread::ProgressBarThread() : juce::Thread("ZendraSynth worker") {}
 
 ProgressBarThread::~ProgressBarThread()
@@ -71,7 +73,17 @@ void ProgressBarThread::run()
         break;
     case 3:
     case 4:
-        work.Create_Frame_From_Sound(*this);
+        try
+        {
+            work.Create_Frame_From_Sound(*this);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // A sound too large for the memory left: no frames go back, the engine keeps its own.
+            delete[] work.release_frames();
+            delete[] work.release_frames_work();
+            work.frame_count = 0;
+        }
         break;
     case kInstallArchive:
     {
