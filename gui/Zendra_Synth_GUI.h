@@ -124,6 +124,12 @@ public:
     // True while the executor walks a batch: the editor's pump skips its pass meanwhile.
     bool walk_in_progress() const { return walking; }
 
+    // Installs a dropped data archive in the background worker, behind its progress window;
+    // ignored while a worker exists. Returns at once; the timer collects the finished worker.
+    void extract_ZendraSynth_data(juce::String& zipPath);
+    // Whether a started worker shows its progress window (tests run it without one).
+    bool show_worker_window = true;
+
     // Shows only the shown LFO's (envelope's) send knobs and selectors.
     void LFO_Set_Visible_Or_Invisible();
     void ADHSR_Set_Visible_Or_Invisible();

@@ -12,6 +12,7 @@
 #include "engine/random_source.h"
 #include "engine/tables/engine_tables.h"
 #include "formats/effect_preset_file.h"
+#include "engine/frames/frame_import.h"
 
 class Engine_Tables;
 class Option_Settings;
@@ -55,6 +56,9 @@ public:
     Preset_Store& preset_store;
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
+
+    // The frame set as a whole: size, frame-tool operations, worker requests and installs.
+    Frame_Import frame_import{*this};
 
     // --- dispatch ----------------------------------------------------------------------------------
 
