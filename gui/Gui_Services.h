@@ -48,14 +48,6 @@ struct Gui_Services
     std::function<void(const juce::String& title, const juce::File& start, const juce::String& pattern,
                        std::function<void(const juce::File&)> chosen)>
         choose_save_file;
-    // Asks a yes/no question without waiting; `answer` runs later (true = yes).
-    std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)>
-        confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
-    {
-        juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message,
-                                           juce::translate("Replace"), juce::translate("Cancel"), nullptr,
-                                           juce::ModalCallbackFunction::create([answer](int r) { answer(r == 1); }));
-    };
     // A new, not yet started worker for a job the engine sent.
     std::function<std::unique_ptr<ProgressBarThread>()> make_worker;
 
@@ -70,7 +62,8 @@ struct Gui_Services
     // with the file, never on cancel.
     std::function<void(bool save, const juce::File& start, std::function<void(const juce::File&)> chosen)>
         choose_preset_file;
-    // A question with a yes and a no button, shown without waiting; `answered` runs later.
+    // A question with a yes and a no button, shown without waiting; `answered` runs later
+    // (true = yes).
     std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answered)>
         confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answered)
     {
