@@ -161,8 +161,9 @@ Zendra_Synth_GUI::~Zendra_Synth_GUI()
 {
     stopTimer();
     end_slider_gesture();
-    // Records the editor's pump has not taken go with the window.
+    // Records the editor's pump has not taken, the window's and its controls', go with the window.
     delete_all_command_posts(*posts);
+    for_each_poster([](POST_COMMAND& poster) { delete_all_command_posts(*poster.posts); });
     sound_chooser.reset();
     preset_dialog.reset();
     effect_preset_chooser.reset();
