@@ -3,6 +3,8 @@
 #include "engine/command_codes.h"
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
+#include "engine/command_pool.h"
+#include "formats/Option_type.h"
 
 namespace
 {
@@ -34,6 +36,10 @@ void free_post_object(int32_t code, void* object)
     case cmd::OptionList:
         give_back<OptionList>(object);
         break;
+    case cmd::SetOption:
+        // The editor's copy of an option record, freed off the audio thread.
+        delete static_cast<Option_type*>(object);
+        break;
     default:
         break;
     }
@@ -42,8 +48,15 @@ void free_post_object(int32_t code, void* object)
 void dispose_post_object(CommandPool* pool, int32_t code, void* object)
 {
     if (object == nullptr) return;
-    // Only the preset lists live on the heap; everything else goes back to a pool in place.
-    if (code == cmd::PresetListing)
+    // The MIDI-learn page's upper range text is a text buffer of the record's pool.
+    if (code == cmd::MidiLearnScreen)
+    {
+        if (pool == nullptr || !pool->give_buffer(object)) delete[] static_cast<char*>(object);
+        return;
+    }
+    // Only the preset lists and option copies live on the heap; everything else goes back to a
+    // pool in place.
+    if (code == cmd::PresetListing || code == cmd::SetOption)
         if (Post_Object_Mailbox* box = pool != nullptr ? pool->mailbox() : nullptr)
         {
             if (box->hand_over(code, object)) return;
@@ -62,6 +75,8 @@ void release_post_object(COMMAND_POST* post)
     case cmd::LightBlinkTable:
     case cmd::PresetListing:
     case cmd::OptionList:
+    case cmd::MidiLearnScreen:
+    case cmd::SetOption:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
         break;

@@ -137,6 +137,8 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
                                    });
     };
 
+    connect_preset_browser();
+
     startTimer(5);
     save_folder_path = nullptr;
     setSize(layout::kWindowWidth, layout::kWindowHeight);
@@ -149,6 +151,7 @@ Zendra_Synth_GUI::~Zendra_Synth_GUI()
     // Records the editor's pump has not taken go with the window.
     delete_all_command_posts(*posts);
     sound_chooser.reset();
+    preset_dialog.reset();
     if (lfo_screen != nullptr)
     {
         post_take::object_free(cmd::LfoSnapshot, lfo_screen->lfo_data);

@@ -223,6 +223,14 @@ public:
 
     Gui_Services services;
 
+    // Preset dialogs: save the sound (posts 636) or open a preset file (posts 633), each starting in
+    // the chooser's folder; the warning shown after a load of a file from 2016 or before.
+    void save_preset();
+    void open_preset();
+    void old_preset_warning(const juce::String& path);
+    // Where the preset dialogs start: the chooser's folder (and preset) in the Presets folder.
+    juce::File preset_dialog_start() const;
+
 private:
     // One record of a batch; false when it was skipped (and keeps its valid flag).
     bool execute_post(COMMAND_POST& post);
@@ -271,6 +279,14 @@ private:
 
     bool walking = false;
     std::unique_ptr<juce::FileChooser> sound_chooser;
+
+    // Preset browser and dialogs (Zendra_Synth_GUI_presets.cpp).
+    void connect_preset_browser();
+    void save_preset_as(const juce::File& file);
+    void open_preset_file(const juce::File& file);
+    void refuse_long_path(const juce::String& path);
+    void execute_save_failure(const COMMAND_POST& post);
+    std::unique_ptr<juce::FileChooser> preset_dialog;
 
     // Adds a child as visible, in creation (= stacking) order, and keeps it.
     template <typename T> T* add_child(std::unique_ptr<T> child, const juce::Rectangle<int>& bounds, int focus_order);

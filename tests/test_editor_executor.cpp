@@ -67,7 +67,7 @@ TEST_F(EditorExecutor, AppliesRecordsInBatchOrderAndSkipsWhatItDoesNotHandle)
     stale.f1 = 0.9f;
     stale.valid = false;
     batch.posts.push_back(nullptr);
-    const int skipped[] = {504, 511, 516, 521, 529, 537, 555, 562, 500, 565};
+    const int skipped[] = {504, 511, 516, 521, 529, 537, 555, 500, 565}; // 562 reports a failed save
     for (int code : skipped)
         batch.add(code);
     batch.add(548); // the frame background repaint, handled as 550

@@ -271,8 +271,21 @@ public:
 
     void switch_to_lfo(int lfo);
     void RV_Update_LFO_Light_State_STRAIGHT();
-    void generate_all_message_for_MIDI_menu(bool blink);
+    // Posts the MIDI-learn state of every knob and other control with a host parameter (531, 533
+    // with i3 = 2): bound ones with their controller text, the selected unbound one at the blink
+    // phase and, with `all`, the rest dark.
+    void generate_all_message_for_MIDI_menu(bool all);
+    // Posts 557, the MIDI-learn page's content: state, selection and its binding with value texts.
     void send_midi_screen_info();
+    // A new 50-byte text "74 (1)", "PB (16)" or "AFT (3)" (controller and channel + 1) from the
+    // poster's buffers, or null for a parameter outside 0..109 (or no buffer free).
+    char* get_midi_letters_on_param(int param);
+    // The value range capture takes for host parameter `param`: its knob's value, replaced by
+    // its other control's when it has one, else 0.
+    float Learn_Current_Value(int param) const;
+    // 652 on the envelope and option pages: the modulated knobs and controls with their letters and
+    // a copy of their live trace (531, 533), for the LFO sends or the AHDSR sends.
+    void Post_Modulation_Letters(bool lfo_pass);
     // The editor's modifier keys, mirrored by command 608.
     bool modifier_alt = false;
     bool modifier_ctrl = false;

@@ -33,15 +33,6 @@ void Command_Core::Command_644_647_Movies(COMMAND_POST*) {}
 void Command_Core::Command_623_Save_Effect_Preset(COMMAND_POST*) {}
 void Command_Core::Command_624_Load_Effect_Preset(COMMAND_POST*) {}
 
-// MIDI learn and the modifier keys.
-void Command_Core::Command_641_Page_Change(COMMAND_POST*) {}
-void Command_Core::Command_652_MIDI_Menu_States(COMMAND_POST*) {}
-void Command_Core::Command_653_MIDI_Screen_Info(COMMAND_POST*) {}
-void Command_Core::Command_654_MIDI_Learn_Edit(COMMAND_POST*) {}
-
-// Options.
-void Command_Core::Command_650_Set_Option(COMMAND_POST*) {}
-
 // Randomizer.
 void Command_Core::Command_634_Randomize(COMMAND_POST*) {}
 
@@ -60,5 +51,3 @@ void Command_Core::switch_to_lfo(int lfo)
 }
 
 void Command_Core::RV_Update_LFO_Light_State_STRAIGHT() {}
-void Command_Core::generate_all_message_for_MIDI_menu(bool) {}
-void Command_Core::send_midi_screen_info() {}
