@@ -17,6 +17,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/ReadOnlyFolder.h"
 
@@ -67,10 +68,8 @@ protected:
 
     void open_editor()
     {
-        editor.reset(dynamic_cast<ZendraSynthAudioProcessorEditor*>(h.processor().createEditorIfNeeded()));
+        editor = open_editor_with_state(h.processor());
         ASSERT_NE(editor, nullptr);
-        for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
-            editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
         window().services.alert = [this](juce::MessageBoxIconType, const juce::String&, const juce::String& m)
         { alerts.push_back(m); };
