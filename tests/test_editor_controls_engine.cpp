@@ -20,15 +20,9 @@ namespace
 {
 using namespace zendra_test;
 
-class EditorControlsToEngine : public ::testing::Test
+class EditorControlsToEngine : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
-
     void SetUp() override
     {
         editor = open_editor_with_state(h.processor());
@@ -36,8 +30,6 @@ protected:
         ASSERT_TRUE(editor->engine_state_sent());
         exchange();
     }
-    void TearDown() override { editor.reset(); }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     // One editor pass (the controls' records into the ring), one block, and the pass that takes
     // the engine's answers.
     void exchange()

@@ -28,14 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMasterLevel = 75;
 
-class EditorPresets : public ::testing::Test
+class EditorPresets : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
     std::vector<juce::String> alerts;     // asynchronous alerts the window showed
     std::vector<juce::String> warnings;   // old-preset warnings
     std::vector<juce::File> made_folders; // removed afterwards: other tests count the categories
@@ -77,7 +72,6 @@ protected:
         { warnings.push_back(title); };
         settle();
     }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     PRESET_CHOOSER& chooser() { return *window().preset_chooser; }
     PRESET_SCREEN_Draw& list() { return *window().preset_screen->list; }
     PRESET_SCREEN_Bar& bar() { return *window().preset_screen->bar; }

@@ -27,15 +27,9 @@ using namespace zendra_test;
 constexpr int kCutoffKnob = 58;
 constexpr int kCutoffParam = 89;
 
-class MidiLearnThroughEditor : public ::testing::Test
+class MidiLearnThroughEditor : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
-
     void SetUp() override
     {
         editor = open_editor_with_state(h.processor());
@@ -44,8 +38,6 @@ protected:
         window().services.modifier_keys = [this] { return keys; };
         exchange();
     }
-    void TearDown() override { editor.reset(); }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     // One tick of the window's timer, the pump into the engine, a block, and the pass back.
     void exchange()
     {

@@ -43,5 +43,21 @@ struct OwnedEngine
         std::vector<COMMAND_POST*> out = drain();
         delete_all_command_posts(out);
     }
+    // Runs one editor record through the command dispatch and gives what the engine posted in
+    // answer (the caller deletes them).
+    std::vector<COMMAND_POST*> run_record(int code, int i1 = 0, int i2 = 0, int i3 = 0)
+    {
+        auto* p = new COMMAND_POST;
+        p->flag = true;
+        p->code = code;
+        p->valid = true;
+        p->i1 = i1;
+        p->i2 = i2;
+        p->i3 = i3;
+        std::vector<COMMAND_POST*> batch{p};
+        engine->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+        delete_all_command_posts(batch);
+        return drain();
+    }
 };
 } // namespace zendra_test
