@@ -9,10 +9,12 @@
 namespace
 {
 // Records whose object dies with them when they are deleted unexecuted: the engine's refreshes,
-// and the option page's record copies (the engine's handler takes those and clears the field).
+// the option page's record copies and the worker's frames (the engine's handlers take those and
+// clear the field).
 bool object_dies_with_record(int code)
 {
-    return (code >= kFirstEditorCode && code <= kLastEditorCode) || code == cmd::SetOption;
+    return (code >= kFirstEditorCode && code <= kLastEditorCode) || code == cmd::SetOption ||
+           code == cmd::ImportedFrames;
 }
 
 template <typename T> void release_buffer(CommandPool* pool, T* buffer)

@@ -174,9 +174,8 @@ void Zendra_Synth_GUI::execute_worker_start(COMMAND_POST& post)
     }
     if (job != nullptr) worker->take_job(job);
     worker->mode = post.i1;
-    worker->started.store(true, std::memory_order_release);
     // The worker runs without a modal wait; the timer collects it once it has cleared `started`.
-    worker->startThread(juce::Thread::Priority::normal);
+    worker->start(show_worker_window);
     import_thread = worker.release();
     thread_mode = post.i1;
 }
