@@ -26,10 +26,7 @@ const int kKnobHost[kKnobCount] = {3,  4,  5,  10, 11, 12, 17, 18, 19, 24, 25, 2
 
 COMMAND_POST* record(int code, int i1 = 0, float f1 = 0.0f, int i2 = 0, int index = 0)
 {
-    auto* p = new COMMAND_POST;
-    p->flag = true;
-    p->code = code;
-    p->valid = true;
+    COMMAND_POST* p = zendra_test::editor_record(code);
     p->i1 = i1;
     p->f1 = f1;
     p->i2 = i2;
