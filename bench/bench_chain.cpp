@@ -3,7 +3,7 @@
 
 #include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "tests/support/TestEngineHost.h"
+#include "tests/support/OwnedEngine.h"
 #include "formats/options_table.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +21,6 @@ struct Chain_Bench
 {
     explicit Chain_Bench(double rate, bool sectionsOn, float multiEffectType)
     {
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         const float on = sectionsOn ? 1.0f : 0.0f;
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
@@ -42,12 +41,6 @@ struct Chain_Bench
             s = u(rng);
         delete_all_command_posts(*engine->poster.posts);
     }
-    ~Chain_Bench()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
 
     void run_chunk()
     {
@@ -61,9 +54,8 @@ struct Chain_Bench
         delete_all_command_posts(*engine->poster.posts);
     }
 
-    zendra_bench::Bench_Home home;
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_bench::Bench_Home home; // before the engine looks for its folder
+    zendra_test::OwnedEngine engine;
     std::vector<float> source = std::vector<float>(44100);
     long position = 0;
     float left[chunk] = {};

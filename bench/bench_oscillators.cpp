@@ -4,7 +4,7 @@
 
 #include "bench/bench_home.h"
 #include "engine/Gyrex_FX_ZS2.h"
-#include "tests/support/TestEngineHost.h"
+#include "tests/support/OwnedEngine.h"
 #include "formats/options_table.h"
 
 #include <benchmark/benchmark.h>
@@ -18,9 +18,10 @@ namespace
 using zendra_bench::heap_bytes;
 
 // The engine keeps its data folder under HOME; the benchmark gives it a scratch one for the run.
-void scratch_home()
+const zendra_bench::Bench_Home& scratch_home()
 {
     static zendra_bench::Bench_Home home;
+    return home;
 }
 
 enum Scenario
@@ -34,13 +35,11 @@ enum Scenario
 
 struct Voice_Bench
 {
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    const zendra_bench::Bench_Home& home = scratch_home(); // before the engine looks for its folder
+    zendra_test::OwnedEngine engine;
 
     explicit Voice_Bench(Scenario s)
     {
-        scratch_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         Gyrex_FX_ZS2& e = *engine;
         const bool all = s != kOsc1Constant && s != kOsc1EffectMoving;
         e.host_mirror.control_value[24] = 1.0f;
@@ -77,13 +76,6 @@ struct Voice_Bench
         v.cutoff.value = v.cutoff.smoothed = 0.4f;
         v.resonance.value = v.resonance.smoothed = 0.3f;
         v.amplitude.mod[0] = 1.0f;
-    }
-
-    ~Voice_Bench()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
     }
 
     // What the chunk's preparation leaves in the records: ramps and per-sample tables.

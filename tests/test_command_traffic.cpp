@@ -98,9 +98,7 @@ TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesTh
 // labels than the option has now; deleting the record gives the list back.
 TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
 {
-    zendra_test::sandbox_home();
-    std::vector<VARN_HOST_PARAM*> params;
-    auto e = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
+    zendra_test::OwnedEngine e;
     delete_all_command_posts(*e->poster.posts);
     OptionListPool& pool = e->command_core.option_lists;
     auto table = std::make_unique<Option_type[]>(kListedOptionCount);
@@ -135,9 +133,6 @@ TEST(OptionLists, AListEqualsTheTableAndGoesBackWithItsRecord)
     EXPECT_FALSE(pool.all_free());
     delete_all_command_posts(*e->poster.posts);
     EXPECT_TRUE(pool.all_free());
-    e.reset();
-    for (VARN_HOST_PARAM* p : params)
-        delete_unregistered_host_param(p);
 }
 
 // A host playing 4,096-sample blocks at 44,100 Hz (93 ms, about 18 editor ticks per block) while

@@ -13,6 +13,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/RuntimeTest.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -25,10 +26,7 @@ const int kKnobHost[kKnobCount] = {3,  4,  5,  10, 11, 12, 17, 18, 19, 24, 25, 2
 
 COMMAND_POST* record(int code, int i1 = 0, float f1 = 0.0f, int i2 = 0, int index = 0)
 {
-    auto* p = new COMMAND_POST;
-    p->flag = true;
-    p->code = code;
-    p->valid = true;
+    COMMAND_POST* p = zendra_test::editor_record(code);
     p->i1 = i1;
     p->f1 = f1;
     p->i2 = i2;
@@ -54,20 +52,12 @@ class Commands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         fill_host_maps(*engine);
         // Start from a known surface: every other control off, nothing pending.
         std::fill(std::begin(engine->host_mirror.control_value), std::end(engine->host_mirror.control_value), 0.0f);
         delete_all_command_posts(*engine->poster.posts);
     }
-    void TearDown() override
-    {
-        posted.clear();
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
+    void TearDown() override { posted.clear(); }
     // Runs one batch and takes the engine's answers (freed by the fixture).
     const std::vector<COMMAND_POST*>& run(std::vector<COMMAND_POST*> batch)
     {
@@ -105,8 +95,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
     std::vector<COMMAND_POST*> answers;
     std::vector<std::unique_ptr<COMMAND_POST, void (*)(COMMAND_POST*)>> posted;
 };

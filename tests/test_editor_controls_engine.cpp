@@ -13,32 +13,23 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 
 namespace
 {
 using namespace zendra_test;
 
-class EditorControlsToEngine : public ::testing::Test
+class EditorControlsToEngine : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
-
     void SetUp() override
     {
-        editor.reset(dynamic_cast<ZendraSynthAudioProcessorEditor*>(h.processor().createEditorIfNeeded()));
+        editor = open_editor_with_state(h.processor());
         ASSERT_NE(editor, nullptr);
-        for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
-            editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
         exchange();
     }
-    void TearDown() override { editor.reset(); }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     // One editor pass (the controls' records into the ring), one block, and the pass that takes
     // the engine's answers.
     void exchange()

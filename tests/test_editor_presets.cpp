@@ -17,6 +17,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/ReadOnlyFolder.h"
 
@@ -27,14 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMasterLevel = 75;
 
-class EditorPresets : public ::testing::Test
+class EditorPresets : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
     std::vector<juce::String> alerts;     // asynchronous alerts the window showed
     std::vector<juce::String> warnings;   // old-preset warnings
     std::vector<juce::File> made_folders; // removed afterwards: other tests count the categories
@@ -67,10 +63,8 @@ protected:
 
     void open_editor()
     {
-        editor.reset(dynamic_cast<ZendraSynthAudioProcessorEditor*>(h.processor().createEditorIfNeeded()));
+        editor = open_editor_with_state(h.processor());
         ASSERT_NE(editor, nullptr);
-        for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
-            editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
         window().services.alert = [this](juce::MessageBoxIconType, const juce::String&, const juce::String& m)
         { alerts.push_back(m); };
@@ -78,7 +72,6 @@ protected:
         { warnings.push_back(title); };
         settle();
     }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     PRESET_CHOOSER& chooser() { return *window().preset_chooser; }
     PRESET_SCREEN_Draw& list() { return *window().preset_screen->list; }
     PRESET_SCREEN_Bar& bar() { return *window().preset_screen->bar; }

@@ -20,6 +20,7 @@
 #include "tests/support/ChainKnob.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -204,8 +205,6 @@ class Rate_Rig
 public:
     explicit Rate_Rig(double rate) : rate(rate)
     {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
                       Effects_Chain::kReverbSwitch})
@@ -214,12 +213,6 @@ public:
         knob(75, 0.5f); // master level: unity
         engine->settings.options[kOptUnison].int_value = 0;
         engine->block_state.host_tempo = 120.0;
-    }
-    ~Rate_Rig()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
     }
     void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
     // The left channel's response to a unit impulse, `seconds` long.
@@ -241,8 +234,7 @@ public:
     }
 
     double rate;
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
 };
 
 // RT60 in seconds from the Schroeder decay of an impulse response: the -5 to -35 dB span, doubled.

@@ -5,16 +5,15 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "tests/support/TestEngineHost.h"
 #include "engine/command_codes.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
 {
 TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
 {
-    zendra_test::sandbox_home();
-    std::vector<VARN_HOST_PARAM*> params;
-    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
-    EXPECT_EQ(engine->host_mirror.host_params, &params);
+    zendra_test::OwnedEngine engine;
+    EXPECT_EQ(engine->host_mirror.host_params, &engine.params);
     EXPECT_EQ(engine->import_reference_rate, 44100.0);
     // The initial ratio is exactly what the setter computes for 44,100, so a first call with
     // 44,100 changes nothing.
@@ -24,8 +23,5 @@ TEST(EngineLifecycle, ConstructionFillsTheProcessorsVectorAndDestructionIsClean)
     engine->Set_Sample_Rate(44100.0);
     EXPECT_EQ(engine->block_state.sample_rate_ratio, ratio);
     engine->POST(true, cmd::KnobValue, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, new char[5](), nullptr);
-    engine.reset();
-    for (VARN_HOST_PARAM* p : params)
-        delete_unregistered_host_param(p);
 }
 } // namespace

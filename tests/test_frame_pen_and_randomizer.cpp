@@ -43,17 +43,7 @@ protected:
     Gyrex_FX_ZS2& engine() { return **e; }
     void run(int code, int i1 = 0, int i2 = 0, int i3 = 0)
     {
-        auto* p = new COMMAND_POST;
-        p->flag = true;
-        p->code = code;
-        p->valid = true;
-        p->i1 = i1;
-        p->i2 = i2;
-        p->i3 = i3;
-        std::vector<COMMAND_POST*> batch{p};
-        engine().COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
-        delete_all_command_posts(batch);
-        for (COMMAND_POST* a : e->drain())
+        for (COMMAND_POST* a : e->run_record(code, i1, i2, i3))
             answers.emplace_back(a, &delete_command_post);
     }
     int count(int code) const

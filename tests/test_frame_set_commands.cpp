@@ -55,18 +55,13 @@ public:
 
     void command(int code, int index, int i1 = 0, void* object = nullptr, char* text = nullptr, float* data = nullptr)
     {
-        auto* post = new COMMAND_POST;
-        post->flag = true;
-        post->code = code;
-        post->valid = true;
+        COMMAND_POST* post = zendra_test::editor_record(code);
         post->index = index;
         post->i1 = i1;
         post->object = object;
         post->text = text;
         post->data = data;
-        std::vector<COMMAND_POST*> batch{post};
-        e->COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
-        delete_all_command_posts(batch);
+        e.dispatch(post);
     }
 
     // Runs chunk starts until the engine posts the worker request, or the request is answered without

@@ -18,6 +18,7 @@
 #include "formats/options_table.h"
 #include "tests/support/ChainKnob.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -81,8 +82,6 @@ class Chain_Rig
 public:
     explicit Chain_Rig(double rate = 44100.0)
     {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         engine->Set_Sample_Rate(rate);
         Gyrex_FX_ZS2& e = *engine;
         for (int c : {Effects_Chain::kTubeSwitch, Effects_Chain::kDelaySwitch, Effects_Chain::kMultiEffectSwitch,
@@ -111,13 +110,6 @@ public:
         e.voice_engine.output_meter_left = e.voice_engine.output_meter_right = 0.0f;
         e.chain.tube_meter = 0.0f;
         drop_posts();
-    }
-
-    ~Chain_Rig()
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
     }
 
     void knob(int k, float v) { zendra_test::settle_chain_knob(*engine, k, v); }
@@ -172,8 +164,7 @@ public:
     }
     void drop_posts() { delete_all_command_posts(*engine->poster.posts); }
 
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -17,6 +17,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 
 namespace
@@ -26,27 +27,17 @@ using namespace zendra_test;
 constexpr int kCutoffKnob = 58;
 constexpr int kCutoffParam = 89;
 
-class MidiLearnThroughEditor : public ::testing::Test
+class MidiLearnThroughEditor : public EditorEngineTest
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui_init;
-    ProcessorHarness h;
-    Gyrex_FX_ZS2& e = h.engine();
-    std::unique_ptr<ZendraSynthAudioProcessorEditor> editor;
-    Scripted_Seams seams;
-
     void SetUp() override
     {
-        editor.reset(dynamic_cast<ZendraSynthAudioProcessorEditor*>(h.processor().createEditorIfNeeded()));
+        editor = open_editor_with_state(h.processor());
         ASSERT_NE(editor, nullptr);
-        for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
-            editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
         window().services.modifier_keys = [this] { return keys; };
         exchange();
     }
-    void TearDown() override { editor.reset(); }
-    Zendra_Synth_GUI& window() { return *editor->root(); }
     // One tick of the window's timer, the pump into the engine, a block, and the pass back.
     void exchange()
     {

@@ -18,6 +18,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ControlScript.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 
 namespace
@@ -287,10 +288,8 @@ protected:
 
     void SetUp() override
     {
-        editor.reset(dynamic_cast<ZendraSynthAudioProcessorEditor*>(h->processor().createEditorIfNeeded()));
+        editor = open_editor_with_state(h->processor());
         ASSERT_NE(editor, nullptr);
-        for (int tick = 0; tick < 50 && !editor->engine_state_sent(); ++tick)
-            editor->timerCallback();
         ASSERT_TRUE(editor->engine_state_sent());
         exchange();
     }

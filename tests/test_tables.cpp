@@ -9,6 +9,7 @@
 #include "engine/Gyrex_FX_ZS2.h"
 #include "tests/support/TestEngineHost.h"
 #include "dsp/rspl/ResamplerFlt.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SharedEngine.h"
 
@@ -254,17 +255,12 @@ TEST_F(Tables, ResamplerPlayersLoopTheirWaveformsAtPitchZero)
 TEST(TablesLifecycle, RepeatedInitialisationAndTeardownReleaseEverything)
 {
     // Run under the sanitizer build this catches leaks and double frees of the tables' buffers.
-    zendra_test::sandbox_home();
-    std::vector<VARN_HOST_PARAM*> params;
-    auto engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
+    zendra_test::OwnedEngine engine;
     engine->Free_All_Data();
     EXPECT_EQ(engine->tables.frame_buffer, nullptr);
     for (float* cached : engine->tables.shape_cache)
         EXPECT_EQ(cached, nullptr);
     engine->Init_All_Data();
     EXPECT_EQ(engine->tables.frame_count, 1);
-    engine.reset();
-    for (VARN_HOST_PARAM* p : params)
-        delete_unregistered_host_param(p);
 }
 } // namespace

@@ -1,26 +1,24 @@
 #include "tests/support/SharedEngine.h"
 
 #include "tests/support/Sandbox.h"
-#include "tests/support/TestEngineHost.h"
 
 namespace zendra_test
 {
 Gyrex_FX_ZS2* SharedEngineSuite::engine = nullptr;
-std::vector<VARN_HOST_PARAM*> SharedEngineSuite::params;
+OwnedEngine* SharedEngineSuite::owned = nullptr;
 
 void SharedEngineSuite::SetUpTestSuite()
 {
     sandbox_home();
-    engine = new Gyrex_FX_ZS2(&params, nullptr, &zendra_test::engine_host());
+    owned = new OwnedEngine;
+    engine = owned->engine.get();
 }
 
 void SharedEngineSuite::TearDownTestSuite()
 {
-    delete engine;
     engine = nullptr;
-    for (VARN_HOST_PARAM* p : params)
-        delete_unregistered_host_param(p);
-    params.clear();
+    delete owned;
+    owned = nullptr;
 }
 
 void neutral_modulation_surface(Gyrex_FX_ZS2& g)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/OwnedEngine.h"
 
 namespace zendra_test
 {
@@ -17,7 +18,9 @@ protected:
     static void TearDownTestSuite();
 
     static Gyrex_FX_ZS2* engine;
-    static std::vector<VARN_HOST_PARAM*> params;
+
+private:
+    static OwnedEngine* owned;
 };
 
 // Control values that select LFO rate bucket 0..43 and LFO shape slot 0..17 (mid-step).

@@ -6,8 +6,6 @@
 #include <complex>
 #include <cstring>
 
-#include "tests/support/Sandbox.h"
-#include "tests/support/TestEngineHost.h"
 
 namespace zendra_test
 {
@@ -19,8 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
 {
-    sandbox_home();
-    engine_ = std::make_unique<Gyrex_FX_ZS2>(&params_, nullptr, &zendra_test::engine_host());
     Gyrex_FX_ZS2& e = *engine_;
     // Start from the engine's own initial sound, not from the factory preset the engine loaded.
     restore_initial_sound(e);
@@ -36,13 +32,6 @@ SoundingEngine::SoundingEngine(bool osc1, bool osc2, bool osc3)
     // The pitch-bend record as the knob feed leaves it, so that the first note starts at pitch.
     e.modulation.destination_record[89].value = e.modulation.destination_record[89].smoothed =
         e.host_mirror.knob_value[74];
-}
-
-SoundingEngine::~SoundingEngine()
-{
-    engine_.reset();
-    for (VARN_HOST_PARAM* p : params_)
-        delete_unregistered_host_param(p);
 }
 
 void SoundingEngine::Start_Note(int index, int note, long offset)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "tests/support/OwnedEngine.h"
 
 namespace zendra_test
 {
@@ -17,7 +18,6 @@ class SoundingEngine
 public:
     // `oscillators`: which of the OSC 1, OSC 2, OSC 3 panel switches are on.
     explicit SoundingEngine(bool osc1 = true, bool osc2 = true, bool osc3 = true);
-    ~SoundingEngine();
     SoundingEngine(const SoundingEngine&) = delete;
     SoundingEngine& operator=(const SoundingEngine&) = delete;
 
@@ -51,8 +51,7 @@ public:
 private:
     void Feed_Chunk(int v, long count);
 
-    std::vector<VARN_HOST_PARAM*> params_;
-    std::unique_ptr<Gyrex_FX_ZS2> engine_;
+    OwnedEngine engine_;
 };
 
 // Frequency (Hz) of the strongest partial near `expected`, from the phase advance of a windowed
