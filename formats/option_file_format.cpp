@@ -3,6 +3,7 @@
 #include "formats/format_sizes.h"
 #include "formats/bounded_text.h"
 #include "formats/options_table.h"
+#include "formats/saturating_int.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,25 +34,19 @@ void swap_record(Option_file_record& record)
 }
 } // namespace
 
-bool option_value_to_int(float value, int32_t& result)
+void build_option_file_records(const Option_type* slots, Option_file_record* records)
 {
-    if (std::isnan(value)) return false;
-    if (value >= 2147483647.0f)
-        result = INT32_MAX;
-    else if (value <= -2147483648.0f)
-        result = INT32_MIN;
-    else
-        result = static_cast<int32_t>(value);
-    return true;
+    build_option_records_of_scope(slots, records, 0);
 }
 
-void build_option_file_records(const Option_type* slots, Option_file_record* records)
+void build_option_records_of_scope(const Option_type* slots, Option_file_record* records, int32_t scope)
 {
     std::memset(records, 0, sizeof(Option_file_record) * kOptionFileRecordCount);
     for (int slot = 0; slot < kListedOptionCount; ++slot)
     {
         const Option_type& option = slots[slot];
-        if (option.in_use == 0 || option.scope != 0 || option.kind <= kOptionSection) continue;
+        if (option.in_use == 0 || option.scope != scope || option.kind < kOptionOnOff || option.kind > kOptionPath2)
+            continue;
         Option_file_record& record = records[slot];
         record.id = option.id;
         record.value = option.stored_value();
@@ -142,11 +137,11 @@ void apply_option_file_records(Option_type* slots, const Option_file_record* rec
         case kOptionInteger:
         case kOptionInteger2:
             // Not clamped to the option's range: readers that index with it bound it themselves.
-            if (option_value_to_int(record.value, integer)) target->int_value = integer;
+            if (saturating_int32(record.value, integer)) target->int_value = integer;
             break;
         case kOptionChoice:
             // A choice indexes its labels, so it stays within them.
-            if (option_value_to_int(record.value, integer))
+            if (saturating_int32(record.value, integer))
             {
                 target->int_value = integer;
                 target->int_value = target->bounded_int_value();

@@ -22,6 +22,8 @@ static_assert(sizeof(Option_file_record) == kOptionFileRecordSize, "option file 
 
 // Fills 512 records (zeroed first) from the option table.
 void build_option_file_records(const Option_type* slots, Option_file_record* records);
+// The same for the options of one scope (1: the preset options an effect preset carries).
+void build_option_records_of_scope(const Option_type* slots, Option_file_record* records, int32_t scope);
 // Writes the option file for the table at `path` in one write; false when it could not be written.
 bool write_option_file(const Option_type* slots, const char* path);
 // Writes 512 records as they stand to `path` in one write.
@@ -40,6 +42,3 @@ void apply_option_file_records(Option_type* slots, const Option_file_record* rec
 // The display name (label 0) of "DEFAULT PRESET:" from its path: the text after the last
 // separator found at a position from 1 to length - 2, without a trailing separator.
 void refresh_default_preset_display_name(Option_type& option, char separator);
-
-// Float to int32 truncated toward zero, saturated at the int32 range; false for a NaN.
-bool option_value_to_int(float value, int32_t& result);

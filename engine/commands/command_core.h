@@ -11,6 +11,8 @@
 #include "engine/option_lists.h"
 #include "engine/random_source.h"
 #include "engine/tables/engine_tables.h"
+#include "formats/effect_preset_file.h"
+#include "engine/frames/frame_import.h"
 
 class Engine_Tables;
 class Option_Settings;
@@ -54,6 +56,9 @@ public:
     Preset_Store& preset_store;
     File_Jobs& file_jobs;
     POST_COMMAND& poster;
+
+    // The frame set as a whole: size, frame-tool operations, worker requests and installs.
+    Frame_Import frame_import{*this};
 
     // --- dispatch ----------------------------------------------------------------------------------
 
@@ -114,6 +119,12 @@ public:
     void Command_652_MIDI_Menu_States(COMMAND_POST* post);
     void Command_653_MIDI_Screen_Info(COMMAND_POST* post);
     void Command_654_MIDI_Learn_Edit(COMMAND_POST* post);
+
+    // Effect presets (engine/commands/effect_preset_commands.cpp): the effect section as a file's
+    // contents, and a read file applied for kind 0 multi-effect, 1 delay, 2 reverb or 3 all.
+    void Fill_Effect_Preset(Effect_Preset_File& out);
+    void Apply_Effect_Preset(const Effect_Preset_File& in, int kind, Effect_Preset_Read result);
+    void Apply_Effect_Preset_LFO_E(const Effect_Preset_File& in);
 
     // --- shared steps of the knob and control commands ----------------------------------------------
 
@@ -273,8 +284,21 @@ public:
 
     void switch_to_lfo(int lfo);
     void RV_Update_LFO_Light_State_STRAIGHT();
-    void generate_all_message_for_MIDI_menu(bool blink);
+    // Posts the MIDI-learn state of every knob and other control with a host parameter (531, 533
+    // with i3 = 2): bound ones with their controller text, the selected unbound one at the blink
+    // phase and, with `all`, the rest dark.
+    void generate_all_message_for_MIDI_menu(bool all);
+    // Posts 557, the MIDI-learn page's content: state, selection and its binding with value texts.
     void send_midi_screen_info();
+    // A new 50-byte text "74 (1)", "PB (16)" or "AFT (3)" (controller and channel + 1) from the
+    // poster's buffers, or null for a parameter outside 0..109 (or no buffer free).
+    char* get_midi_letters_on_param(int param);
+    // The value range capture takes for host parameter `param`: its knob's value, replaced by
+    // its other control's when it has one, else 0.
+    float Learn_Current_Value(int param) const;
+    // 652 on the envelope and option pages: the modulated knobs and controls with their letters and
+    // a copy of their live trace (531, 533), for the LFO sends or the AHDSR sends.
+    void Post_Modulation_Letters(bool lfo_pass);
     // The editor's modifier keys, mirrored by command 608.
     bool modifier_alt = false;
     bool modifier_ctrl = false;
