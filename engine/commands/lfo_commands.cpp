@@ -91,6 +91,8 @@ void Command_Core::RV_Function_Retrieve_LFO(const LFO_All_Data* in, int lfo)
 
 void Command_Core::Post_LFO_Snapshot(int lfo)
 {
+    // Only an editor reads snapshots; a new one receives the shown LFO when it starts.
+    if (!Editor_Listening()) return;
     LFO_All_Data* snapshot = lfo_snapshots.take();
     if (snapshot == nullptr)
     {
