@@ -3,10 +3,20 @@
 #include <cstring>
 
 #include "formats/bounded_text.h"
+#include "engine/command_codes.h"
 #include "engine/command_pool.h"
 
 namespace
 {
+// Records whose object dies with them when they are deleted unexecuted: the engine's refreshes,
+// the option page's record copies and the worker's frames (the engine's handlers take those and
+// clear the field).
+bool object_dies_with_record(int code)
+{
+    return (code >= kFirstEditorCode && code <= kLastEditorCode) || code == cmd::SetOption ||
+           code == cmd::ImportedFrames;
+}
+
 template <typename T> void release_buffer(CommandPool* pool, T* buffer)
 {
     if (buffer == nullptr) return;
@@ -21,15 +31,14 @@ void release_unposted(CommandPool* pool, int code, void* object, char* text, flo
     release_buffer(pool, data);
     // Through the pool's mailbox, as for a record deleted unexecuted: never freed on the audio
     // thread when the pool has one.
-    if (code >= kFirstEditorCode && code <= kLastEditorCode) dispose_post_object(pool, code, object);
+    if (object_dies_with_record(code)) dispose_post_object(pool, code, object);
 }
 } // namespace
 
 void delete_command_post(COMMAND_POST* post)
 {
     if (post == nullptr) return;
-    if (post->object != nullptr && post->code >= kFirstEditorCode && post->code <= kLastEditorCode)
-        release_post_object(post);
+    if (post->object != nullptr && object_dies_with_record(post->code)) release_post_object(post);
     release_buffer(post->pool, post->data);
     release_buffer(post->pool, post->text);
     if (post->pool != nullptr)

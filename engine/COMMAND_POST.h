@@ -30,7 +30,8 @@ struct COMMAND_POST
 // engine-to-editor record belongs to the editor's handler, which takes it by clearing `object`;
 // when the record dies without having been executed (no editor, a full ring, the overflow rule,
 // shut-down), the object is freed here by its code so that it cannot leak. Objects of editor-to-
-// engine records stay with their handler.
+// engine records stay with their handler, except the option page's record copies (650), which
+// are freed the same way when their record dies unexecuted.
 void delete_command_post(COMMAND_POST* post);
 
 // Frees the object an engine-to-editor record carries (by its code) and clears `object`. Pooled

@@ -59,6 +59,8 @@ enum Code : int
     LevelMeters = 559,          // f1: left, f2: right output peak 0..1
     StartWorker = 560,          // object: worker job record; i1: worker mode
     HoldLight = 561,            // i1: 1 hold on, 0 off
+    PresetSaveFailed = 562,     // text: new 256-byte path of the preset not saved (any old file is unchanged);
+                                // i1: 0 the file could not be written, 1 too many saves were waiting
 
     // ---- editor -> engine ----
     KnobPress = 565,               // i1: knob

@@ -103,6 +103,7 @@ bool File_Worker::step()
     if (take(rescan)) do_rescan();
     if (take(effect_preset)) do_effect_preset();
     if (take(movie)) do_movie();
+    if (take(frame_request)) do_frame_request();
     return worked;
 }
 
@@ -112,6 +113,12 @@ void File_Worker::do_retire()
     delete[] retire.work;
     retire.frames = retire.work = nullptr;
     retire.release();
+}
+
+void File_Worker::do_frame_request()
+{
+    build_frame_request(frame_request, jobs_.frame_buffer_lent, shell_);
+    frame_request.state.store(File_Job::kDone, std::memory_order_release);
 }
 
 void File_Worker::do_tables(int oscillator)

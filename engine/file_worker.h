@@ -29,6 +29,7 @@
 #include "formats/preset_image.h"
 #include "engine/preset_listing.h"
 #include "engine/file_jobs/effect_movie_jobs.h"
+#include "engine/frames_analysis/import_job.h"
 
 class File_Jobs;
 class Option_Settings;
@@ -144,6 +145,26 @@ struct Movie_Job : File_Job
     int frame_capacity = 0;  // the engine's buffers when asked
     Movie_Result result;
 };
+// The job record of a frame request made off the audio thread: a sound file read for an import
+// (worker modes 3 and 4) or a copy of the frame set for the stabiliser (modes 0-2), which the
+// engine lends until the copy is done (File_Jobs::frame_buffer_lent).
+struct Frame_Request_Job : File_Job
+{
+    int worker_mode = 0;
+    char path[kPathSize] = {};
+    int cycle_detection = 1; // option values taken when the request was made
+    bool note_from_name = false;
+    bool adaptive = false;
+    int settings[4] = {};
+    int frame_count = 0;
+    int frame_capacity = 0;
+    const float* source_frames = nullptr;
+
+    Import_Job* job = nullptr; // the answer; null when nothing is to be sent
+    ~Frame_Request_Job() { delete job; }
+};
+// File thread: answers a frame request (reads the file or copies the frames).
+void build_frame_request(Frame_Request_Job& request, std::atomic<int>& frame_buffer_lent, Engine_Host* shell);
 
 class File_Worker
 {
@@ -166,6 +187,7 @@ public:
     Retire_Job retire;
     Effect_Preset_Job effect_preset;
     Movie_Job movie;
+    Frame_Request_Job frame_request;
     // Heap objects of records deleted unexecuted on the audio thread, freed here.
     Post_Object_Mailbox disposals;
 
@@ -180,6 +202,7 @@ private:
     void do_retire();
     void do_effect_preset();
     void do_movie();
+    void do_frame_request();
 
     File_Jobs& jobs_;
     Option_Settings& settings_;

@@ -21,14 +21,31 @@ void sort_names(std::vector<std::string>& names)
     std::stable_sort(names.begin(), names.end(), before_ignoring_case);
 }
 
-// The entries of `folder` that match `pattern`, hidden ones left out.
+// The entries of `folder` that match `pattern`, hidden ones left out: files without their
+// extension, folders by their whole name.
 std::vector<std::string> entry_names(const juce::File& folder, const juce::String& pattern, int what)
 {
     std::vector<std::string> names;
     for (const juce::DirectoryEntry& entry :
          juce::RangedDirectoryIterator(folder, false, pattern, what | juce::File::ignoreHiddenFiles))
-        names.push_back(entry.getFile().getFileNameWithoutExtension().toStdString());
+    {
+        const juce::File file = entry.getFile();
+        names.push_back((what == juce::File::findDirectories ? file.getFileName() : file.getFileNameWithoutExtension())
+                            .toStdString());
+    }
     return names;
+}
+
+// A name stored in a slot must come back whole: a name longer than a slot cannot name its file
+// and is left out (counted with the names past the slots).
+int drop_overlong(std::vector<std::string>& names)
+{
+    const auto kept =
+        std::remove_if(names.begin(), names.end(),
+                       [](const std::string& name) { return name.size() > static_cast<size_t>(kPathSize - 1); });
+    const int dropped = static_cast<int>(names.end() - kept);
+    names.erase(kept, names.end());
+    return dropped;
 }
 } // namespace
 
@@ -70,6 +87,7 @@ void scan_preset_names(const char* folderPath, Preset_Listing& out)
 {
     out.presets_listed = true;
     out.presets_scanned = false;
+    out.presets_not_listed = 0;
     copy_text_bounded(out.current_folder_path, sizeof out.current_folder_path, folderPath);
     if (out.current_folder_path[0] == 0) return;
     const juce::File folder(juce::String::fromUTF8(out.current_folder_path));
@@ -77,20 +95,17 @@ void scan_preset_names(const char* folderPath, Preset_Listing& out)
 
     std::vector<std::string> names = entry_names(folder, "*.zdr", juce::File::findFiles);
     std::memset(out.preset_names, 0, sizeof out.preset_names);
-    for (std::string& name : names)
-    {
-        if (name.size() > static_cast<size_t>(kPathSize - 1)) name.resize(static_cast<size_t>(kPathSize - 1));
-        // A second three-letter extension goes too ("Bass.old.zdr" lists as "Bass").
-        if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-    }
+    const int overlong = drop_overlong(names);
     sort_names(names);
     out.preset_count = store_listing_names(names, out.preset_names, kMaxPresetsPerFolder);
+    out.presets_not_listed = overlong + static_cast<int>(names.size()) - out.preset_count;
     out.presets_scanned = true;
 }
 
 void scan_preset_folders(const char* presetsPath, int folderIndex, Preset_Listing& out)
 {
     out.folders_scanned = false;
+    out.folders_not_listed = 0;
     out.presets_listed = false;
     out.presets_scanned = false;
     out.folder_index = folderIndex;
@@ -101,11 +116,12 @@ void scan_preset_folders(const char* presetsPath, int folderIndex, Preset_Listin
     if (out.folder_index >= kMaxPresetFolders || out.folder_index < -1) out.folder_index = -1;
 
     std::vector<std::string> names = entry_names(presets, "*", juce::File::findDirectories);
+    const int overlong = drop_overlong(names);
     if (names.empty()) out.folder_index = -1;
     std::memset(out.folder_names, 0, sizeof out.folder_names);
-    // Folder names lose the text from their last dot on, like file names.
     sort_names(names);
     out.folder_count = store_listing_names(names, out.folder_names, kMaxPresetFolders);
+    out.folders_not_listed = overlong + static_cast<int>(names.size()) - out.folder_count;
     out.folders_scanned = true;
 
     char folder_path[kPathSize];

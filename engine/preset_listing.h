@@ -23,6 +23,7 @@ struct Preset_Listing
     bool folders_scanned = false;
     int folder_index = -1; // the index after the scan's adjustments
     int folder_count = 0;
+    int folders_not_listed = 0; // categories past the slots
     char folder_names[kMaxPresetFolders][kPathSize] = {};
 
     // Presets of one category: `current_folder_path` is always set; the names are valid only when
@@ -31,6 +32,7 @@ struct Preset_Listing
     bool presets_scanned = false;
     char current_folder_path[kPathSize] = {};
     int preset_count = 0;
+    int presets_not_listed = 0; // presets past the slots
     char preset_names[kMaxPresetsPerFolder][kPathSize] = {};
 
     // The 546 object for these names, or null; whoever posts it takes it.
@@ -43,7 +45,9 @@ struct Preset_Listing
 // index `folderIndex` (-1 becomes 0; outside -1..63 becomes -1), then the presets of that
 // category when there is one. A missing "Presets" folder lists nothing.
 void scan_preset_folders(const char* presetsPath, int folderIndex, Preset_Listing& out);
-// Lists the presets of one category folder path (ending with the separator).
+// Lists the presets of one category folder path (ending with the separator). Names keep every
+// character but the ".zdr" extension, so that a name joined back into a path names its own file
+// ("St.Pad.zdr" lists as "St.Pad"); category names are kept whole ("Pads 2.0").
 void scan_preset_names(const char* folderPath, Preset_Listing& out);
 // Presets path + folder name + separator into `out` (kPathSize); false when it does not fit or
 // the index names no slot.

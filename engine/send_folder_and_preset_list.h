@@ -31,4 +31,7 @@ public:
     int32_t preset_count = 0;
     int32_t folder_index = -1;
     int32_t preset_index = -1;
+    // Entries the folders hold past the lists' slots (or with names too long for a slot).
+    int32_t folders_not_listed = 0;
+    int32_t presets_not_listed = 0;
 };

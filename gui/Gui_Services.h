@@ -48,14 +48,6 @@ struct Gui_Services
     std::function<void(const juce::String& title, const juce::File& start, const juce::String& pattern,
                        std::function<void(const juce::File&)> chosen)>
         choose_save_file;
-    // Asks a yes/no question without waiting; `answer` runs later (true = yes).
-    std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)>
-        confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
-    {
-        juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message,
-                                           juce::translate("Replace"), juce::translate("Cancel"), nullptr,
-                                           juce::ModalCallbackFunction::create([answer](int r) { answer(r == 1); }));
-    };
     // A new, not yet started worker for a job the engine sent.
     std::function<std::unique_ptr<ProgressBarThread>()> make_worker;
 
@@ -66,4 +58,24 @@ struct Gui_Services
     std::function<void()> save_preset, open_preset;
     // Runs after a preset file was asked to load from the preset list.
     std::function<void(const juce::String& path)> old_preset_warning;
+    // Asks for a preset file to save (`save`) or to open, starting at `start`; `chosen` runs later
+    // with the file, never on cancel.
+    std::function<void(bool save, const juce::File& start, std::function<void(const juce::File&)> chosen)>
+        choose_preset_file;
+    // A question with a yes and a no button, shown without waiting; `answered` runs later
+    // (true = yes).
+    std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answered)>
+        confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answered)
+    {
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                         .withTitle(title)
+                                         .withMessage(message)
+                                         .withButton(juce::translate("Replace"))
+                                         .withButton(juce::translate("Cancel")),
+                                     [answered = std::move(answered)](int button)
+                                     {
+                                         if (answered) answered(button == 1);
+                                     });
+    };
 };

@@ -128,8 +128,15 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
     services.make_worker = [] { return std::make_unique<ProgressBarThread>(); };
     services.choose_sound_file = [this](std::function<void(const juce::String&)> chosen)
     {
-        sound_chooser = std::make_unique<juce::FileChooser>(juce::translate("Choose a sound file to import..."),
-                                                            juce::File(), "*.wav;*.aif;*.aiff");
+#if JUCE_LINUX
+        // JUCE's own dialog, not a helper program: the same window for every user and every test.
+        constexpr bool native_dialog = false;
+#else
+        constexpr bool native_dialog = true;
+#endif
+        sound_chooser = std::make_unique<juce::FileChooser>(juce::translate("Choose a file to open..."),
+                                                            juce::File::getCurrentWorkingDirectory(),
+                                                            juce::translate("*"), native_dialog, false, nullptr);
         sound_chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                    [chosen](const juce::FileChooser& chooser)
                                    {
@@ -138,6 +145,7 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
                                    });
     };
 
+    connect_preset_browser();
     services.effect_preset_menu = [this](int kind) { Effect_Preset_Menu(kind); };
     main_screen->frame_draw_tools->warn = [this](const juce::String& title, const juce::String& message)
     {
@@ -156,6 +164,7 @@ Zendra_Synth_GUI::~Zendra_Synth_GUI()
     // Records the editor's pump has not taken go with the window.
     delete_all_command_posts(*posts);
     sound_chooser.reset();
+    preset_dialog.reset();
     effect_preset_chooser.reset();
     if (lfo_screen != nullptr)
     {

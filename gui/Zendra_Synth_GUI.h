@@ -124,6 +124,12 @@ public:
     // True while the executor walks a batch: the editor's pump skips its pass meanwhile.
     bool walk_in_progress() const { return walking; }
 
+    // Installs a dropped data archive in the background worker, behind its progress window;
+    // ignored while a worker exists. Returns at once; the timer collects the finished worker.
+    void extract_ZendraSynth_data(juce::String& zipPath);
+    // Whether a started worker shows its progress window (tests run it without one).
+    bool show_worker_window = true;
+
     // Shows only the shown LFO's (envelope's) send knobs and selectors.
     void LFO_Set_Visible_Or_Invisible();
     void ADHSR_Set_Visible_Or_Invisible();
@@ -223,6 +229,13 @@ public:
 
     Gui_Services services;
 
+    // Preset dialogs: save the sound (posts 636) or open a preset file (posts 633), each starting in
+    // the chooser's folder; the warning shown after a load of a file from 2016 or before.
+    void save_preset();
+    void open_preset();
+    void old_preset_warning(const juce::String& path);
+    // Where the preset dialogs start: the chooser's folder (and preset) in the Presets folder.
+    juce::File preset_dialog_start() const;
     // The effect-preset menu of kind 0 multi-effect, 1 delay, 2 reverb, 3 all effects: the folder's
     // files of that kind load (624), its last item saves (623) through the save dialog.
     void Effect_Preset_Menu(int kind);
@@ -282,6 +295,14 @@ private:
     std::unique_ptr<juce::FileChooser> sound_chooser;
     std::unique_ptr<juce::FileChooser> effect_preset_chooser;
     void post_effect_preset(int code, int kind, const juce::String& path);
+
+    // Preset browser and dialogs (Zendra_Synth_GUI_presets.cpp).
+    void connect_preset_browser();
+    void save_preset_as(const juce::File& file);
+    void open_preset_file(const juce::File& file);
+    void refuse_long_path(const juce::String& path);
+    void execute_save_failure(const COMMAND_POST& post);
+    std::unique_ptr<juce::FileChooser> preset_dialog;
 
     // Adds a child as visible, in creation (= stacking) order, and keeps it.
     template <typename T> T* add_child(std::unique_ptr<T> child, const juce::Rectangle<int>& bounds, int focus_order);

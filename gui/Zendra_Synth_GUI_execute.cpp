@@ -73,7 +73,7 @@ void Zendra_Synth_GUI::COMMAND_execute_GUI_POST(std::vector<COMMAND_POST*>* batc
         COMMAND_POST* post = (*batch)[static_cast<size_t>(i)];
         if (post == nullptr || !post->valid) continue;
         executed_codes.add(post->code);
-        if (post->code < cmd::ValueText || post->code > cmd::HoldLight) continue;
+        if (post->code < cmd::ValueText || post->code > cmd::PresetSaveFailed) continue;
         if (execute_post(*post)) post->valid = false;
     }
     walking = false;
@@ -365,6 +365,9 @@ bool Zendra_Synth_GUI::execute_post(COMMAND_POST& post)
                 hold_button->repaint();
             }
         }
+        return true;
+    case cmd::PresetSaveFailed:
+        execute_save_failure(post);
         return true;
     default:
         // 504, 511-521, 529, 537 and 555 carry nothing for the editor.

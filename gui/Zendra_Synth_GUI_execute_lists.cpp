@@ -56,38 +56,8 @@ void Zendra_Synth_GUI::execute_folder_listing(COMMAND_POST& post)
         chooser.base_path = post_take::text(post, kPathBytes);
         chooser.folder_index = post.i1;
         chooser.preset_index = post.i2;
-        const juce::String path = chooser.base_path != nullptr ? juce::String::fromUTF8(chooser.base_path.get()) : "";
-        const juce::File folder = path.isNotEmpty() ? juce::File(path) : juce::File();
-        if (path.isNotEmpty() && folder.exists())
-        {
-            if (chooser.folder_index == -1) chooser.folder_index = 0;
-            juce::StringArray names;
-            for (const juce::DirectoryEntry& entry : juce::RangedDirectoryIterator(
-                     folder, false, "*", juce::File::findDirectories | juce::File::ignoreHiddenFiles))
-                names.add(entry.getFile().getFileNameWithoutExtension());
-            names.sort(true);
-            std::memset(chooser.folder_names, 0, sizeof(chooser.folder_names));
-            // The slots bound what is kept; folders past the last slot are not offered.
-            const int kept = std::min(names.size(), PRESET_CHOOSER::kFolderSlots);
-            for (int i = 0; i < kept; ++i)
-                copy_text_bounded(chooser.folder_names[i], kNameBytes, names[i].toRawUTF8(),
-                                  names[i].getNumBytesAsUTF8());
-            chooser.folder_count = kept;
-            if (kept == 0)
-            {
-                chooser.folder_count = -1;
-                chooser.folder_index = -1;
-            }
-            if (chooser.folder_index >= 0 && chooser.folder_count > 0)
-            {
-                const int f = std::min(chooser.folder_index, PRESET_CHOOSER::kFolderSlots - 1);
-                const juce::String listed = path + juce::String::fromUTF8(chooser.folder_names[f]) + chooser.separator;
-                copy_text_bounded(chooser.listed_folder_path, sizeof(chooser.listed_folder_path), listed.toRawUTF8(),
-                                  listed.getNumBytesAsUTF8());
-                chooser.shown_folder_name = juce::String::fromUTF8(chooser.folder_names[f]);
-                chooser.repaint();
-            }
-        }
+        // The folders keep their whole names, so "Pads 2.0" names the folder it came from.
+        chooser.List_Preset_Folders();
     }
     if (preset_screen != nullptr && preset_screen->list != nullptr)
         preset_screen->list->base_path = std::move(list_copy);
@@ -106,6 +76,8 @@ void Zendra_Synth_GUI::execute_preset_lists(COMMAND_POST& post)
         chooser.preset_index = lists->preset_index;
         chooser.preset_count = copy_names(lists->preset_names, chooser.preset_names, PRESET_CHOOSER::kPresetSlots);
         chooser.folder_count = copy_names(lists->folder_names, chooser.folder_names, PRESET_CHOOSER::kFolderSlots);
+        chooser.folders_not_listed = lists->folders_not_listed;
+        chooser.presets_not_listed = lists->presets_not_listed;
         if (chooser.folder_count > 0 && chooser.folder_index >= 0 && chooser.folder_index < chooser.folder_count)
         {
             chooser.shown_folder_name = juce::String::fromUTF8(chooser.folder_names[chooser.folder_index]);
@@ -120,6 +92,7 @@ void Zendra_Synth_GUI::execute_preset_lists(COMMAND_POST& post)
         list.selected_index = lists->preset_index;
         list.preset_count = copy_names(lists->preset_names, list.preset_names, PRESET_SCREEN_Draw::kPresetSlots);
         list.folder_count = copy_names(lists->folder_names, list.folder_names, PRESET_SCREEN_Draw::kFolderSlots);
+        list.presets_not_listed = lists->presets_not_listed;
         list.repaint();
     }
     if (preset_screen != nullptr && preset_screen->bar != nullptr)
@@ -201,9 +174,8 @@ void Zendra_Synth_GUI::execute_worker_start(COMMAND_POST& post)
     }
     if (job != nullptr) worker->take_job(job);
     worker->mode = post.i1;
-    worker->started.store(true, std::memory_order_release);
     // The worker runs without a modal wait; the timer collects it once it has cleared `started`.
-    worker->startThread(juce::Thread::Priority::normal);
+    worker->start(show_worker_window);
     import_thread = worker.release();
     thread_mode = post.i1;
 }

@@ -128,8 +128,11 @@ void Zendra_Synth_GUI::collect_worker()
 {
     if (thread_mode == -1 || import_thread == nullptr || import_thread->started.load(std::memory_order_acquire)) return;
     float* frames = import_thread->frames;
+    float* work = import_thread->frames_work;
     import_thread->frames = nullptr;
-    POST(true, cmd::ImportedFrames, 0, 0, 0, 0, 0, 0, 0, import_thread->frame_count, 0, 0, frames, nullptr, nullptr);
+    import_thread->frames_work = nullptr;
+    // The second buffer travels as the record's data, so the engine allocates nothing to take them.
+    POST(true, cmd::ImportedFrames, 0, 0, 0, 0, 0, 0, 0, import_thread->frame_count, 0, 0, frames, nullptr, work);
     delete import_thread;
     import_thread = nullptr;
     if (thread_mode == 5) POST(true, cmd::ChoosePresetFolder, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "plugin/PluginEditor.h"
 
 #include "engine/Gyrex_FX_ZS2.h"
+#include "engine/command_codes.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginProcessor.h"
 
@@ -106,11 +107,64 @@ void ZendraSynthAudioProcessorEditor::COMMAND_send_and_get_All_POST()
     gui->for_each_poster([this](POST_COMMAND& poster) { poster.fill_all_posts(outgoing); });
 }
 
-// Dropped files are not taken yet.
-bool ZendraSynthAudioProcessorEditor::isInterestedInFileDrag(const juce::StringArray&)
+namespace
 {
-    return false;
+enum class Drop_Kind
+{
+    none,
+    archive,
+    sound
+};
+
+Drop_Kind classify_drop(const juce::StringArray& files)
+{
+    if (files.size() != 1) return Drop_Kind::none;
+    // Only the name counts: a folder named like a file is taken as one, and nothing checks that
+    // the file exists.
+    const juce::File file(files[0]);
+    const juce::String extension = file.getFileExtension();
+    if (extension.equalsIgnoreCase(juce::translate(".zip")) &&
+        file.getFileName().equalsIgnoreCase(juce::translate("ZendraSynth Arvend Data.zip")))
+        return Drop_Kind::archive;
+    const juce::String lower = extension.toLowerCase();
+    if (lower == juce::translate(".wav") || lower == juce::translate(".aif") || lower == juce::translate(".aiff"))
+        return Drop_Kind::sound;
+    return Drop_Kind::none;
 }
-void ZendraSynthAudioProcessorEditor::filesDropped(const juce::StringArray&, int, int) {}
+
+// Sound files dropped on the window import like the frame tools' "Import Simply Like a Sampler
+// (Looped)...".
+constexpr int kDroppedSoundImportMode = 2;
+constexpr size_t kDroppedPathBytes = 256;
+} // namespace
+
+bool ZendraSynthAudioProcessorEditor::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return classify_drop(files) != Drop_Kind::none;
+}
+
+void ZendraSynthAudioProcessorEditor::filesDropped(const juce::StringArray& files, int, int)
+{
+    switch (classify_drop(files))
+    {
+    case Drop_Kind::archive:
+    {
+        juce::String path = files[0];
+        if (gui != nullptr) gui->extract_ZendraSynth_data(path);
+        break;
+    }
+    case Drop_Kind::sound:
+    {
+        const juce::String& path = files[0];
+        char* text = new_post_text(path.toRawUTF8(), path.getNumBytesAsUTF8(), kDroppedPathBytes);
+        if (text == nullptr) return;
+        POST(true, cmd::ImportSoundFile, kDroppedSoundImportMode, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, text, nullptr);
+        break;
+    }
+    case Drop_Kind::none:
+        break;
+    }
+}
+
 void ZendraSynthAudioProcessorEditor::fileDragEnter(const juce::StringArray&, int, int) {}
 void ZendraSynthAudioProcessorEditor::fileDragExit(const juce::StringArray&) {}

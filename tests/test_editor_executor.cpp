@@ -10,6 +10,7 @@
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
 #include "gui/ProgressBarThread.h"
+#include "engine/frames_analysis/import_job.h"
 #include "gui/Zendra_Synth_GUI.h"
 #include "gui/components/DESTINATION.h"
 #include "gui/components/ENV_SCREEN.h"
@@ -67,7 +68,7 @@ TEST_F(EditorExecutor, AppliesRecordsInBatchOrderAndSkipsWhatItDoesNotHandle)
     stale.f1 = 0.9f;
     stale.valid = false;
     batch.posts.push_back(nullptr);
-    const int skipped[] = {504, 511, 516, 521, 529, 537, 555, 562, 500, 565};
+    const int skipped[] = {504, 511, 516, 521, 529, 537, 555, 500, 565}; // 562 reports a failed save
     for (int code : skipped)
         batch.add(code);
     batch.add(548); // the frame background repaint, handled as 550
@@ -619,19 +620,22 @@ TEST_F(EditorExecutor, WorkerStartsWithoutWaitingAndTheTimerCollectsIt)
     for (int mode : {3, 5})
     {
         SCOPED_TRACE(mode);
-        int job = 0, second_job = 0;
+        // Job records are the engine's heap objects: the first goes to the worker, the window frees
+        // the dropped one.
+        auto* job = new Import_Job();
         Record_Batch batch;
         auto& start = batch.add(cmd::StartWorker);
-        start.object = &job;
+        start.object = job;
         start.i1 = mode;
         auto& again = batch.add(cmd::StartWorker); // dropped: a worker exists
-        again.object = &second_job;
+        again.object = new Import_Job();
         again.i1 = 4;
         makes = 0;
         run(batch);
         EXPECT_EQ(makes, 1);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->job, &job);
+        EXPECT_EQ(made->job, job);
+        delete job;
         EXPECT_EQ(made->mode, mode);
         EXPECT_EQ(window->thread_mode, mode);
         EXPECT_EQ(window->import_thread, made);

@@ -9,6 +9,7 @@
 #include "engine/command_codes.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace
 {
@@ -116,5 +117,35 @@ TEST_F(PresetCommands, SaveWritesAFileThatLoadsBackAndFolderChoiceClearsThePrese
     EXPECT_EQ(engine().preset_store.preset_index, -1);
     send({command(cmd::ChoosePresetFolder, folders)}); // unknown to the engine: the selection stays
     EXPECT_EQ(engine().preset_store.preset_folder_index, 1);
+}
+TEST_F(PresetCommands, ASaveThatCannotBeWrittenLeavesTheOldFileAndIsReported)
+{
+    const juce::File locked = preset("Locked", "");
+    ASSERT_TRUE(locked.createDirectory());
+    const juce::File old_file = locked.getChildFile("Warm.zdr");
+    ASSERT_TRUE(old_file.replaceWithText("the old preset"));
+    delete_all_command_posts(*engine().poster.posts);
+    {
+        zendra_test::Read_Only_Folder read_only(locked);
+        if (!read_only.holds()) GTEST_SKIP() << "cannot make a folder read-only for this process";
+        std::vector<COMMAND_POST*> batch{command(cmd::SavePreset, 0, old_file.getFullPathName())};
+        engine().command_core.COMMAND_Process_Messages_ENGINE_POST_To_ENGINE(&batch);
+        delete_all_command_posts(batch);
+        zendra_test::wait_for_file_thread(engine());
+    }
+    float left[128] = {}, right[128] = {};
+    float* out[2] = {left, right};
+    engine().voice_engine.process_Less_Than_32(out, 0, 128);
+
+    const std::vector<const COMMAND_POST*> failures = harness.engine_posts(cmd::PresetSaveFailed);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_STREQ(failures[0]->text, old_file.getFullPathName().toRawUTF8());
+    EXPECT_EQ(failures[0]->i1, 0);
+    EXPECT_TRUE(harness.engine_posts(cmd::PresetListing).empty()); // nothing was saved to list
+    EXPECT_EQ(old_file.loadFileAsString(), "the old preset");
+    EXPECT_EQ(locked.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") +
+                  locked.getNumberOfChildFiles(juce::File::findFiles, ".*"),
+              1); // no half-written file is left beside it
+    delete_all_command_posts(*engine().poster.posts);
 }
 } // namespace

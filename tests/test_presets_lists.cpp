@@ -72,9 +72,10 @@ TEST_F(PresetLists, CategoriesAndPresetsAreSortedWithoutCaseAndHiddenEntriesStay
 
     engine->preset_store.preset_folder_index = -1;
     engine->preset_store.Get_Preset_Sub_Folders();
-    EXPECT_EQ(folders(), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+    // Whole names: a category keeps its dots and a preset only loses ".zdr", so each names its file.
+    EXPECT_EQ(folders(), (std::vector<std::string>{"alpha", "Beta", "gamma.v2"}));
     EXPECT_EQ(engine->preset_store.preset_folder_index, 0);
-    EXPECT_EQ(presets(), (std::vector<std::string>{"A", "b", "Bass"}));
+    EXPECT_EQ(presets(), (std::vector<std::string>{"A", "b", "Bass.old"}));
     EXPECT_EQ(std::string(engine->preset_store.current_folder_path), (root / "alpha").string() + "/");
 
     // An index past the categories names an empty slot: the Presets folder itself is listed.
@@ -156,6 +157,7 @@ TEST_F(PresetLists, MoreCategoriesThanSlotsKeepTheFirstSixtyFour)
     ASSERT_EQ(engine->preset_store.preset_folder_count, 64);
     EXPECT_STREQ(engine->preset_store.preset_folder_names[0], "cat 00");
     EXPECT_STREQ(engine->preset_store.preset_folder_names[63], "cat 63");
+    EXPECT_EQ(engine->preset_store.folders_not_listed, 6); // the editor's list says so
     // An index beyond the table is no category at all.
     engine->preset_store.preset_folder_index = 5000;
     engine->preset_store.Get_Preset_Sub_Folders();

@@ -194,10 +194,3 @@ void Command_Core::Command_651_Hold(COMMAND_POST* post)
     // Releasing the hold lets the next block release every note it kept sounding.
     if (!notes.hold_on) notes.hold_release_request = true;
 }
-
-void Command_Core::Command_608_Modifier_Keys(COMMAND_POST* post)
-{
-    modifier_alt = post->i1 == 1;
-    modifier_ctrl = post->i2 == 1;
-    modifier_shift = post->i3 == 1;
-}

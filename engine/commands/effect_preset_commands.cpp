@@ -1,6 +1,7 @@
 // Effect presets: 623 saves the effect section (with LFO E and the user effect options) to a
 // file, 624 loads one kind of it back. The file work runs on the file thread; the load is applied
 // here, between chunks, once the file has been read.
+#include "formats/saturating_int.h"
 #include "engine/command_codes.h"
 #include "engine/commands/command_core.h"
 #include "engine/file_jobs/file_jobs.h"
@@ -61,7 +62,7 @@ void apply_option_value(Option_type& option, float value)
     case kOptionInteger:
     case kOptionChoice:
     case kOptionInteger2:
-        if (option_value_to_int(value, integer))
+        if (saturating_int32(value, integer))
         {
             option.int_value = integer;
             option.int_value = option.bounded_int_value();

@@ -125,6 +125,7 @@ void File_Jobs::Request_Preset_Save(const char* path)
         if (save_waiting_count >= kWaitingSaves)
         {
             ++saves_dropped;
+            preset_store.Post_Save_Failure(path, 1);
             return;
         }
         copy_text_bounded(save_waiting_paths[save_waiting_count++], kPathSize, path);
@@ -287,6 +288,8 @@ void File_Jobs::File_Jobs_Chunk_Boundary()
             job.listing.message = nullptr;
             preset_store.Post_Preset_Listing_Message(message);
         }
+        else
+            preset_store.Post_Save_Failure(job.path, 0);
         job.release();
         if (save_waiting_count > 0)
         {
@@ -314,4 +317,5 @@ void File_Jobs::File_Jobs_Chunk_Boundary()
     if (rescan_wanted && worker.rescan.idle()) Request_Data_Folder_Rescan();
 
     Effect_Preset_And_Movie_Chunk_Boundary();
+    command_core.frame_import.Chunk_Boundary();
 }

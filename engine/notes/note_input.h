@@ -48,6 +48,8 @@ public:
     int learn_state = -1;
     int learn_param = -1;
     float learn_captured_value = 0.0f;
+    // Value of each parameter noted when ALT went down (range capture).
+    float range_capture_start[kHostParamCount] = {};
     // Hold (sustain) engaged; the next block releases the held notes when requested.
     bool hold_on = false;
     bool hold_release_request = false;

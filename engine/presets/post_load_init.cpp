@@ -11,6 +11,8 @@
 
 #include "formats/bounded_text.h"
 
+#include <cstring>
+
 void Preset_Store::Preset_Set_Defaults()
 {
     copy_text_bounded(from_host_name, sizeof from_host_name, juce::translate("From Host").toRawUTF8());
@@ -76,7 +78,10 @@ void Preset_Store::Init_Some_After_Load()
     const int c = preset_index;
     const char* source = "";
     if (c >= 0 && c < preset_count)
-        source = preset_names[c];
+        // A file opened from outside the list arrives with index 0: it is announced by its own name.
+        source = std::strncmp(preset_names[c], current_preset_name, kPathSize) == 0 || current_preset_name[0] == 0
+                     ? preset_names[c]
+                     : current_preset_name;
     else if (c != -1)
         source = from_host_name;
     if (char* name = poster.new_post_text(source, bounded_text_length(source, kPathSize), kPathSize))

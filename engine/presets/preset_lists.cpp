@@ -24,6 +24,7 @@ void Preset_Store::Apply_Preset_Listing(const Preset_Listing& listing)
         preset_folder_index = listing.folder_index;
         std::memcpy(preset_folder_names, listing.folder_names, sizeof preset_folder_names);
         preset_folder_count = listing.folder_count;
+        folders_not_listed = listing.folders_not_listed;
     }
     if (listing.presets_listed)
     {
@@ -32,6 +33,7 @@ void Preset_Store::Apply_Preset_Listing(const Preset_Listing& listing)
         {
             std::memcpy(preset_names, listing.preset_names, sizeof preset_names);
             preset_count = listing.preset_count;
+            presets_not_listed = listing.presets_not_listed;
         }
     }
 }
@@ -41,6 +43,8 @@ void Preset_Store::Post_Preset_Listing_Message(send_folder_and_preset_list* list
     if (list == nullptr) return;
     list->folder_index = preset_folder_index;
     list->preset_index = preset_index;
+    list->folders_not_listed = folders_not_listed;
+    list->presets_not_listed = presets_not_listed;
     // Engine and editor index the same order.
     preset_count = store_listing_names(*list->preset_names, preset_names, kMaxPresetsPerFolder);
     preset_folder_count = store_listing_names(*list->folder_names, preset_folder_names, kMaxPresetFolders);
@@ -73,7 +77,14 @@ void Preset_Store::update_preset_manager_names_to_gui()
 {
     if (preset_folder_index < 0 || preset_folder_index >= kMaxPresetFolders) return;
     char folder_path[kPathSize];
-    if (Preset_Folder_Path(preset_folder_index, folder_path)) Update_Preset_List(folder_path);
+    if (Preset_Folder_Path(preset_folder_index, folder_path))
+        Update_Preset_List(folder_path);
+    else
+    {
+        // A category whose path does not fit names no preset that could be loaded.
+        preset_count = 0;
+        presets_not_listed = 0;
+    }
     Post_Preset_Listing_Message(make_listing_message(data_folder.presets_folder_path, preset_folder_names,
                                                      preset_folder_count, preset_folder_index, preset_names,
                                                      preset_count));

@@ -1,3 +1,4 @@
+#include "engine/command_codes.h"
 #include "engine/commands/command_core.h"
 #include "engine/file_jobs/file_jobs.h"
 #include "engine/host/host_mirror.h"
@@ -87,7 +88,11 @@ bool Preset_Store::RV_NEW_Save_Preset_This_File(const char* path, bool withBrows
         image.folder_index = preset_folder_index;
         image.preset_index = preset_index;
     }
-    if (!write_preset_file(path, image, tables.frame_buffer)) return false;
+    if (!write_preset_file(path, image, tables.frame_buffer))
+    {
+        Post_Save_Failure(path, 0);
+        return false;
+    }
 
     char folder_path[kPathSize];
     if (preset_folder_index >= 0 && preset_folder_count > 0 && Preset_Folder_Path(preset_folder_index, folder_path))
@@ -95,6 +100,14 @@ bool Preset_Store::RV_NEW_Save_Preset_This_File(const char* path, bool withBrows
     Get_Preset_Sub_Folders();
     update_preset_manager_names_to_gui();
     return true;
+}
+
+void Preset_Store::Post_Save_Failure(const char* path, int reason)
+{
+    if (path == nullptr) return;
+    char* text = poster.new_post_text(path, bounded_text_length(path, kPathSize), kPathSize);
+    if (text == nullptr) return; // the pool is empty: the drop is counted there
+    poster.POST(true, cmd::PresetSaveFailed, 0, 0, 0, 0, 0, 0, 0, reason, 0, 0, nullptr, text, nullptr);
 }
 
 size_t Preset_Store::State_Image_Size()

@@ -88,6 +88,8 @@ public:
     // and moved over it only when complete, so a failed save leaves the old file as it was and
     // returns false.
     bool RV_NEW_Save_Preset_This_File(const char* path, bool withBrowserIndices);
+    // Tells the editor that the preset `path` was not saved (562; `reason` as the code's i1).
+    void Post_Save_Failure(const char* path, int reason);
     // The engine's sound as a preset image (no frames when `withFrames` is false).
     void Fill_Preset_Image(Preset_Image& image, bool withFrames);
 
@@ -128,6 +130,9 @@ public:
     char preset_names[kMaxPresetsPerFolder][kPathSize] = {};
     int preset_count = 0;
     char current_folder_path[kPathSize] = {};
+    // Categories and presets the folders hold past the slots; the editor's lists say so.
+    int folders_not_listed = 0;
+    int presets_not_listed = 0;
 
     // Deferred load: the path and flag of the pending request and the fade's level and per-sample
     // step (-200 / sample rate: 5 ms from full level to silence).

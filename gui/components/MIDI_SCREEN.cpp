@@ -1,5 +1,6 @@
 #include "gui/components/MIDI_SCREEN.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gui/components/paint_support.h"
@@ -96,10 +97,94 @@ void MIDI_SCREEN::paint(juce::Graphics& g)
         RV_Print(g, "then Release ALT to finish.", 3, 134);
         return;
     case 5:
+    {
         RV_Print(g, "Mutations on LFO C D E have been generated. Release", 3, 114);
         RV_Print(g, "CTRL+SHIFT to go back to MIDI LEARN.", 3, 124);
+        // The engine leaves the mutation state once either key is up without telling the page.
+        const juce::ModifierKeys keys = current_modifiers ? current_modifiers() : juce::ModifierKeys();
+        shift_seen = keys.isShiftDown();
+        ctrl_seen = keys.isCtrlDown();
+        if (!(shift_seen && ctrl_seen)) shown_learn_state = 1;
         return;
+    }
     default:
         return;
     }
+}
+
+// --- mouse -----------------------------------------------------------------------------------------
+
+void MIDI_SCREEN::mouseDown(const juce::MouseEvent& e)
+{
+    if (!e.mods.isLeftButtonDown() || e.mods.isCtrlDown()) return;
+    if (exchange != nullptr && has_selection())
+    {
+        const int p = selected_param;
+        const int x = e.x, y = e.y;
+        const bool bound = exchange->param_controller[p] != -1;
+        auto start = [y](Drag& d, float value)
+        {
+            d.mode = 1;
+            d.start_value = value;
+            d.start_y = y;
+        };
+        if (y >= 29 && y <= 41 && x >= 2 && x <= 192)
+            start(controller_drag, static_cast<float>(exchange->param_controller[p]));
+        else if (y >= 29 && y <= 41 && x >= 193 && x <= 295 && bound)
+            start(channel_drag, static_cast<float>(exchange->param_channel[p]));
+        else if (y >= 42 && y <= 53 && x >= 2 && x <= 295 && bound)
+            start(low_drag, exchange->param_range_low[p]);
+        else if (y >= 54 && y <= 67 && x >= 2 && x <= 295 && bound)
+            start(high_drag, exchange->param_range_high[p]);
+    }
+    repaint();
+}
+
+void MIDI_SCREEN::mouseDrag(const juce::MouseEvent& e)
+{
+    if (exchange == nullptr || !has_selection()) return;
+    const int p = selected_param;
+    const int y = e.y;
+    // Four pixels per step, moving down raises the number (arithmetic shift: floor division).
+    auto stepped = [y](const Drag& d) { return static_cast<int>(d.start_value) - ((d.start_y - y) >> 2); };
+    auto ranged = [y](const Drag& d)
+    { return std::clamp(d.start_value + static_cast<float>(d.start_y - y) * 0.01f, 0.0f, 1.0f); };
+    if (controller_drag.mode == 1)
+    {
+        const int c = stepped(controller_drag);
+        // Below 0 is "no binding"; pitch bend and channel pressure come only from learning.
+        exchange->param_controller[p] = c < 0 ? -1 : std::min(c, 127);
+        edit_pending = true;
+        repaint();
+    }
+    if (channel_drag.mode == 1)
+    {
+        exchange->param_channel[p] = std::clamp(stepped(channel_drag), 0, 15);
+        edit_pending = true;
+        repaint();
+    }
+    // The range texts come back with the engine's answer; no repaint here.
+    if (low_drag.mode == 1)
+    {
+        exchange->param_range_low[p] = ranged(low_drag);
+        edit_pending = true;
+    }
+    if (high_drag.mode == 1)
+    {
+        exchange->param_range_high[p] = ranged(high_drag);
+        edit_pending = true;
+    }
+}
+
+void MIDI_SCREEN::end_drags()
+{
+    controller_drag = Drag{};
+    channel_drag = Drag{};
+    low_drag = Drag{};
+    high_drag = Drag{-1, 1.0f, 0};
+}
+
+void MIDI_SCREEN::mouseUp(const juce::MouseEvent&)
+{
+    end_drags();
 }

@@ -9,6 +9,29 @@ void PRESET_SCREEN_Bar::RV_Print_RED_NOBACK(juce::Graphics& g, const juce::Strin
     g.drawText(text, x + 2, 4, width, 12, juce::Justification::centredLeft, false);
 }
 
+int PRESET_SCREEN_Bar::code_at(int x, int y, bool button) const
+{
+    if (button && x <= 25) return y > 20 ? 0 : (x <= 13 ? 626 : 627);
+    if (x >= 233 && x <= 295)
+    {
+        if (y > 20) return 0;
+        constexpr int by_mode[] = {636, 638, 637, 639};
+        return button_mode >= 0 && button_mode <= 3 ? by_mode[button_mode] : 0;
+    }
+    if (x >= 26 && x <= 188) return 629;
+    if (x >= 189 && x <= 207) return 630;
+    if (x >= 211 && x <= 229) return 631;
+    return 0;
+}
+
+void PRESET_SCREEN_Bar::mouseDown(const juce::MouseEvent& e)
+{
+    const int code = code_at(e.x, e.y, e.mods.isLeftButtonDown() || e.mods.isRightButtonDown());
+    if (code == 0) return;
+    pending_code = code;
+    code_pending = true;
+}
+
 void PRESET_SCREEN_Bar::paint(juce::Graphics& g)
 {
     const int width = getWidth() - 28;

@@ -8,7 +8,21 @@ class PRESET_SCREEN_Bar : public juce::Component, public juce::SettableTooltipCl
 {
 public:
     PRESET_SCREEN_Bar() = default;
+    void mouseMove(const juce::MouseEvent&) override {}
+    void mouseEnter(const juce::MouseEvent&) override {}
+    void mouseExit(const juce::MouseEvent&) override {}
+    // Leaves the code of the clicked part for the window's timer (a later click replaces it).
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent&) override {}
+    void mouseUp(const juce::MouseEvent&) override {}
+    // A double click counts as one more press.
+    void mouseDoubleClick(const juce::MouseEvent& e) override { mouseDown(e); }
     void paint(juce::Graphics& g) override;
+    void modifierKeysChanged(const juce::ModifierKeys&) override {}
+    void resized() override {}
+
+    // The code of a press at (x, y) with the left or right button held (`button`), or 0.
+    int code_at(int x, int y, bool button) const;
 
     // White text, left-justified in (x + 2, 4, width, 12).
     void RV_Print_RED_NOBACK(juce::Graphics& g, const juce::String& text, int x, int width);

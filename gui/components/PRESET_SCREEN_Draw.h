@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The preset page's list: 18-pixel rows of the current folder's presets, eight visible, with a
 // scroll thumb past eight.
 class PRESET_SCREEN_Draw : public juce::Component, public juce::SettableTooltipClient
@@ -12,10 +14,37 @@ public:
     static constexpr int kPresetSlots = 1024;
     static constexpr int kNameBytes = 256;
 
+    static constexpr int kVisibleRows = 8;
+    static constexpr int kScrollBarX = 278;
+    // A posted path with its terminator.
+    static constexpr int kPostedPathBytes = 256;
+
     PRESET_SCREEN_Draw();
     ~PRESET_SCREEN_Draw() override;
+    void mouseMove(const juce::MouseEvent&) override {}
+    void mouseEnter(const juce::MouseEvent&) override {}
+    void mouseExit(const juce::MouseEvent&) override {}
+    // A row selects its preset and asks the window's timer to load it; the bar right of x = 278
+    // scrolls.
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override {}
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress&) override { return false; }
+    void resized() override {}
+
+    // The first preset shown and the pixel offset of the rows for the current scroll position.
+    struct View
+    {
+        float s = 0.0f;
+        int first = 0;
+        int offset = 0;
+    };
+    View view() const;
+
+    // Told of a row whose path is too long to post (the window connects it).
+    std::function<void(const juce::String& message)> refused;
 
     // A name as the list shows it: upper case, every character other than A-Z, 0-9 and "/" a space.
     static juce::String shown_name(const char* name);
@@ -35,4 +64,6 @@ public:
     char folder_names[kFolderSlots][kNameBytes] = {};
     char preset_names[kPresetSlots][kNameBytes] = {};
     juce::String separator = "/";
+    // Presets the folder holds past the slots; a last row says so.
+    int presets_not_listed = 0;
 };
