@@ -229,6 +229,7 @@ TEST_F(Movies, DamagedFilesChangeNoFrames)
     send(movie_command(cmd::OpenMovie, where.getChildFile("none.zmv").getFullPathName()));
     EXPECT_FALSE(e().file_jobs.movie_path_set);
     COMMAND_POST* unterminated = movie_command(cmd::OpenMovie);
+    delete[] unterminated->text;
     unterminated->text = new char[kPathSize];
     std::memset(unterminated->text, 'a', kPathSize);
     send(unterminated);
@@ -281,6 +282,20 @@ TEST_F(Movies, TheArrowsStepThroughTheFolderAndWrapAround)
         step(code);
     EXPECT_EQ(e().tables.frame_buffer[0], 0.5f);
     EXPECT_EQ(e().file_jobs.movie_path[0], 0);
+}
+
+TEST_F(Movies, AMovieWaitsWhileAnotherThreadCopiesTheFrames)
+{
+    const juce::File f = movie(folder("lent"), "wait.zmv", 2);
+    e().tables.frame_count = 1;
+    e().file_jobs.frame_buffer_lent.fetch_add(1);
+    send(movie_command(cmd::OpenMovie, f.getFullPathName()));
+    harness.run_blocks(128, 3);
+    EXPECT_EQ(e().tables.frame_count, 1);
+    e().file_jobs.frame_buffer_lent.fetch_sub(1);
+    harness.run(128);
+    EXPECT_EQ(e().tables.frame_count, 2);
+    EXPECT_TRUE(frame_is_marked(1, 1));
 }
 
 TEST_F(Movies, TheFactoryMoviesLoadTwoFrames)

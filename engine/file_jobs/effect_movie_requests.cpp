@@ -125,7 +125,8 @@ void File_Jobs::Effect_Preset_And_Movie_Chunk_Boundary()
     }
     Submit_Effect_Preset();
 
-    if (worker.movie.done())
+    // While another thread copies the frames (a preset save, a host state), the movie waits.
+    if (worker.movie.done() && !Frame_Buffer_Lent())
     {
         Movie_Job& job = worker.movie;
         Apply_Movie(job.request.code, job.result);
