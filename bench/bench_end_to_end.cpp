@@ -24,21 +24,37 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// The arguments of a case: heavy (0/1), sample rate, block size, held voices.
+struct Case
+{
+    explicit Case(const benchmark::State& state)
+        : heavy(state.range(0) != 0), rate(static_cast<double>(state.range(1))),
+          block(static_cast<int>(state.range(2))), voices(static_cast<int>(state.range(3)))
+    {
+    }
+    void patch(zendra_bench::Bench_Processor& p) const
+    {
+        if (heavy)
+            zendra_test::patch_heavy(*p.processor.engine);
+        else
+            zendra_test::patch_light(*p.processor.engine);
+    }
+
+    bool heavy;
+    double rate;
+    int block;
+    int voices;
+};
+
 void end_to_end(benchmark::State& state)
 {
-    const bool heavy = state.range(0) != 0;
-    const double rate = static_cast<double>(state.range(1));
-    const int block = static_cast<int>(state.range(2));
-    const int voices = static_cast<int>(state.range(3));
+    const Case args(state);
 
     zendra_bench::Bench_Home home;
-    zendra_bench::Bench_Processor p(rate, block);
-    if (heavy)
-        zendra_test::patch_heavy(*p.processor.engine);
-    else
-        zendra_test::patch_light(*p.processor.engine);
+    zendra_bench::Bench_Processor p(args.rate, args.block);
+    args.patch(p);
     // Held notes spread over the keyboard; one second lets attacks settle and effect lines fill.
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < args.voices; ++v)
         p.midi.addEvent(juce::MidiMessage::noteOn(1, 36 + 3 * v, static_cast<juce::uint8>(100)), 0);
     p.run_seconds(1.0);
 
@@ -57,16 +73,16 @@ void end_to_end(benchmark::State& state)
     int sounding = 0;
     for (const Voice& v : p.processor.engine->voice_engine.voices)
         sounding += v.active ? 1 : 0;
-    const double blockSeconds = block / rate;
+    const double blockSeconds = args.block / args.rate;
     const double audio = static_cast<double>(state.iterations()) * blockSeconds;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * block);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * args.block);
     state.counters["rtf"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
     state.counters["core_load_pct"] = 100.0 * measured / std::max(audio, 1e-12);
     state.counters["worst_block"] = worst / blockSeconds;
     state.counters["allocs_block"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["voices_on"] = sounding;
-    state.SetLabel(std::string(heavy ? "heavy" : "light"));
+    state.SetLabel(std::string(args.heavy ? "heavy" : "light"));
 }
 
 // Marginal cost per voice: two instances of the same case, one with no voice and one with
@@ -74,21 +90,13 @@ void end_to_end(benchmark::State& state)
 // divided by the voice count.
 void voice_cost(benchmark::State& state)
 {
-    const bool heavy = state.range(0) != 0;
-    const double rate = static_cast<double>(state.range(1));
-    const int block = static_cast<int>(state.range(2));
-    const int voices = static_cast<int>(state.range(3));
+    const Case args(state);
 
     zendra_bench::Bench_Home home;
-    zendra_bench::Bench_Processor idle(rate, block), busy(rate, block);
-    for (zendra_bench::Bench_Processor* p : {&idle, &busy})
-    {
-        if (heavy)
-            zendra_test::patch_heavy(*p->processor.engine);
-        else
-            zendra_test::patch_light(*p->processor.engine);
-    }
-    for (int v = 0; v < voices; ++v)
+    zendra_bench::Bench_Processor idle(args.rate, args.block), busy(args.rate, args.block);
+    args.patch(idle);
+    args.patch(busy);
+    for (int v = 0; v < args.voices; ++v)
         busy.midi.addEvent(juce::MidiMessage::noteOn(1, 36 + 3 * v, static_cast<juce::uint8>(100)), 0);
     idle.run_seconds(1.0);
     busy.run_seconds(1.0);
@@ -107,10 +115,11 @@ void voice_cost(benchmark::State& state)
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["us_idle_block"] = 1e6 * idleSeconds / n;
     state.counters["us_block"] = 1e6 * busySeconds / n;
-    state.counters["us_per_voice"] = 1e6 * (busySeconds - idleSeconds) / n / voices;
+    state.counters["us_per_voice"] = 1e6 * (busySeconds - idleSeconds) / n / args.voices;
     // The same per second of audio: the share of a core one voice costs.
-    state.counters["core_pct_per_voice"] = 100.0 * (busySeconds - idleSeconds) / n / voices / (block / rate);
-    state.SetLabel(std::string(heavy ? "heavy" : "light"));
+    state.counters["core_pct_per_voice"] =
+        100.0 * (busySeconds - idleSeconds) / n / args.voices / (args.block / args.rate);
+    state.SetLabel(std::string(args.heavy ? "heavy" : "light"));
 }
 
 void end_to_end_cases(benchmark::internal::Benchmark* b)

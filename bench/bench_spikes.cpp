@@ -71,47 +71,58 @@ void deferred_preset_load(benchmark::State& state)
     state.counters["worst_chunk_share"] = worst / kChunkSeconds;
 }
 
-void state_save(benchmark::State& state)
+// The heavy sound in a processor at 44,100 Hz after one block of 512: what the host saves and restores.
+struct Saved_Sound
 {
+    Saved_Sound()
+    {
+        zendra_test::patch_heavy(*p.processor.engine);
+        p.run();
+    }
+
     zendra_bench::Bench_Home home;
-    zendra_bench::Bench_Processor p(44100.0, 512);
-    zendra_test::patch_heavy(*p.processor.engine);
-    p.run();
-    juce::MemoryBlock image;
+    zendra_bench::Bench_Processor p{44100.0, 512};
+};
+
+// Times `call` once an iteration (the benchmarks use manual time), runs `after` untimed, and
+// reports the mean time as shares.
+template <typename Call, typename After> void time_each(benchmark::State& state, Call&& call, After&& after)
+{
     double total = 0.0;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
-        p.processor.getStateInformation(image);
+        call();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
+        after();
     }
     shares(state, total / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+}
+
+void state_save(benchmark::State& state)
+{
+    Saved_Sound sound;
+    juce::MemoryBlock image;
+    time_each(
+        state, [&] { sound.p.processor.getStateInformation(image); }, [] {});
     state.counters["image_bytes"] = static_cast<double>(image.getSize());
 }
 
 void state_restore(benchmark::State& state)
 {
-    zendra_bench::Bench_Home home;
-    zendra_bench::Bench_Processor p(44100.0, 512);
-    zendra_test::patch_heavy(*p.processor.engine);
-    p.run();
+    Saved_Sound sound;
     juce::MemoryBlock image;
-    p.processor.getStateInformation(image);
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        p.processor.setStateInformation(image.getData(), static_cast<int>(image.getSize()));
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        state.PauseTiming();
-        p.run(); // the pump hands over what the restore posted
-        state.ResumeTiming();
-    }
-    shares(state, total / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    sound.p.processor.getStateInformation(image);
+    time_each(
+        state, [&] { sound.p.processor.setStateInformation(image.getData(), static_cast<int>(image.getSize())); },
+        [&]
+        {
+            state.PauseTiming();
+            sound.p.run(); // the pump hands over what the restore posted
+            state.ResumeTiming();
+        });
 }
 
 void voice_chunk_per_sync_model(benchmark::State& state)

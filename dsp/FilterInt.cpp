@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 FilterInt::FilterInt() = default;
 
@@ -305,83 +306,78 @@ void run_svf_pair(FilterInt& sl, FilterInt& sr, float* bufL, float* bufR, long c
         s[c]->notch[1] = notch[c];
     }
 }
+
+// The gains of the enabled outputs and which they are (bit 0 low, 1 band, 2 high). A NaN gain
+// compares unequal to 0 and so counts as enabled.
+struct Output_Gains
+{
+    int mask;
+    float low, band, high;
+};
+
+Output_Gains output_gains(float lpGain, const float* lpMod, float bpGain, const float* bpMod, float hpGain,
+                          const float* hpMod)
+{
+    const bool useLow = lpGain != 0.0f;
+    const bool useBand = bpGain != 0.0f;
+    const bool useHigh = hpGain != 0.0f;
+    return {(useLow ? 1 : 0) | (useBand ? 2 : 0) | (useHigh ? 4 : 0), useLow ? effective_gain(lpGain, lpMod) : 0.0f,
+            useBand ? effective_gain(bpGain, bpMod) : 0.0f, useHigh ? effective_gain(hpGain, hpMod) : 0.0f};
+}
+
+// Calls run(low, band, high) with the enabled outputs (mask 1..7) as compile-time flags.
+template <typename Run> void with_outputs(int mask, Run&& run)
+{
+    using T = std::true_type;
+    using F = std::false_type;
+    switch (mask)
+    {
+    case 1:
+        run(T{}, F{}, F{});
+        break;
+    case 2:
+        run(F{}, T{}, F{});
+        break;
+    case 3:
+        run(T{}, T{}, F{});
+        break;
+    case 4:
+        run(F{}, F{}, T{});
+        break;
+    case 5:
+        run(T{}, F{}, T{});
+        break;
+    case 6:
+        run(F{}, T{}, T{});
+        break;
+    default:
+        run(T{}, T{}, T{});
+        break;
+    }
+}
 } // namespace
 
 void FilterInt::filter_pair(FilterInt& left, FilterInt& right, float* bufLeft, float* bufRight, float lpGain,
                             float bpGain, float hpGain, long count)
 {
-    const bool useLow = lpGain != 0.0f;
-    const bool useBand = bpGain != 0.0f;
-    const bool useHigh = hpGain != 0.0f;
-    if (!(useLow || useBand || useHigh) || count <= 0) return;
-
-    const float gl = useLow ? effective_gain(lpGain, nullptr) : 0.0f;
-    const float gb = useBand ? effective_gain(bpGain, nullptr) : 0.0f;
-    const float gh = useHigh ? effective_gain(hpGain, nullptr) : 0.0f;
-
-    const int mask = (useLow ? 1 : 0) | (useBand ? 2 : 0) | (useHigh ? 4 : 0);
-    switch (mask)
-    {
-    case 1:
-        run_svf_pair<true, false, false>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    case 2:
-        run_svf_pair<false, true, false>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    case 3:
-        run_svf_pair<true, true, false>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    case 4:
-        run_svf_pair<false, false, true>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    case 5:
-        run_svf_pair<true, false, true>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    case 6:
-        run_svf_pair<false, true, true>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    default:
-        run_svf_pair<true, true, true>(left, right, bufLeft, bufRight, count, gl, gb, gh);
-        break;
-    }
+    const Output_Gains g = output_gains(lpGain, nullptr, bpGain, nullptr, hpGain, nullptr);
+    if (g.mask == 0 || count <= 0) return;
+    with_outputs(g.mask,
+                 [&](auto lp, auto bp, auto hp)
+                 {
+                     run_svf_pair<decltype(lp)::value, decltype(bp)::value, decltype(hp)::value>(
+                         left, right, bufLeft, bufRight, count, g.low, g.band, g.high);
+                 });
 }
 
 void FilterInt::filter(float* buf, float lpGain, const float* lpMod, long, float bpGain, const float* bpMod, long,
                        float hpGain, const float* hpMod, long, long count)
 {
-    // A NaN gain compares unequal to 0 and so counts as enabled.
-    const bool useLow = lpGain != 0.0f;
-    const bool useBand = bpGain != 0.0f;
-    const bool useHigh = hpGain != 0.0f;
-    if (!(useLow || useBand || useHigh) || count <= 0) return;
-
-    const float gl = useLow ? effective_gain(lpGain, lpMod) : 0.0f;
-    const float gb = useBand ? effective_gain(bpGain, bpMod) : 0.0f;
-    const float gh = useHigh ? effective_gain(hpGain, hpMod) : 0.0f;
-
-    const int mask = (useLow ? 1 : 0) | (useBand ? 2 : 0) | (useHigh ? 4 : 0);
-    switch (mask)
-    {
-    case 1:
-        run_svf<true, false, false>(*this, buf, count, gl, gb, gh);
-        break;
-    case 2:
-        run_svf<false, true, false>(*this, buf, count, gl, gb, gh);
-        break;
-    case 3:
-        run_svf<true, true, false>(*this, buf, count, gl, gb, gh);
-        break;
-    case 4:
-        run_svf<false, false, true>(*this, buf, count, gl, gb, gh);
-        break;
-    case 5:
-        run_svf<true, false, true>(*this, buf, count, gl, gb, gh);
-        break;
-    case 6:
-        run_svf<false, true, true>(*this, buf, count, gl, gb, gh);
-        break;
-    default:
-        run_svf<true, true, true>(*this, buf, count, gl, gb, gh);
-        break;
-    }
+    const Output_Gains g = output_gains(lpGain, lpMod, bpGain, bpMod, hpGain, hpMod);
+    if (g.mask == 0 || count <= 0) return;
+    with_outputs(g.mask,
+                 [&](auto lp, auto bp, auto hp) {
+                     run_svf<decltype(lp)::value, decltype(bp)::value, decltype(hp)::value>(*this, buf, count, g.low,
+                                                                                            g.band, g.high);
+                 });
 }

@@ -1,5 +1,7 @@
 #include "dsp/cwaveguide.h"
 
+#include "dsp/knob_step.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -197,11 +199,7 @@ void cwaveguide::filter(float* buf, float time, const float* timeMod, long timeS
 
 int delay_type_index(float knob)
 {
-    if (std::isnan(knob)) return 0;
-    const double k = knob * 7.5;
-    if (k <= 0.0) return 0;
-    if (k >= 7.0) return 7;
-    return static_cast<int>(k);
+    return knob_step(knob, 7);
 }
 
 delay_type_settings delay_type_settings_for(int type, const delay_user_options& user)

@@ -2,6 +2,7 @@
 
 #include "dsp/FilterInt.h"
 #include "dsp/Phaser.h"
+#include "dsp/knob_step.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +110,7 @@ void flanger::filter(float* buf, float position, const float* positionMod, long 
 
 int multi_effect_type_index(float knob)
 {
-    if (std::isnan(knob)) return 0;
-    const double k = knob * 23.5;
-    if (k <= 0.0) return 0;
-    if (k >= 23.0) return 23;
-    return static_cast<int>(k);
+    return knob_step(knob, 23);
 }
 
 multi_effect_settings multi_effect_settings_for(int type, double hostRate, const multi_effect_user_options& user)

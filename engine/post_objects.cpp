@@ -1,6 +1,7 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/Gyrex_FX_ZS2.h"
 #include "engine/command_codes.h"
+#include "engine/lfo_snapshots.h"
 #include "engine/option_lists.h"
 #include "engine/send_folder_and_preset_list.h"
 #include "engine/command_pool.h"
@@ -47,6 +48,9 @@ void free_post_object(int32_t code, void* object)
         // The editor's copy of an option record, freed off the audio thread.
         delete static_cast<Option_type*>(object);
         break;
+    case cmd::LfoSnapshot:
+        give_back<LFO_All_Data>(object);
+        break;
     default:
         break;
     }
@@ -86,6 +90,7 @@ void release_post_object(COMMAND_POST* post)
     case cmd::OptionList:
     case cmd::MidiLearnScreen:
     case cmd::SetOption:
+    case cmd::LfoSnapshot:
         dispose_post_object(post->pool, post->code, post->object);
         post->object = nullptr;
         break;

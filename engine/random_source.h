@@ -12,6 +12,7 @@
 // seeded from the note, offset and time) start unrelated sequences.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -70,3 +71,51 @@ inline void pin_seed_clock(int64_t seconds)
 {
     seed_clock_detail::pinned().store(seconds, std::memory_order_relaxed);
 }
+
+// The wall-clock milliseconds that per-press generators start from (the randomizer); tests pin it.
+namespace seed_clock_detail
+{
+inline std::atomic<int64_t>& pinned_ms()
+{
+    static std::atomic<int64_t> value{-1};
+    return value;
+}
+} // namespace seed_clock_detail
+
+inline int64_t seed_clock_ms()
+{
+    const int64_t pinned = seed_clock_detail::pinned_ms().load(std::memory_order_relaxed);
+    if (pinned >= 0) return pinned;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A value >= 0 makes seed_clock_ms() answer it; -1 returns to the wall clock.
+inline void pin_seed_clock_ms(int64_t milliseconds)
+{
+    seed_clock_detail::pinned_ms().store(milliseconds, std::memory_order_relaxed);
+}
+
+// A 48-bit linear congruential generator: state = state x 25214903917 + 11 (mod 2^48), each output
+// the top 32 bits of the new state. The randomizer seeds one from the milliseconds of the clock.
+class ClockGenerator
+{
+public:
+    explicit ClockGenerator(int64_t seed) : state(static_cast<uint64_t>(seed) & kMask) {}
+
+    uint32_t next()
+    {
+        state = (state * 25214903917ull + 11ull) & kMask;
+        return static_cast<uint32_t>(state >> 16);
+    }
+    // 0..n-1 for n >= 1: the output scaled by n / 2^32.
+    int32_t nextInt(int32_t n)
+    {
+        const uint64_t out = next();
+        return n <= 0 ? 0 : static_cast<int32_t>((out * static_cast<uint64_t>(n)) >> 32);
+    }
+
+private:
+    static constexpr uint64_t kMask = (uint64_t(1) << 48) - 1;
+    uint64_t state;
+};

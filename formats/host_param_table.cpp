@@ -1,5 +1,7 @@
 #include "formats/host_param_table.h"
 
+#include "formats/saturating_int.h"
+
 #include <cmath>
 #include <limits>
 
@@ -137,14 +139,8 @@ const Host_Float_Kind kFloatKinds[kHostParamKindCount - 8] = {
 
 juce::String truncated_integer_text(float value, int /*maximumLength*/)
 {
-    // Saturating conversion: NaN gives 0 and out-of-range values the nearest int32.
-    int32_t integer = 0;
-    if (value >= 2147483647.0f)
-        integer = 2147483647;
-    else if (value <= -2147483648.0f)
-        integer = static_cast<int32_t>(-2147483647 - 1);
-    else if (value == value)
-        integer = static_cast<int32_t>(value);
+    int32_t integer = 0; // a NaN gives 0
+    saturating_int32(value, integer);
     return juce::String(integer);
 }
 

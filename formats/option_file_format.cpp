@@ -3,6 +3,7 @@
 #include "formats/format_sizes.h"
 #include "formats/bounded_text.h"
 #include "formats/options_table.h"
+#include "formats/saturating_int.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,18 +33,6 @@ void swap_record(Option_file_record& record)
     std::memcpy(&record.value, &bits, 4);
 }
 } // namespace
-
-bool option_value_to_int(float value, int32_t& result)
-{
-    if (std::isnan(value)) return false;
-    if (value >= 2147483647.0f)
-        result = INT32_MAX;
-    else if (value <= -2147483648.0f)
-        result = INT32_MIN;
-    else
-        result = static_cast<int32_t>(value);
-    return true;
-}
 
 void build_option_file_records(const Option_type* slots, Option_file_record* records)
 {
@@ -142,11 +131,11 @@ void apply_option_file_records(Option_type* slots, const Option_file_record* rec
         case kOptionInteger:
         case kOptionInteger2:
             // Not clamped to the option's range: readers that index with it bound it themselves.
-            if (option_value_to_int(record.value, integer)) target->int_value = integer;
+            if (saturating_int32(record.value, integer)) target->int_value = integer;
             break;
         case kOptionChoice:
             // A choice indexes its labels, so it stays within them.
-            if (option_value_to_int(record.value, integer))
+            if (saturating_int32(record.value, integer))
             {
                 target->int_value = integer;
                 target->int_value = target->bounded_int_value();

@@ -40,6 +40,3 @@ void apply_option_file_records(Option_type* slots, const Option_file_record* rec
 // The display name (label 0) of "DEFAULT PRESET:" from its path: the text after the last
 // separator found at a position from 1 to length - 2, without a trailing separator.
 void refresh_default_preset_display_name(Option_type& option, char separator);
-
-// Float to int32 truncated toward zero, saturated at the int32 range; false for a NaN.
-bool option_value_to_int(float value, int32_t& result);

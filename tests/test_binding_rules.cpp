@@ -5,6 +5,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "tests/support/TestEngineHost.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -14,16 +15,8 @@ class BindingRules : public ::testing::Test
 protected:
     void SetUp() override
     {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
         for (int k = 0; k < 24; ++k)
             engine->host_mirror.knob_value[k] = 0.5f;
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
     }
     // Takes over a letters buffer; "" for null.
     static std::string take(char* letters)
@@ -32,8 +25,7 @@ protected:
         delete[] letters;
         return s;
     }
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
 };
 
 TEST(BindingTables, DestinationsAndTargetsAgree)

@@ -11,6 +11,7 @@
 #include "plugin/CommandRing.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/RuntimeTest.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -176,12 +177,7 @@ TEST(CommandRing, TwoThreadsDeliverEveryRecordOnceInOrder)
     EXPECT_EQ(expected, total);
 }
 
-class PumpTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { zendra_test::sandbox_home(); }
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
-};
+using PumpTest = zendra_test::RuntimeTest;
 
 TEST_F(PumpTest, WithoutAnEditorTheEnginesPostsAreDeletedAtTheNextBlock)
 {

@@ -23,6 +23,7 @@
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/Patches.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -31,19 +32,8 @@ namespace
 class BlinkTables : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
-        delete_all_command_posts(*engine->poster.posts);
-    }
-    void TearDown() override
-    {
-        delete_all_command_posts(*engine->poster.posts);
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
+    void SetUp() override { delete_all_command_posts(*engine->poster.posts); }
+    void TearDown() override { delete_all_command_posts(*engine->poster.posts); }
     void run(int code, int i1 = 0, int i2 = 0)
     {
         std::vector<COMMAND_POST*> batch{new COMMAND_POST};
@@ -62,8 +52,7 @@ protected:
         return out;
     }
 
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
 };
 
 TEST_F(BlinkTables, RefreshesTakeTablesFromThePoolUntilItIsDryAndDeletingGivesThemBack)

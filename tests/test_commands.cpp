@@ -12,6 +12,7 @@
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/RuntimeTest.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -441,12 +442,7 @@ TEST_F(Commands, LightBlinkTableIsNotSentOnTheMidiLearnPage)
               (std::vector<int>{cmd::KnobBlinkTable, cmd::ControlBlinkTable, cmd::LightBlinkTable, cmd::LevelMeters}));
 }
 
-class CommandRoad : public ::testing::Test
-{
-protected:
-    void SetUp() override { zendra_test::sandbox_home(); }
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
-};
+using CommandRoad = zendra_test::RuntimeTest;
 
 TEST_F(CommandRoad, KnobPressAndDragComeBackAsValueTextsThroughThePump)
 {

@@ -128,29 +128,28 @@ TEST_F(EditorControls, DestinationMenuTreeAndItsGreying)
         "MULTI FX+ DELAY+ REVERB+ ",
     };
     // Through the boxes, so the menu each box opens reads its own shown LFO or envelope.
-    for (int s = 0; s < 5; ++s)
+    // An LFO box (1) does not read the shown envelope, an envelope box (4) not the shown LFO.
+    const struct
     {
-        DESTINATION& box = *window->destination_box[1];
-        box.shown_lfo = s;
-        box.shown_envelope = 2; // not read by an LFO box
-        box.mouseDown(mouse_at(box, 5, 5, kRight));
-        ASSERT_EQ(seams.menus.size(), 1u);
-        EXPECT_EQ(enabled(entries(seams.menus.back())), lfo_menu[s]) << "shown LFO " << s;
-        EXPECT_EQ(flatten(entries(seams.menus.back())).size(), 90u);
-        seams.answer(0);
-        seams.menus.clear();
-    }
-    for (int e = 0; e < 3; ++e)
-    {
-        DESTINATION& box = *window->destination_box[4];
-        box.shown_envelope = e;
-        box.shown_lfo = 4; // not read by an envelope box
-        box.mouseDown(mouse_at(box, 5, 5, kRight));
-        ASSERT_EQ(seams.menus.size(), 1u);
-        EXPECT_EQ(enabled(entries(seams.menus.back())), envelope_menu[e]) << "shown envelope " << e;
-        seams.answer(0);
-        seams.menus.clear();
-    }
+        int box;
+        bool lfo;
+        int count;
+        const std::string* menus;
+    } sides[] = {{1, true, 5, lfo_menu}, {4, false, 3, envelope_menu}};
+    for (const auto& side : sides)
+        for (int k = 0; k < side.count; ++k)
+        {
+            DESTINATION& box = *window->destination_box[side.box];
+            box.shown_lfo = side.lfo ? k : 4;
+            box.shown_envelope = side.lfo ? 2 : k;
+            box.mouseDown(mouse_at(box, 5, 5, kRight));
+            ASSERT_EQ(seams.menus.size(), 1u);
+            EXPECT_EQ(enabled(entries(seams.menus.back())), side.menus[k])
+                << (side.lfo ? "shown LFO " : "shown envelope ") << k;
+            EXPECT_EQ(flatten(entries(seams.menus.back())).size(), 90u);
+            seams.answer(0);
+            seams.menus.clear();
+        }
 }
 
 // Hovering underlines the name: the hovered box differs from the plain one only in rows below

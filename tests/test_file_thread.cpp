@@ -20,6 +20,7 @@
 #include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/RuntimeTest.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
@@ -48,12 +49,7 @@ float peak(const juce::AudioBuffer<float>& b, int n)
     return level;
 }
 
-class FileThread : public ::testing::Test
-{
-protected:
-    void SetUp() override { zendra_test::sandbox_home(); }
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
-};
+using FileThread = zendra_test::RuntimeTest;
 
 TEST_F(FileThread, TheStateImageIsTheFileThePresetWriterWritesByteForByte)
 {

@@ -19,6 +19,7 @@
 #include "formats/options_table.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/RuntimeTest.h"
 #include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +28,9 @@ namespace
 {
 constexpr size_t kLastLoadedRecord = 50065 + 233 * 268; // the record naming the file a sound came from
 
-class HostState : public ::testing::Test
+class HostState : public zendra_test::RuntimeTest
 {
 protected:
-    void SetUp() override { zendra_test::sandbox_home(); }
-
     static std::vector<uint8_t> state_of(juce::AudioProcessor& p)
     {
         juce::MemoryBlock block;
@@ -53,8 +52,6 @@ protected:
     {
         std::fill(image.begin() + kLastLoadedRecord, image.begin() + kLastLoadedRecord + 268, 0);
     }
-
-    juce::ScopedJuceInitialiser_GUI juce_runtime;
 };
 
 TEST_F(HostState, TheImageIsThePresetWithIndicesAndTenZeroBytes)

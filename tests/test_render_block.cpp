@@ -354,9 +354,11 @@ TEST(RenderBlock, WithAnEditorOpenTheBlockPostsLightsAndTheDisplayState)
     h.run(128);
     EXPECT_NEAR(before - e.command_core.selector_light_level[2], 2.0f * perChunk, 1e-6)
         << "block and chunk both decay it";
-    const auto lights = h.engine_posts(cmd::LightLevel);
+    // The new editor's start recomputes every light; light 2 stays dark and only falls.
+    std::vector<const COMMAND_POST*> lights;
+    for (const COMMAND_POST* p : h.engine_posts(cmd::LightLevel))
+        if (p->i1 == 2) lights.push_back(p);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0]->i1, 2);
     EXPECT_EQ(lights[0]->f1, before - perChunk) << "the block posts its own step, before the chunks";
     const auto display = h.engine_posts(cmd::PresetModified);
     ASSERT_EQ(display.size(), 1u);

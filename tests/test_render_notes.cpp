@@ -329,12 +329,18 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
     ASSERT_EQ(h.engine_posts(cmd::HoldLight).size(), 1u);
     EXPECT_EQ(h.engine_posts(cmd::HoldLight)[0]->i1, 0);
 
+    // Presses and lets go of `note` within one block of 128; gives the voice that still holds it, or -1.
+    auto press_and_let_go = [&](int note, int offOffset)
+    {
+        h.note_on(note, 100);
+        h.note_off(note, offOffset);
+        h.run(128);
+        return held_voice_of(e, note);
+    };
+
     // The editor's switch: the release waits for the next block's MIDI and happens at offset 0.
     e.notes.hold_on = true;
-    h.note_on(62, 100);
-    h.note_off(62, 30);
-    h.run(128);
-    const int w = held_voice_of(e, 62);
+    const int w = press_and_let_go(62, 30);
     ASSERT_GE(w, 0);
     EXPECT_FALSE(gates_closed(e.voice_engine.voices[w]));
     e.notes.hold_on = false;
@@ -355,10 +361,7 @@ TEST_F(Playable, SustainHoldsReleasesUntilThePedalRises)
         h.processor().editor_to_engine_ring.push(posts);
     };
     hold(1);
-    h.note_on(64, 100);
-    h.note_off(64, 10);
-    h.run(128);
-    const int x = held_voice_of(e, 64);
+    const int x = press_and_let_go(64, 10);
     ASSERT_GE(x, 0);
     EXPECT_FALSE(gates_closed(e.voice_engine.voices[x]));
     hold(0);

@@ -6,6 +6,7 @@
 
 #include "engine/Gyrex_FX_ZS2.h"
 #include "tests/support/TestEngineHost.h"
+#include "tests/support/OwnedEngine.h"
 #include "tests/support/Sandbox.h"
 
 namespace
@@ -13,24 +14,12 @@ namespace
 class ValueTexts : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        zendra_test::sandbox_home();
-        engine = std::make_unique<Gyrex_FX_ZS2>(&params, nullptr, &zendra_test::engine_host());
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        for (VARN_HOST_PARAM* p : params)
-            delete_unregistered_host_param(p);
-    }
     std::string text(int param, float value, bool valueOnly = false)
     {
         engine->command_core.RV_Get_Sentence_To_Print(param, value, 0, valueOnly);
         return engine->command_core.value_text[0];
     }
-    std::vector<VARN_HOST_PARAM*> params;
-    std::unique_ptr<Gyrex_FX_ZS2> engine;
+    zendra_test::OwnedEngine engine;
 };
 
 TEST(ValueTextFormatters, TruncateAndSign)

@@ -7,7 +7,9 @@
 #include "engine/COMMAND_POST.h"
 #include "engine/EngineConstants.h"
 #include "engine/blink_tables.h"
+#include "engine/lfo_snapshots.h"
 #include "engine/option_lists.h"
+#include "engine/random_source.h"
 #include "engine/tables/engine_tables.h"
 #include "engine/frames/frame_import.h"
 
@@ -298,5 +300,70 @@ public:
     // Selector lights (LFO A..E, AHDSR A..C and the others): shown level and target.
     float selector_light_level[kSelectorLightCount] = {};
     float selector_light_target[kSelectorLightCount] = {};
-    void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float p, float s, int frame);
+
+    // --- LFO selection, exchange, compaction and the knob recorder (lfo_commands.cpp) ------------
+
+    // Copies every field of LFO `lfo` (0..4) into `out`, and back; nothing else changes.
+    void RV_Function_Store_LFO(LFO_All_Data* out, int lfo);
+    void RV_Function_Retrieve_LFO(const LFO_All_Data* in, int lfo);
+    // The lowest LFO with no destination and a shape other than the note sequencer; -1 when none.
+    int RV_Function_Find_First_Free_LFO() const;
+    // Turns the recorder's most recent take into LFO `lfo`.
+    void RV_Function_Assign_Recorded_LFO_Messages_perform(int lfo);
+    // Exchanges every field of LFOs a and b and re-sends their send knobs and type, shape and rate
+    // controls (to the host as well).
+    void Exchange_LFOs(int a, int b);
+    // Posts 524 with a snapshot of LFO `lfo`; when no snapshot is free the post waits for the
+    // next light refresh.
+    void Post_LFO_Snapshot(int lfo);
+    // Pushes other control c's value to its host parameter (when it has one).
+    void Push_Control_To_Host(int c);
+    LfoSnapshotPool lfo_snapshots{kLfoSnapshotSets};
+    bool lfo_snapshot_pending = false;
+
+    // --- step-sequencer editing (step_editor.cpp) -----------------------------------------------
+
+    // One drawn point (x, y in LFO-screen pixels) into the 16 steps / 140 fine steps of the shown LFO.
+    void RV_Function_LFO_SSEQ(int x, int y);
+    void RV_Function_LFO_SSEQ_FINE(int x, int y);
+    // The value stored for a drawn or shifted value v (-1..1) under the held modifier keys.
+    float RV_Function_Quantize_LFO_SSEQ_Value(float v);
+    // The note-sequencer cell edit or random pattern of a press at (x, y).
+    void Note_Sequencer_Press(int x, int y);
+    int sseq_drawing = 0;
+    int sseq_first_point = 0;
+    int sseq_last_step = 0;
+    float sseq_last_value = 0.0f;
+    int sseq_height = 91; // pixels of the step drawing area
+    // The random pattern's generator, seeded from the time (seconds) at every throw.
+    RandomSource pattern_random;
+
+    // --- frame pen and frame-view mouse (frame_pen.cpp) -------------------------------------------
+
+    // Applies the draw tool to frame `frame` (modulo the frame count) of the engine's current frame
+    // set at pen position x (0..1) and level y (0..1, 1 = top); `size` is the pen's half-width as a
+    // fraction of the frame; `pressure` is not used.
+    void RV_Draw_Draw_Screen_X_Y_P_S_F_From_Engine(float x, float y, float size, float pressure, int frame);
+    // The frame shown in the view (of the engine's current set), or null without frames.
+    float* Shown_Pen_Frame();
+    // The modulated frame-effect amount of the playing voice, -1 when none plays.
+    float Frame_Effect_Amount_Modulated() const;
+    int size_drag_state = 0;
+    int size_drag_start_y = 0;
+    float size_drag_start_value = 0.0f;
+    float stroke_start_frame[kFrameSize] = {};
+    bool line_valid = false;
+    float line_level = 0.0f;
+    int line_left = 0;
+    int line_right = 0;
+    // The noise tool's generator.
+    RandomSource pen_random;
+
+    // --- randomizer (randomizer.cpp) -------------------------------------------------------------
+
+    // Rewrites the sound from seed s (0..5,566,203); `clock` draws the number of sends per LFO.
+    void Randomize_Sound(int s, ClockGenerator& clock);
+    // The seeded draw D(c) of seed s: 0..0.9999 in steps of 0.0001.
+    static float Seeded_Draw(int s, int c);
+    int randomizer_seed = 0;
 };

@@ -76,29 +76,43 @@ juce::Font font(float height, bool bold, float horizontal_scale)
     return f.withHeight(height).withHorizontalScale(horizontal_scale);
 }
 
+namespace
+{
+// A one-pixel edge round `r`: `top_left` along the top and left sides, `bottom_right` along the others.
+void bevel(juce::Graphics& g, juce::Rectangle<int> r, juce::Colour top_left, juce::Colour bottom_right)
+{
+    g.setColour(top_left);
+    g.fillRect(r.getX(), r.getY(), r.getWidth(), 1);
+    g.fillRect(r.getX(), r.getY(), 1, r.getHeight());
+    g.setColour(bottom_right);
+    g.fillRect(r.getX(), r.getBottom() - 1, r.getWidth(), 1);
+    g.fillRect(r.getRight() - 1, r.getY(), 1, r.getHeight());
+}
+} // namespace
+
 void draw_panel(juce::Graphics& g, juce::Rectangle<int> r)
 {
     g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(palette::panel_top), (float)r.getY(),
                                                      juce::Colour(palette::panel_bottom), (float)r.getBottom()));
     g.fillRect(r);
-    g.setColour(juce::Colour(palette::highlight));
-    g.fillRect(r.getX(), r.getY(), r.getWidth(), 1);
-    g.fillRect(r.getX(), r.getY(), 1, r.getHeight());
-    g.setColour(juce::Colour(palette::shadow));
-    g.fillRect(r.getX(), r.getBottom() - 1, r.getWidth(), 1);
-    g.fillRect(r.getRight() - 1, r.getY(), 1, r.getHeight());
+    bevel(g, r, juce::Colour(palette::highlight), juce::Colour(palette::shadow));
 }
 
 void draw_inset(juce::Graphics& g, juce::Rectangle<int> r, juce::Colour fill)
 {
     g.setColour(fill);
     g.fillRect(r);
-    g.setColour(juce::Colour(palette::shadow));
-    g.fillRect(r.getX(), r.getY(), r.getWidth(), 1);
-    g.fillRect(r.getX(), r.getY(), 1, r.getHeight());
-    g.setColour(juce::Colour(palette::highlight));
-    g.fillRect(r.getX(), r.getBottom() - 1, r.getWidth(), 1);
-    g.fillRect(r.getRight() - 1, r.getY(), 1, r.getHeight());
+    bevel(g, r, juce::Colour(palette::shadow), juce::Colour(palette::highlight));
+}
+
+void add_square_wave(juce::Path& p, juce::Rectangle<float> r, float from_y, float to_y)
+{
+    p.startNewSubPath(r.getX(), from_y);
+    p.lineTo(r.getX(), r.getY());
+    p.lineTo(r.getCentreX(), r.getY());
+    p.lineTo(r.getCentreX(), r.getBottom());
+    p.lineTo(r.getRight(), r.getBottom());
+    p.lineTo(r.getRight(), to_y);
 }
 
 void draw_title_rule(juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c)

@@ -60,6 +60,9 @@ void draw_panel(juce::Graphics& g, juce::Rectangle<int> r);
 // A recessed area (screen, display window): dark fill, shadow above and left, highlight below
 // and right.
 void draw_inset(juce::Graphics& g, juce::Rectangle<int> r, juce::Colour fill = juce::Colour(palette::screen));
+// A square wave's outline across `r`: from (left, from_y) up to the top, down to the bottom at the
+// centre, and up on the right to to_y.
+void add_square_wave(juce::Path& p, juce::Rectangle<float> r, float from_y, float to_y);
 // A thin accent line under a section title.
 void draw_title_rule(juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c);
 

@@ -138,12 +138,7 @@ void draw_tool_glyph(juce::Graphics& g, juce::Rectangle<float> r, int tool, juce
         p.addEllipse(r.reduced(0.5f, 2.0f));
         break;
     case 4:
-        p.startNewSubPath(x0, ym);
-        p.lineTo(x0, y0);
-        p.lineTo(r.getCentreX(), y0);
-        p.lineTo(r.getCentreX(), y1);
-        p.lineTo(x1, y1);
-        p.lineTo(x1, ym);
+        add_square_wave(p, r, ym, ym);
         break;
     case 5:
         p.startNewSubPath(x0, y1);
@@ -298,39 +293,51 @@ juce::Image envelope_gradient(int envelope)
     return img;
 }
 
-juce::Image frame_page_background()
+namespace
+{
+// A 296 x 148 page of the central screen in the accent of `family`: the screen's fill, what
+// `marks(g, hue)` draws on it, and the screen's edge.
+template <typename Marks> juce::Image page_background(Family family, Marks&& marks)
 {
     auto img = make_image(296, 148);
     juce::Graphics g(img);
-    const auto hue = accent(Family::oscillator);
+    const auto hue = accent(family);
     fill_screen(g, img.getBounds(), hue);
-    g.setColour(hue.withAlpha(0.07f));
-    for (int x = 37; x < 296; x += 37)
-        g.fillRect(x, 1, 1, 146);
-    for (int y = 37; y < 148; y += 37)
-        g.fillRect(1, y, 294, 1);
-    g.setColour(hue.withAlpha(0.22f));
-    g.fillRect(1, 74, 294, 1);
+    marks(g, hue);
     frame_rect(g, img.getBounds(), juce::Colour(palette::screen_edge));
     return img;
+}
+} // namespace
+
+juce::Image frame_page_background()
+{
+    return page_background(Family::oscillator,
+                           [](juce::Graphics& g, juce::Colour hue)
+                           {
+                               g.setColour(hue.withAlpha(0.07f));
+                               for (int x = 37; x < 296; x += 37)
+                                   g.fillRect(x, 1, 1, 146);
+                               for (int y = 37; y < 148; y += 37)
+                                   g.fillRect(1, y, 294, 1);
+                               g.setColour(hue.withAlpha(0.22f));
+                               g.fillRect(1, 74, 294, 1);
+                           });
 }
 
 juce::Image envelope_page_background()
 {
-    auto img = make_image(296, 148);
-    juce::Graphics g(img);
-    const auto hue = accent(Family::envelope);
-    fill_screen(g, img.getBounds(), hue);
-    // the band where the drawing writes its seconds
-    g.setColour(hue.withAlpha(0.07f));
-    g.fillRect(1, 1, 294, 15);
-    g.setColour(hue.withAlpha(0.25f));
-    g.fillRect(1, 16, 294, 1);
-    g.setColour(juce::Colours::white.withAlpha(0.05f));
-    for (int y = 46; y < 146; y += 33)
-        g.fillRect(1, y, 294, 1);
-    frame_rect(g, img.getBounds(), juce::Colour(palette::screen_edge));
-    return img;
+    return page_background(Family::envelope,
+                           [](juce::Graphics& g, juce::Colour hue)
+                           {
+                               // the band where the drawing writes its seconds
+                               g.setColour(hue.withAlpha(0.07f));
+                               g.fillRect(1, 1, 294, 15);
+                               g.setColour(hue.withAlpha(0.25f));
+                               g.fillRect(1, 16, 294, 1);
+                               g.setColour(juce::Colours::white.withAlpha(0.05f));
+                               for (int y = 46; y < 146; y += 33)
+                                   g.fillRect(1, y, 294, 1);
+                           });
 }
 
 juce::Image screen_atlas(const juce::Image& skin)

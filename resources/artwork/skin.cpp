@@ -148,12 +148,7 @@ void draw_wave_icon(juce::Graphics& g, juce::Rectangle<float> r, int wave, juce:
         }
         break;
     case 2: // square
-        p.startNewSubPath(x0, y1);
-        p.lineTo(x0, y0);
-        p.lineTo(r.getCentreX(), y0);
-        p.lineTo(r.getCentreX(), y1);
-        p.lineTo(x1, y1);
-        p.lineTo(x1, y0);
+        add_square_wave(p, r, y1, y0);
         break;
     case 3: // triangle
         p.startNewSubPath(x0, y1);

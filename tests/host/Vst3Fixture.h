@@ -59,3 +59,31 @@ protected:
     juce::VSTPluginFormat vst_format; // the VST2 module, where its interface headers were found
 #endif
 };
+
+// A host application: JUCE takes a process as one only when an application factory is set, and
+// only then installs its X error handlers (Xlib's default handler ends the process on the first
+// error, for example a window property a bare X server without a window manager does not know).
+// The suites that open editors in real windows use it.
+class Vst3AppFixture : public Vst3Fixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Vst3Fixture::SetUpTestSuite();
+        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    }
+    static void TearDownTestSuite()
+    {
+        juce::JUCEApplicationBase::createInstance = nullptr;
+        Vst3Fixture::TearDownTestSuite();
+    }
+
+    // Shows `editor` in a window of its own at the screen's top left, in front.
+    static void show_at_top_left(juce::Component& editor)
+    {
+        editor.setTopLeftPosition(0, 0);
+        editor.addToDesktop(0);
+        editor.setVisible(true);
+        editor.toFront(false);
+    }
+};

@@ -29,24 +29,9 @@ void PrintTo(const Module& module, std::ostream* out)
     *out << module.name;
 }
 
-class HostEditor : public Vst3Fixture, public ::testing::WithParamInterface<Module>
+class HostEditor : public Vst3AppFixture, public ::testing::WithParamInterface<Module>
 {
 protected:
-    // A host application: JUCE takes a process as one only when an application factory is set,
-    // and only then installs its X error handlers (Xlib's default handler ends the process on
-    // the first error, for example a window property a bare X server without a window manager
-    // does not know).
-    static void SetUpTestSuite()
-    {
-        Vst3Fixture::SetUpTestSuite();
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-    static void TearDownTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = nullptr;
-        Vst3Fixture::TearDownTestSuite();
-    }
-
     juce::AudioPluginFormat& module_format()
     {
 #if JUCE_PLUGINHOST_VST

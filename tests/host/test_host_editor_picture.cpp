@@ -18,21 +18,7 @@
 
 namespace
 {
-// A host application, so JUCE installs its X error handlers (see the editor suite).
-class HostEditorPicture : public Vst3Fixture
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        Vst3Fixture::SetUpTestSuite();
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-    static void TearDownTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = nullptr;
-        Vst3Fixture::TearDownTestSuite();
-    }
-};
+using HostEditorPicture = Vst3AppFixture;
 
 // The window's pixels as the X server holds them (children included), or an invalid image.
 juce::Image grab_window(unsigned long window, int width, int height)
@@ -117,10 +103,7 @@ TEST_F(HostEditorPicture, TheHostShowsTheEditorAsItDrawsItself)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
-        editor->setTopLeftPosition(0, 0);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        editor->toFront(false);
+        show_at_top_left(*editor);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
         ASSERT_EQ(editor->getWidth(), 850);
         ASSERT_EQ(editor->getHeight(), 558);

@@ -19,21 +19,9 @@ constexpr int kMasterParam = 107;                         // "Master Level"
 const juce::Rectangle<int> kMasterKnob{760, 470, 45, 45}; // knob 75 in the editor
 constexpr int kDragPixels = 60;
 
-// A host application, so JUCE installs its X error handlers (see the editor suite).
-class HostKnobDrag : public Vst3Fixture
+class HostKnobDrag : public Vst3AppFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Vst3Fixture::SetUpTestSuite();
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-    static void TearDownTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = nullptr;
-        Vst3Fixture::TearDownTestSuite();
-    }
-
     // One block with the notes held (pressed in the first block); gives its RMS over both channels.
     double render()
     {
@@ -122,10 +110,7 @@ TEST_F(HostKnobDrag, ARealPointerDragsTheMasterLevelInsideOneGesture)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
-        editor->setTopLeftPosition(0, 0);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        editor->toFront(false);
+        show_at_top_left(*editor);
         run_for(1200);
         ASSERT_EQ(editor->getWidth(), 850);
 
