@@ -73,6 +73,8 @@ File_Worker::~File_Worker()
     delete[] read.work;
     delete[] retire.frames;
     delete[] retire.work;
+    delete[] movie.result.frames;
+    delete[] movie.result.work;
     disposals.free_handed_over(free_post_object);
 }
 
@@ -99,6 +101,8 @@ bool File_Worker::step()
     if (take(listing)) do_listing();
     if (take(save)) do_save();
     if (take(rescan)) do_rescan();
+    if (take(effect_preset)) do_effect_preset();
+    if (take(movie)) do_movie();
     if (take(frame_request)) do_frame_request();
     return worked;
 }

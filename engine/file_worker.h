@@ -28,6 +28,7 @@
 #include "formats/option_file_format.h"
 #include "formats/preset_image.h"
 #include "engine/preset_listing.h"
+#include "engine/file_jobs/effect_movie_jobs.h"
 #include "engine/frames_analysis/import_job.h"
 
 class File_Jobs;
@@ -125,6 +126,25 @@ struct Retire_Job : File_Job
     float* work = nullptr;
 };
 
+// Writes or reads one effect preset.
+struct Effect_Preset_Job : File_Job
+{
+    Effect_Preset_Request request;
+    Effect_Preset_File preset; // a save's snapshot; a load's file
+    Effect_Preset_Read result = Effect_Preset_Read::not_opened;
+    bool written = false;
+};
+
+// Opens a movie file, or lists the "Movies" folder and opens the file a step chooses.
+struct Movie_Job : File_Job
+{
+    Movie_Request request;
+    char movies_path[kPathSize] = {};
+    long movie_index = 0;    // the engine's position before the step
+    int32_t random_draw = 0; // 0..2^31-1, for the random step
+    int frame_capacity = 0;  // the engine's buffers when asked
+    Movie_Result result;
+};
 // The job record of a frame request made off the audio thread: a sound file read for an import
 // (worker modes 3 and 4) or a copy of the frame set for the stabiliser (modes 0-2), which the
 // engine lends until the copy is done (File_Jobs::frame_buffer_lent).
@@ -165,6 +185,8 @@ public:
     Rescan_Job rescan;
     Table_Job tables[2]; // OSC 2, OSC 3
     Retire_Job retire;
+    Effect_Preset_Job effect_preset;
+    Movie_Job movie;
     Frame_Request_Job frame_request;
     // Heap objects of records deleted unexecuted on the audio thread, freed here.
     Post_Object_Mailbox disposals;
@@ -178,6 +200,8 @@ private:
     void do_rescan();
     void do_tables(int oscillator);
     void do_retire();
+    void do_effect_preset();
+    void do_movie();
     void do_frame_request();
 
     File_Jobs& jobs_;

@@ -36,11 +36,17 @@ void swap_record(Option_file_record& record)
 
 void build_option_file_records(const Option_type* slots, Option_file_record* records)
 {
+    build_option_records_of_scope(slots, records, 0);
+}
+
+void build_option_records_of_scope(const Option_type* slots, Option_file_record* records, int32_t scope)
+{
     std::memset(records, 0, sizeof(Option_file_record) * kOptionFileRecordCount);
     for (int slot = 0; slot < kListedOptionCount; ++slot)
     {
         const Option_type& option = slots[slot];
-        if (option.in_use == 0 || option.scope != 0 || option.kind <= kOptionSection) continue;
+        if (option.in_use == 0 || option.scope != scope || option.kind < kOptionOnOff || option.kind > kOptionPath2)
+            continue;
         Option_file_record& record = records[slot];
         record.id = option.id;
         record.value = option.stored_value();

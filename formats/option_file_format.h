@@ -22,6 +22,8 @@ static_assert(sizeof(Option_file_record) == kOptionFileRecordSize, "option file 
 
 // Fills 512 records (zeroed first) from the option table.
 void build_option_file_records(const Option_type* slots, Option_file_record* records);
+// The same for the options of one scope (1: the preset options an effect preset carries).
+void build_option_records_of_scope(const Option_type* slots, Option_file_record* records, int32_t scope);
 // Writes the option file for the table at `path` in one write; false when it could not be written.
 bool write_option_file(const Option_type* slots, const char* path);
 // Writes 512 records as they stand to `path` in one write.

@@ -1,5 +1,7 @@
 #include "formats/preset_image.h"
 
+#include "formats/byte_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,29 +18,16 @@ constexpr size_t kLearnSize = 4 * 4 * kPresetLearnCount;
 constexpr size_t kCurveSize = 4 * kPresetLfoCount * kPresetFineStepCount;
 constexpr size_t kOptionTableSize = kPresetOptionRecordSize * kPresetOptionRecordCount;
 
-uint32_t swap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+using byte_order::swap32;
 
 int32_t read_int(const uint8_t* p, bool swapped)
 {
-    uint32_t bits;
-    std::memcpy(&bits, p, 4);
-    if (swapped) bits = swap32(bits);
-    int32_t value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return byte_order::read_word<int32_t>(p, swapped);
 }
 
 float read_float(const uint8_t* p, bool swapped)
 {
-    uint32_t bits;
-    std::memcpy(&bits, p, 4);
-    if (swapped) bits = swap32(bits);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return byte_order::read_word<float>(p, swapped);
 }
 
 // Which blocks a version carries, in file order after the frame count.

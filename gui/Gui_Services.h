@@ -43,6 +43,11 @@ struct Gui_Services
 
     // Asks for a sound file to import; `chosen` runs later with the full path, never on cancel.
     std::function<void(std::function<void(const juce::String&)> chosen)> choose_sound_file;
+    // Asks for a file to save to (the effect-preset save dialog); `chosen` runs later with the
+    // chosen file, never on cancel.
+    std::function<void(const juce::String& title, const juce::File& start, const juce::String& pattern,
+                       std::function<void(const juce::File&)> chosen)>
+        choose_save_file;
     // A new, not yet started worker for a job the engine sent.
     std::function<std::unique_ptr<ProgressBarThread>()> make_worker;
 
@@ -57,7 +62,8 @@ struct Gui_Services
     // with the file, never on cancel.
     std::function<void(bool save, const juce::File& start, std::function<void(const juce::File&)> chosen)>
         choose_preset_file;
-    // A question with a yes and a no button, shown without waiting; `answered` runs later.
+    // A question with a yes and a no button, shown without waiting; `answered` runs later
+    // (true = yes).
     std::function<void(const juce::String& title, const juce::String& message, std::function<void(bool)> answered)>
         confirm = [](const juce::String& title, const juce::String& message, std::function<void(bool)> answered)
     {

@@ -13,6 +13,7 @@
 #include "gui/components/LFO_Animation.h"
 #include "gui/components/LFO_Graphic_Visualizer.h"
 #include "gui/components/LFO_SCREEN.h"
+#include "gui/components/Frame_Draw_Tools.h"
 #include "gui/components/MAIN_SCREEN.h"
 #include "gui/components/MAIN_SCREEN_SELECT.h"
 #include "gui/components/MASTER_LIGHT.h"
@@ -145,6 +146,11 @@ Zendra_Synth_GUI::Zendra_Synth_GUI(std::vector<VARN_HOST_PARAM*>* params)
     };
 
     connect_preset_browser();
+    services.effect_preset_menu = [this](int kind) { Effect_Preset_Menu(kind); };
+    main_screen->frame_draw_tools->warn = [this](const juce::String& title, const juce::String& message)
+    {
+        if (services.alert) services.alert(juce::MessageBoxIconType::WarningIcon, title, message);
+    };
 
     startTimer(5);
     save_folder_path = nullptr;
@@ -159,6 +165,7 @@ Zendra_Synth_GUI::~Zendra_Synth_GUI()
     delete_all_command_posts(*posts);
     sound_chooser.reset();
     preset_dialog.reset();
+    effect_preset_chooser.reset();
     if (lfo_screen != nullptr)
     {
         post_take::object_free(cmd::LfoSnapshot, lfo_screen->lfo_data);

@@ -236,6 +236,14 @@ public:
     void old_preset_warning(const juce::String& path);
     // Where the preset dialogs start: the chooser's folder (and preset) in the Presets folder.
     juce::File preset_dialog_start() const;
+    // The effect-preset menu of kind 0 multi-effect, 1 delay, 2 reverb, 3 all effects: the folder's
+    // files of that kind load (624), its last item saves (623) through the save dialog.
+    void Effect_Preset_Menu(int kind);
+    // The effect-preset save dialog for a pattern such as "*.rvb"; `done` receives 1 and the chosen
+    // path with the pattern's extension forced on, or -1 (cancelled, refused or not confirmed).
+    void CP_GetSaveFile(const char* pattern, std::function<void(int result, const juce::String& path)> done);
+    // Effect-preset paths travel in 1,024-byte texts.
+    static constexpr size_t kEffectPresetPathBytes = 1024;
 
 private:
     // One record of a batch; false when it was skipped (and keeps its valid flag).
@@ -285,6 +293,8 @@ private:
 
     bool walking = false;
     std::unique_ptr<juce::FileChooser> sound_chooser;
+    std::unique_ptr<juce::FileChooser> effect_preset_chooser;
+    void post_effect_preset(int code, int kind, const juce::String& path);
 
     // Preset browser and dialogs (Zendra_Synth_GUI_presets.cpp).
     void connect_preset_browser();

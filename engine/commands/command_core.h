@@ -11,6 +11,7 @@
 #include "engine/option_lists.h"
 #include "engine/random_source.h"
 #include "engine/tables/engine_tables.h"
+#include "formats/effect_preset_file.h"
 #include "engine/frames/frame_import.h"
 
 class Engine_Tables;
@@ -118,6 +119,12 @@ public:
     void Command_652_MIDI_Menu_States(COMMAND_POST* post);
     void Command_653_MIDI_Screen_Info(COMMAND_POST* post);
     void Command_654_MIDI_Learn_Edit(COMMAND_POST* post);
+
+    // Effect presets (engine/commands/effect_preset_commands.cpp): the effect section as a file's
+    // contents, and a read file applied for kind 0 multi-effect, 1 delay, 2 reverb or 3 all.
+    void Fill_Effect_Preset(Effect_Preset_File& out);
+    void Apply_Effect_Preset(const Effect_Preset_File& in, int kind, Effect_Preset_Read result);
+    void Apply_Effect_Preset_LFO_E(const Effect_Preset_File& in);
 
     // --- shared steps of the knob and control commands ----------------------------------------------
 

@@ -316,5 +316,6 @@ void File_Jobs::File_Jobs_Chunk_Boundary()
     }
     if (rescan_wanted && worker.rescan.idle()) Request_Data_Folder_Rescan();
 
+    Effect_Preset_And_Movie_Chunk_Boundary();
     command_core.frame_import.Chunk_Boundary();
 }

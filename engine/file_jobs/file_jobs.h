@@ -108,4 +108,30 @@ public:
     void Retire_Frame_Buffers(float* frames, float* work);
     // Hands the waiting buffers over when the mailbox is free.
     void Submit_Retired_Frames();
+
+    // --- effect presets and movies (engine/file_jobs/effect_movie_requests.cpp) -------------------
+    // Requests run one at a time in the order they came; while one is with the file thread the
+    // others wait here. A request that finds every waiting place taken is dropped and counted.
+    static constexpr int kWaitingFileRequests = 8;
+    Effect_Preset_Request effect_preset_waiting[kWaitingFileRequests];
+    int effect_preset_waiting_count = 0;
+    Movie_Request movie_waiting[kWaitingFileRequests];
+    int movie_waiting_count = 0;
+    uint64_t file_requests_dropped = 0;
+    // 623 (save) or 624 (load) of `kind` for a path of at most 1,023 bytes.
+    void Request_Effect_Preset(bool save, int kind, const char* path);
+    // 647 with a path of at most 255 bytes, or one of the folder steps 644-646 (path null).
+    void Request_Movie(int code, const char* path);
+    // Applies finished effect-preset and movie jobs and hands the next waiting ones over.
+    void Effect_Preset_And_Movie_Chunk_Boundary();
+    void Submit_Effect_Preset();
+    void Submit_Movie();
+    // Installs what a movie job read and posts its refreshes.
+    void Apply_Movie(int code, Movie_Result& result);
+
+    // Movies: the file last opened, whether one was read, and the folder position of the last step.
+    char movie_path[kPathSize] = {};
+    bool movie_path_set = false;
+    bool movie_loaded = false;
+    long movie_index = 0;
 };

@@ -174,7 +174,8 @@ void wait_for_file_thread(Gyrex_FX_ZS2& engine)
 {
     if (engine.file_jobs.file_worker == nullptr) return;
     File_Worker& w = *engine.file_jobs.file_worker;
-    const File_Job* jobs[] = {&w.read, &w.listing, &w.save, &w.rescan, &w.tables[0], &w.tables[1], &w.retire};
+    const File_Job* jobs[] = {&w.read,      &w.listing, &w.save,          &w.rescan, &w.tables[0],
+                              &w.tables[1], &w.retire,  &w.effect_preset, &w.movie};
     for (int waited = 0; waited < 10000; ++waited)
     {
         bool busy = false;
