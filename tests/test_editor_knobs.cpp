@@ -15,6 +15,7 @@
 #include "gui/components/pointer_seam.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/WindowAllocations.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/editor_events.h"
 
@@ -339,6 +340,7 @@ protected:
 TEST_F(EditorKnobDialog, ValueDialogWindowLetsGoOfTheParameterWhenClosed)
 {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+    zendra_test::WindowAllocationsUnchecked unchecked; // the dialog is a real window
     const juce::ModifierKeys shift_left = kLeft.withFlags(juce::ModifierKeys::shiftModifier);
     Input_Value& panel = *knob->value_panel;
 

@@ -4,12 +4,10 @@
 // host's event loop would. A watchdog ends the run when either thread stalls.
 #include "tests/host/Vst3Fixture.h"
 #include "tests/support/HeldNotesPlayer.h"
+#include "tests/support/WindowAllocations.h"
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace
 {
@@ -48,24 +46,6 @@ protected:
     }
 };
 
-// X11 keeps per-window and input-method allocations that JUCE's X11 layer never releases; that
-// layer loads libX11 itself and unloads it at shut-down, so LeakSanitizer can neither attribute
-// nor suppress them by library. What this thread allocates while a window exists is left out of
-// leak checking; the editor's own objects are leak-checked by the in-process editor suites.
-struct WindowAllocationsUnchecked
-{
-#if defined(__SANITIZE_ADDRESS__)
-    WindowAllocationsUnchecked()
-    {
-        __lsan_disable();
-    }
-    ~WindowAllocationsUnchecked()
-    {
-        __lsan_enable();
-    }
-#endif
-};
-
 TEST_P(HostEditor, OpenEditorAndStateCallsWhileProcessing)
 {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
@@ -84,7 +64,7 @@ TEST_P(HostEditor, OpenEditorAndStateCallsWhileProcessing)
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE(round);
-        auto unchecked = std::make_unique<WindowAllocationsUnchecked>();
+        auto unchecked = std::make_unique<zendra_test::WindowAllocationsUnchecked>();
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         watchdog.beat(messageLane, "createEditorIfNeeded");
         ASSERT_NE(editor, nullptr);
