@@ -290,6 +290,9 @@ public:
     void generate_all_message_for_MIDI_menu(bool all);
     // Posts 557, the MIDI-learn page's content: state, selection and its binding with value texts.
     void send_midi_screen_info();
+    // Entering the MIDI-learn page (3) starts learning afresh and sends the page its state; any
+    // other page ends learning.
+    void settle_learn_state_for_page(int page);
     // A new 50-byte text "74 (1)", "PB (16)" or "AFT (3)" (controller and channel + 1) from the
     // poster's buffers, or null for a parameter outside 0..109 (or no buffer free).
     char* get_midi_letters_on_param(int param);

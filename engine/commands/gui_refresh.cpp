@@ -382,17 +382,7 @@ void Command_Core::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 
     generate_all_message_for_blinking(false);
 
-    if (current_page == 3)
-    {
-        notes.learn_state = 1;
-        notes.learn_param = -1;
-        send_midi_screen_info();
-    }
-    else if (notes.learn_state != -1)
-    {
-        notes.learn_state = -1;
-        notes.learn_param = -1;
-    }
+    settle_learn_state_for_page(current_page);
 
     shown_lfo = -1;
     switch_to_lfo(0);

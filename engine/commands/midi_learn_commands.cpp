@@ -159,14 +159,8 @@ void Command_Core::Command_608_Modifier_Keys(COMMAND_POST* post)
     if (changed) poster.post_index(cmd::ModifierDisplay, 0, modifier_alt || modifier_ctrl || modifier_shift ? 3 : 0);
 }
 
-void Command_Core::Command_641_Page_Change(COMMAND_POST* post)
+void Command_Core::settle_learn_state_for_page(int page)
 {
-    const int page = post->i1;
-    // Pages are 0..4; another number would name no page on either side.
-    if (page < 0 || page > 4) return;
-    current_page = page;
-    poster.post_index(cmd::ShownPage, 0, page);
-    generate_all_message_for_blinking(false);
     if (page == 3)
     {
         notes.learn_state = 1;
@@ -178,6 +172,17 @@ void Command_Core::Command_641_Page_Change(COMMAND_POST* post)
         notes.learn_state = -1;
         notes.learn_param = -1;
     }
+}
+
+void Command_Core::Command_641_Page_Change(COMMAND_POST* post)
+{
+    const int page = post->i1;
+    // Pages are 0..4; another number would name no page on either side.
+    if (page < 0 || page > 4) return;
+    current_page = page;
+    poster.post_index(cmd::ShownPage, 0, page);
+    generate_all_message_for_blinking(false);
+    settle_learn_state_for_page(page);
 }
 
 void Command_Core::Post_Modulation_Letters(bool lfo_pass)

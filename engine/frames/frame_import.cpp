@@ -1,5 +1,7 @@
 #include "engine/frames/frame_import.h"
 
+#include "engine/frames_analysis/sound_to_frames.h"
+
 #include "engine/commands/command_core.h"
 #include "engine/chain/effects_chain.h"
 #include "engine/command_codes.h"
@@ -124,27 +126,8 @@ void Frame_Import::RV_Function_Deploy_Tables(int count)
 
 void Frame_Import::Normalise(int first, int last)
 {
-    float* frames = core.tables.frame_buffer;
-    normalise_min = 1000.0f;
-    normalise_max = -1000.0f;
-    for (int f = first; f <= last; ++f)
-    {
-        const float* frame = frames + frame_floats(f);
-        for (int i = 0; i < kFrameSize; ++i)
-        {
-            normalise_min = std::min(normalise_min, frame[i]);
-            normalise_max = std::max(normalise_max, frame[i]);
-        }
-        normalise_gain = 0.0f;
-        if (normalise_max - normalise_min > 0.0f)
-        {
-            normalise_offset = (normalise_min + normalise_max) * 0.5f;
-            normalise_gain = 2.0f / (normalise_max - normalise_min);
-        }
-    }
-    if (normalise_offset == 0.0f && normalise_gain == 1.0f) return;
-    for (size_t i = frame_floats(first); i < frame_floats(last + 1); ++i)
-        frames[i] = (frames[i] - normalise_offset) * normalise_gain;
+    normalise_frame_range(core.tables.frame_buffer, first, last, normalise_min, normalise_max, normalise_offset,
+                          normalise_gain);
 }
 
 // --- 642: the frame-tool operations ---------------------------------------------------------------

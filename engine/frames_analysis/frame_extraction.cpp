@@ -178,29 +178,34 @@ void Sound_To_Frames::Extract_Frames(Progress_Report& window)
     Stabilize_All_Frames(3, window);
 }
 
-void Sound_To_Frames::Normalise_Frames()
+void normalise_frame_range(float* frames, int first, int last, float& min, float& max, float& offset, float& gain)
 {
-    normalise_min = 1000.0f;
-    normalise_max = -1000.0f;
-    for (int f = 0; f < frame_count; ++f)
+    min = 1000.0f;
+    max = -1000.0f;
+    for (int f = first; f <= last; ++f)
     {
-        const float* frame = frames + static_cast<size_t>(f) * kFrameSize;
-        for (int i = 0; i < kFrameSize; ++i)
+        const float* frame = frames + static_cast<size_t>(f) * Sound_To_Frames::kFrameSize;
+        for (int i = 0; i < Sound_To_Frames::kFrameSize; ++i)
         {
-            normalise_min = std::min(normalise_min, frame[i]);
-            normalise_max = std::max(normalise_max, frame[i]);
+            min = std::min(min, frame[i]);
+            max = std::max(max, frame[i]);
         }
-        normalise_gain = 0.0f;
-        if (normalise_max - normalise_min > 0.0f)
+        gain = 0.0f;
+        if (max - min > 0.0f)
         {
-            normalise_offset = (normalise_min + normalise_max) * 0.5f;
-            normalise_gain = 2.0f / (normalise_max - normalise_min);
+            offset = (min + max) * 0.5f;
+            gain = 2.0f / (max - min);
         }
     }
-    if (normalise_offset == 0.0f && normalise_gain == 1.0f) return;
-    const size_t samples = static_cast<size_t>(frame_count) * kFrameSize;
-    for (size_t i = 0; i < samples; ++i)
-        frames[i] = (frames[i] - normalise_offset) * normalise_gain;
+    if (offset == 0.0f && gain == 1.0f) return;
+    const size_t end = static_cast<size_t>(last + 1) * Sound_To_Frames::kFrameSize;
+    for (size_t i = static_cast<size_t>(first) * Sound_To_Frames::kFrameSize; i < end; ++i)
+        frames[i] = (frames[i] - offset) * gain;
+}
+
+void Sound_To_Frames::Normalise_Frames()
+{
+    normalise_frame_range(frames, 0, frame_count - 1, normalise_min, normalise_max, normalise_offset, normalise_gain);
 }
 
 void Sound_To_Frames::One_Frame_Fallback(Progress_Report& window)

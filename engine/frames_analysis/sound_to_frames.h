@@ -9,6 +9,11 @@ struct Import_Job;
 // The work of the import worker, without any window: turns a sound into a frame set (one frame of
 // 1,024 samples per period or group of periods), and aligns the phases of a frame set. It works only
 // on its own copies; `frames` (frame_count + 1 frames) and `frames_work` are handed over afterwards.
+// Peak-to-peak normalisation of frames first..last to -1..1 about their centre. The four values are
+// the caller's normalisation state: the scan sets them, and frames stay as they are when it ends
+// with offset 0 and gain 1.
+void normalise_frame_range(float* frames, int first, int last, float& min, float& max, float& offset, float& gain);
+
 class Sound_To_Frames
 {
 public:
