@@ -2,6 +2,8 @@
 // window's children, in batch order.
 #include "gui/Zendra_Synth_GUI.h"
 
+#include "engine/lfo_snapshots.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -188,7 +190,11 @@ bool Zendra_Synth_GUI::execute_post(COMMAND_POST& post)
             if (void* snapshot = post_take::object(post))
             {
                 post_take::object_free(cmd::LfoSnapshot, lfo_screen->lfo_data);
-                lfo_screen->lfo_data = static_cast<LFO_All_Data*>(snapshot);
+                auto* data = static_cast<LFO_All_Data*>(snapshot);
+                lfo_screen->lfo_data = data;
+                lfo_screen->type_index = std::clamp(static_cast<int>(data->type * 4.0f), 0, 3);
+                lfo_screen->rate_index = std::clamp(static_cast<int>(data->rate * 44.0f), 0, 43);
+                lfo_screen->shape_index = std::clamp(static_cast<int>(data->shape * 18.0f), 0, 17);
             }
             lfo_screen->repaint();
         }

@@ -1,5 +1,9 @@
 #include "gui/components/LFO_SCREEN.h"
 
+#include "engine/lfo_snapshots.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 #include "gui/components/paint_support.h"
@@ -16,6 +20,35 @@ LFO_SCREEN::~LFO_SCREEN()
     juce::ImageCache::releaseUnusedImages();
 }
 
+// The pattern of the current key, one 8-pixel step per column from x = 6 over y 10..88: each step's
+// background and left separator, its note marker (none for a rest), its octave icon and its flag
+// mark, and a separator closing the pattern.
+void LFO_SCREEN::paint_note_sequencer(juce::Graphics& g)
+{
+    using namespace lfo_screen_art;
+    const LFO_All_Data& d = *lfo_data;
+    const int key = std::clamp(static_cast<int>(d.current_key), 0, 128);
+    const int p = std::clamp(static_cast<int>(d.key_pattern[key]), 0, 128);
+    const int length = std::clamp(static_cast<int>(d.pattern_length[p]), 0, 16);
+    for (int k = 0; k < length; ++k)
+    {
+        const int x = 8 * k + 7;
+        gui_paint::blit(g, atlas, x, 10, kStepBackground.w, kStepBackground.h, kStepBackground.x, kStepBackground.y);
+        gui_paint::blit(g, atlas, x - 1, 10, kStepSeparator.w, kStepSeparator.h, kStepSeparator.x, kStepSeparator.y);
+        const int note = d.note[p][k];
+        if (note >= 0)
+            gui_paint::blit(g, atlas, x, 71 - 5 * std::min(note, 12), kNoteMarker.w, kNoteMarker.h, kNoteMarker.x,
+                            kNoteMarker.y);
+        const Cell octave = octave_icon(std::clamp(static_cast<int>(d.octave[p][k]), -2, 2));
+        gui_paint::blit(g, atlas, x, 76, octave.w, octave.h, octave.x, octave.y);
+        if (d.step_flag[p][k] != 0)
+            gui_paint::blit(g, atlas, x, 84, kFlagMark.w, kFlagMark.h, kFlagMark.x, kFlagMark.y);
+    }
+    if (length > 0)
+        gui_paint::blit(g, atlas, 8 * length + 6, 10, kStepSeparator.w, kStepSeparator.h, kStepSeparator.x,
+                        kStepSeparator.y);
+}
+
 void LFO_SCREEN::paint(juce::Graphics& g)
 {
     skin = ZENDRA_IMAGE(resource_RESOURCES_bmp10001_png);
@@ -29,6 +62,8 @@ void LFO_SCREEN::paint(juce::Graphics& g)
         gui_paint::blit(g, key_background, 0, 0, W, H, 0, 0);
     else
         gui_paint::blit(g, skin, 0, 0, W, H, getX(), getY());
+
+    if (shape_index == 17 && lfo_data != nullptr) paint_note_sequencer(g);
 
     if (shape_index != 17 && shape != nullptr && W >= 6)
     {

@@ -27,6 +27,11 @@ public:
     // Latest snapshot of the shown LFO: held for the note-sequencer view, released by its owner
     // (the snapshot type belongs to the engine).
     LFO_All_Data* lfo_data = nullptr;
+
+private:
+    void paint_note_sequencer(juce::Graphics& g);
+
+public:
     std::unique_ptr<float[]> shape; // latest 1,024-point shape (-1..1), null before the first
     float phase_offset = 0.0f;      // 0..1, of the basic shapes
 };
