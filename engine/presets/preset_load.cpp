@@ -6,6 +6,7 @@
 #include "engine/modulation/modulation.h"
 #include "engine/notes/note_input.h"
 #include "engine/options/option_settings.h"
+#include "engine/presets/preset_fields.h"
 #include "engine/presets/preset_store.h"
 #include "engine/tables/engine_tables.h"
 #include "engine/voices/voice_engine.h"
@@ -154,27 +155,8 @@ bool Preset_Store::Apply_Preset_Bytes(const uint8_t* bytes, size_t size, const P
         sanitize_preset_image(image, tables.knob_default, tables.control_default);
     }
 
-    std::memcpy(host_mirror.knob_value, image.knob, sizeof host_mirror.knob_value);
-    std::memcpy(host_mirror.control_value, image.control, sizeof host_mirror.control_value);
-    std::memcpy(tables.lfo_step, image.lfo_step, sizeof tables.lfo_step);
-    command_core.shown_lfo = image.shown_lfo;
-    std::memcpy(tables.lfo_send_destination, image.lfo_send_destination, sizeof tables.lfo_send_destination);
-    std::memcpy(tables.seq_pattern_length, image.seq_pattern_length, sizeof tables.seq_pattern_length);
-    std::memcpy(tables.seq_note, image.seq_note, sizeof tables.seq_note);
-    std::memcpy(tables.seq_octave, image.seq_octave, sizeof tables.seq_octave);
-    std::memcpy(tables.seq_flag, image.seq_flag, sizeof tables.seq_flag);
-    std::memcpy(tables.seq_velocity, image.seq_velocity, sizeof tables.seq_velocity);
-    std::memcpy(modulation.sequence_key, image.sequence_key, sizeof modulation.sequence_key);
-    std::memcpy(seq_key_pattern, image.seq_key_pattern, sizeof seq_key_pattern);
-    std::memcpy(lfo_phase_shift, image.lfo_phase_shift, sizeof lfo_phase_shift);
-    command_core.shown_envelope = image.shown_envelope;
-    std::memcpy(tables.envelope_send_destination, image.envelope_send_destination,
-                sizeof tables.envelope_send_destination);
-    std::memcpy(notes.param_controller, image.param_controller, sizeof notes.param_controller);
-    std::memcpy(notes.param_channel, image.param_channel, sizeof notes.param_channel);
-    std::memcpy(notes.param_range_low, image.param_range_low, sizeof notes.param_range_low);
-    std::memcpy(notes.param_range_high, image.param_range_high, sizeof notes.param_range_high);
-    std::memcpy(tables.lfo_fine_step, image.lfo_fine_step, sizeof tables.lfo_fine_step);
+    for_each_image_field(image,
+                         [](auto& image_field, auto& engine_field) { copy_preset_field(engine_field, image_field); });
     if (has_options) Apply_Preset_Options(image);
 
     if (settings.options[kOptOsc2AnalogDefectLevel].int_value != osc2_defect_before)

@@ -5,6 +5,7 @@
 #include "engine/modulation/modulation.h"
 #include "engine/notes/note_input.h"
 #include "engine/options/option_settings.h"
+#include "engine/presets/preset_fields.h"
 #include "engine/presets/preset_store.h"
 #include "engine/tables/engine_tables.h"
 
@@ -17,29 +18,8 @@
 
 void Preset_Store::Fill_Preset_Image(Preset_Image& image, bool withFrames)
 {
-    std::memcpy(image.knob, host_mirror.knob_value, sizeof image.knob);
-    std::memcpy(image.control, host_mirror.control_value, sizeof image.control);
-    std::memcpy(image.lfo_step, tables.lfo_step, sizeof image.lfo_step);
-    image.shown_lfo = command_core.shown_lfo;
-    std::memcpy(image.lfo_send_destination, tables.lfo_send_destination, sizeof image.lfo_send_destination);
-    std::memcpy(image.seq_pattern_length, tables.seq_pattern_length, sizeof image.seq_pattern_length);
-    std::memcpy(image.seq_note, tables.seq_note, sizeof image.seq_note);
-    std::memcpy(image.seq_octave, tables.seq_octave, sizeof image.seq_octave);
-    std::memcpy(image.seq_flag, tables.seq_flag, sizeof image.seq_flag);
-    std::memcpy(image.seq_velocity, tables.seq_velocity, sizeof image.seq_velocity);
-    std::memcpy(image.sequence_key, modulation.sequence_key, sizeof image.sequence_key);
-    std::memcpy(image.seq_key_pattern, seq_key_pattern, sizeof image.seq_key_pattern);
-    std::memcpy(image.lfo_phase_shift, lfo_phase_shift, sizeof image.lfo_phase_shift);
-    image.shown_envelope = command_core.shown_envelope;
-    std::memcpy(image.envelope_send_destination, tables.envelope_send_destination,
-                sizeof image.envelope_send_destination);
-    static_assert(sizeof(image.param_controller) == sizeof(notes.param_controller),
-                  "one learned controller per parameter");
-    std::memcpy(image.param_controller, notes.param_controller, sizeof image.param_controller);
-    std::memcpy(image.param_channel, notes.param_channel, sizeof image.param_channel);
-    std::memcpy(image.param_range_low, notes.param_range_low, sizeof image.param_range_low);
-    std::memcpy(image.param_range_high, notes.param_range_high, sizeof image.param_range_high);
-    std::memcpy(image.lfo_fine_step, tables.lfo_fine_step, sizeof image.lfo_fine_step);
+    for_each_image_field(image,
+                         [](auto& image_field, auto& engine_field) { copy_preset_field(image_field, engine_field); });
     fill_preset_option_records(settings.options, image.options);
 
     // The frame set always holds at least one frame; without a buffer it is saved as silence.

@@ -92,6 +92,9 @@ public:
     void Post_Save_Failure(const char* path, int reason);
     // The engine's sound as a preset image (no frames when `withFrames` is false).
     void Fill_Preset_Image(Preset_Image& image, bool withFrames);
+    // Runs `copy(image_field, engine_field)` for each field the image shares with the engine
+    // (engine/presets/preset_fields.h).
+    template <typename Copy> void for_each_image_field(Preset_Image& image, Copy&& copy);
 
     // --- folders and lists -------------------------------------------------------------------------
 
