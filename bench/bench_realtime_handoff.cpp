@@ -71,7 +71,7 @@ void pause_for(double seconds)
 class Host_Audio_Thread
 {
 public:
-    explicit Host_Audio_Thread(zendra_bench::Bench_Processor& p) : p(p), thread([this] { run(); }) {}
+    explicit Host_Audio_Thread(zendra_bench::Bench_Processor& processor) : p(processor), thread([this] { run(); }) {}
     ~Host_Audio_Thread()
     {
         running = false;
@@ -174,7 +174,7 @@ private:
 class Lock_Probe
 {
 public:
-    explicit Lock_Probe(const juce::CriticalSection& lock) : lock(lock), thread([this] { run(); })
+    explicit Lock_Probe(const juce::CriticalSection& callbackLock) : lock(callbackLock), thread([this] { run(); })
     {
         while (!probing)
             std::this_thread::yield();

@@ -19,10 +19,10 @@ namespace zendra_bench
 // A stereo processor at `rate` that renders blocks of `block` samples with the queued MIDI.
 struct Bench_Processor
 {
-    Bench_Processor(double rate, int block) : rate(rate), block(block), buffer(2, block)
+    Bench_Processor(double sampleRate, int blockSize) : rate(sampleRate), block(blockSize), buffer(2, blockSize)
     {
-        processor.setPlayConfigDetails(0, 2, rate, block);
-        processor.prepareToPlay(rate, block);
+        processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
+        processor.prepareToPlay(sampleRate, blockSize);
     }
     ~Bench_Processor() { processor.releaseResources(); }
 

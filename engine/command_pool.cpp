@@ -63,7 +63,7 @@ bool FixedSlotPool::owns(const void* p) const noexcept
 bool FixedSlotPool::give(void* slot) noexcept
 {
     if (!owns(slot)) return false;
-    const auto index = static_cast<uint32_t>((static_cast<unsigned char*>(slot) - slab) / stride);
+    const auto index = static_cast<uint32_t>(static_cast<size_t>(static_cast<unsigned char*>(slot) - slab) / stride);
     uint64_t h = head.load(std::memory_order_relaxed);
     do
         next[index].store(static_cast<uint32_t>(h), std::memory_order_relaxed);

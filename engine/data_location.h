@@ -42,6 +42,12 @@ void resolve_data_folder(Data_Folder_Paths& out, const void* archive, size_t arc
 // True when the data folder paths derived from `base` fit the engine's 256-byte path buffers.
 bool data_folder_paths_fit(const juce::String& base);
 
+// True when the zip entry `name` (separators already "/") names a place inside `base`: not empty,
+// not absolute, valid UTF-8, not climbing out of `base`, and with a full path no longer than the
+// longest path the system takes. Entry names are outside input; the containment check that
+// follows each folder up to `base` must only see names it can walk.
+bool archive_entry_inside(const juce::File& base, const juce::String& name);
+
 // Extracts `zip` into `base` in entry order, overwriting files, and stops at the first entry that
 // fails. Entries that would land outside `base` and symbolic-link entries are skipped. Returns
 // the number of entries extracted.

@@ -1,4 +1,5 @@
 #include "formats/movie_file.h"
+#include "formats/frame_sample.h"
 
 #include "formats/byte_order.h"
 
@@ -57,13 +58,16 @@ size_t read_movie_samples(std::FILE* file, bool swapped, float* out, size_t max_
 {
     if (file == nullptr || out == nullptr) return 0;
     const size_t got = std::fread(out, sizeof(float), max_samples, file);
-    if (swapped)
-        for (size_t i = 0; i < got; ++i)
+    for (size_t i = 0; i < got; ++i)
+    {
+        if (swapped)
         {
             uint32_t bits;
             std::memcpy(&bits, out + i, 4);
             bits = swap32(bits);
             std::memcpy(out + i, &bits, 4);
         }
+        out[i] = settle_frame_sample(out[i]);
+    }
     return got;
 }

@@ -36,6 +36,7 @@ std::vector<uint8_t> encode_movie(const float* frames, int32_t count, bool swapp
 bool write_movie_file(const char* path, const float* frames, int32_t count);
 
 // Reads up to `max_samples` samples of an open movie whose header has been read (the stream
-// stands at offset 12) into `out`, byte-reversed back when `swapped`. Returns how many samples
+// stands at offset 12) into `out`, byte-reversed back when `swapped` and bounded to -4..4 (not a
+// number: 0). Returns how many samples
 // the file held (fewer than asked for when it is short).
 size_t read_movie_samples(std::FILE* file, bool swapped, float* out, size_t max_samples);

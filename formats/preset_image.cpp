@@ -1,4 +1,5 @@
 #include "formats/preset_image.h"
+#include "formats/frame_sample.h"
 
 #include "formats/byte_order.h"
 
@@ -15,6 +16,10 @@ constexpr size_t kSequencerSize = 645 + 4 * 10320 + 20 + 2580;
 constexpr size_t kPhaseOffsetSize = 20;
 constexpr size_t kEnvelopeBlocksSize = 4 + 36;
 constexpr size_t kLearnSize = 4 * 4 * kPresetLearnCount;
+// The factory layout differs only in its four MIDI-learn tables of 108 entries.
+static_assert(kPresetV16BodySize - kPresetV16FactoryBodySize ==
+                  kLearnSize / kPresetLearnCount * (kPresetLearnCount - kPresetFactoryLearnCount),
+              "the shorter factory layout lacks two entries of each learn table");
 constexpr size_t kCurveSize = 4 * kPresetLfoCount * kPresetFineStepCount;
 constexpr size_t kOptionTableSize = kPresetOptionRecordSize * kPresetOptionRecordCount;
 
@@ -405,7 +410,7 @@ void settle_preset_frames(float* samples, size_t count, bool swapped)
     {
         float value = samples[i];
         if (swapped) value = read_float(reinterpret_cast<const uint8_t*>(&samples[i]), true);
-        samples[i] = std::isfinite(value) ? value : 0.0f;
+        samples[i] = settle_frame_sample(value);
     }
 }
 

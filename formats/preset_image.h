@@ -148,8 +148,8 @@ struct Preset_Image_Indices
 };
 Preset_Image_Indices preset_image_indices(const uint8_t* bytes, size_t size);
 
-// Converts `count` frame samples in place from their stored byte order; samples that are not
-// finite become 0.
+// Converts `count` frame samples in place from their stored byte order and bounds them to -4..4;
+// samples that are not finite become 0.
 void settle_preset_frames(float* samples, size_t count, bool swapped);
 
 // Bounds every value the engine indexes with or mixes: knobs and controls to 0..1 (not a number

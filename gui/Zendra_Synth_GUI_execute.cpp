@@ -404,7 +404,7 @@ void Zendra_Synth_GUI::execute_frame_drawing(COMMAND_POST& post)
         double x = 0.0;
         for (float& value : small_preview->preview_points)
         {
-            value = view->points[static_cast<int>(x) % kPoints] * 35.0f / 148.0f;
+            value = view->points[static_cast<size_t>(static_cast<int>(x) % kPoints)] * 35.0f / 148.0f;
             x += 298.0 / 35.0;
         }
         small_preview->has_points = true;

@@ -5,14 +5,14 @@
 #include "gui/Zendra_Synth_GUI.h"
 #include "plugin/PluginProcessor.h"
 
-ZendraSynthAudioProcessorEditor::ZendraSynthAudioProcessorEditor(ZendraSynthAudioProcessor& processor)
-    : juce::AudioProcessorEditor(processor), owner(processor)
+ZendraSynthAudioProcessorEditor::ZendraSynthAudioProcessorEditor(ZendraSynthAudioProcessor& shell)
+    : juce::AudioProcessorEditor(shell), owner(shell)
 {
     // What the editor and its controls post comes from the processor's pool, which outlives the
     // records left in the editor-to-engine ring when the editor closes.
-    set_pool(&processor.editor_post_pool);
-    gui = std::make_unique<Zendra_Synth_GUI>(processor.host_params);
-    gui->for_each_poster([&processor](POST_COMMAND& poster) { poster.set_pool(&processor.editor_post_pool); });
+    set_pool(&shell.editor_post_pool);
+    gui = std::make_unique<Zendra_Synth_GUI>(shell.host_params);
+    gui->for_each_poster([&shell](POST_COMMAND& poster) { poster.set_pool(&shell.editor_post_pool); });
     addAndMakeVisible(gui.get());
     gui->setBounds(0, 0, kWidth, kHeight);
     startTimer(5);

@@ -16,9 +16,9 @@ namespace
 class Stepped_Host_Float final : public juce::AudioParameterFloat
 {
 public:
-    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Host_Float_Kind& f,
+    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& parameterName, const Host_Float_Kind& f,
                        float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
-        : Stepped_Host_Float(identifier, name, f, defaultValue, attributes,
+        : Stepped_Host_Float(identifier, parameterName, f, defaultValue, attributes,
                              std::make_shared<std::atomic<float>>(std::numeric_limits<float>::quiet_NaN()))
     {
     }
@@ -38,9 +38,9 @@ public:
 private:
     using Exact = std::shared_ptr<std::atomic<float>>;
 
-    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& name, const Host_Float_Kind& f,
+    Stepped_Host_Float(const juce::ParameterID& identifier, const juce::String& parameterName, const Host_Float_Kind& f,
                        float defaultValue, const juce::AudioParameterFloatAttributes& attributes, Exact pushed)
-        : juce::AudioParameterFloat(identifier, name, stepped_range(f, pushed), defaultValue, attributes),
+        : juce::AudioParameterFloat(identifier, parameterName, stepped_range(f, pushed), defaultValue, attributes),
           exact(std::move(pushed))
     {
     }

@@ -150,7 +150,7 @@ void Command_Core::redraw_oscillator(bool force)
 
     oscillator_redraw_pending = 0;
     const int n = tables.frame_count;
-    const int e = std::min(n, std::max(0, static_cast<int>(std::floor(position * n))));
+    const int e = std::min(n, std::max(0, static_cast<int>(std::floor(position * static_cast<float>(n)))));
     shown_frame_pointer = tables.frame_buffer + static_cast<size_t>(e % n) * kFrameSize;
     const int draw_mode = std::min(9, std::max(0, static_cast<int>(host_mirror.control_value[29] * 10.0f)));
 
@@ -171,7 +171,7 @@ void Command_Core::redraw_oscillator(bool force)
                 y[i] = (1.0f - s[index]) * 70.4762f + 3.0f;
                 continue;
             }
-            float p = voice_engine.RV_Process_Effect_Phase_no_verif(i * 0.0033557047f, amount, 16);
+            float p = voice_engine.RV_Process_Effect_Phase_no_verif(static_cast<float>(i) * 0.0033557047f, amount, 16);
             p = std::max(p, 0.0f);
             const float g = p > 1.0f ? 0.0f : s[std::min(static_cast<int>(p * 1024.0f), kFrameSize - 1)];
             float m = -g;
@@ -190,7 +190,7 @@ void Command_Core::redraw_oscillator(bool force)
                     held_sample = m;
             }
             else if (effect == 6)
-                m = static_cast<int>((0.25f - g) * levels) / levels - 0.25f;
+                m = static_cast<float>(static_cast<int>((0.25f - g) * levels)) / levels - 0.25f;
             y[i] = (m + 1.0f) * 70.4762f + 3.0f;
         }
         // Without a buffer (the pool is empty) the drop is counted and the view waits for the next.
@@ -399,7 +399,7 @@ void Command_Core::Create_And_Send_Message_To_Create_GUI(bool /*unused*/)
 
     if (tables.frame_buffer != nullptr && tables.frame_count > 0)
     {
-        int frame = static_cast<int>(tables.frame_count * host_mirror.knob_value[28]) % tables.frame_count;
+        int frame = static_cast<int>(static_cast<float>(tables.frame_count) * host_mirror.knob_value[28]) % tables.frame_count;
         if (frame < 0) frame = 0;
         shown_frame_pointer = tables.frame_buffer + static_cast<size_t>(frame) * kFrameSize;
     }

@@ -631,7 +631,7 @@ void Command_Core::Command_601_Lights_And_LFO_Screen(COMMAND_POST*)
             else
             {
                 const int step = modulation.Get_Sequencer_Step(t);
-                if (step >= 0) lfo_display_phase = step * 0.0625f;
+                if (step >= 0) lfo_display_phase = static_cast<float>(step) * 0.0625f;
                 live = true;
             }
         }

@@ -18,7 +18,7 @@ int install_archive_keeping_files(const juce::File& zip, const juce::File& base,
         if (!entry->isSymbolicLink)
         {
             const juce::String name = entry->filename.replaceCharacter('\\', '/');
-            if (name.isNotEmpty() && !juce::File::isAbsolutePath(name) && base.getChildFile(name).isAChildOf(base) &&
+            if (archive_entry_inside(base, name) &&
                 archive
                     .uncompressEntry(index, base, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no)
                     .wasOk())

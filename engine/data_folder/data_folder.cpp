@@ -110,6 +110,21 @@ juce::String get_ZS_Directory()
     return music.getFullPathName();
 }
 
+bool archive_entry_inside(const juce::File& base, const juce::String& name)
+{
+    // The system's longest path (PATH_MAX on Linux and macOS); Windows paths are shorter still.
+    constexpr size_t kLongestPath = 4096;
+    if (name.isEmpty() || juce::File::isAbsolutePath(name)) return false;
+    // A name that is not valid UTF-8 is refused: the framework's path steps (parent folder,
+    // containment) are not made for such texts, and its containment check recursed until the
+    // stack overflowed on one.
+    const char* raw = name.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw)))) return false;
+    if (base.getFullPathName().getNumBytesAsUTF8() + 1 + name.getNumBytesAsUTF8() > kLongestPath) return false;
+    const juce::File target = base.getChildFile(name);
+    return target.getFullPathName().getNumBytesAsUTF8() <= kLongestPath && target.isAChildOf(base);
+}
+
 int extract_data_archive(const juce::File& zip, const juce::File& base)
 {
     juce::ZipFile archive(zip);
@@ -120,7 +135,7 @@ int extract_data_archive(const juce::File& zip, const juce::File& base)
         if (entry == nullptr) break;
         if (entry->isSymbolicLink) continue;
         const juce::String name = entry->filename.replaceCharacter('\\', '/');
-        if (name.isEmpty() || !base.getChildFile(name).isAChildOf(base)) continue;
+        if (!archive_entry_inside(base, name)) continue;
         if (archive.uncompressEntry(index, base, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)
                 .failed())
             break;

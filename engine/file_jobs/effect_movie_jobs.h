@@ -47,3 +47,9 @@ struct Movie_Result
     std::vector<float> staging;
     size_t staged = 0;
 };
+
+// Reads the movie file at `path` for an engine whose buffers hold `capacity` frames (file thread).
+// A file that cannot be opened leaves `out` untouched; an opened one sets `opened` and its path,
+// and a valid header the frames, as Movie_Result says. The file is outside input: its count is
+// bounded and a file shorter than its count leaves the missing samples as they were.
+void read_movie_file(const char* path, int capacity, Movie_Result& out);

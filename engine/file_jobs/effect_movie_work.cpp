@@ -24,8 +24,36 @@ void free_movie_buffers(Movie_Result& result)
     result.capacity = 0;
 }
 
-// Reads a movie file for an engine whose buffers hold `capacity` frames.
-void read_movie(const char* path, int capacity, Movie_Result& out)
+// The "*.zmv" files of the folder, in the order the folder lists them, without hidden files or
+// sub-folders; at most `limit` of them, each a path that fits the engine's path texts.
+std::vector<juce::String> list_movies(const juce::File& folder, int limit)
+{
+    std::vector<juce::String> listed;
+    for (const juce::DirectoryEntry& entry :
+         juce::RangedDirectoryIterator(folder, false, "*.zmv", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    {
+        if (static_cast<int>(listed.size()) >= limit) break;
+        const juce::File file = entry.getFile();
+        const juce::String path = file.getFullPathName();
+        if (file.existsAsFile() && path.getNumBytesAsUTF8() < static_cast<size_t>(kPathSize)) listed.push_back(path);
+    }
+    return listed;
+}
+
+int count_movies(const juce::File& folder)
+{
+    int n = 0;
+    for (const juce::DirectoryEntry& entry :
+         juce::RangedDirectoryIterator(folder, false, "*.zmv", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    {
+        juce::ignoreUnused(entry);
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+void read_movie_file(const char* path, int capacity, Movie_Result& out)
 {
     std::FILE* file = path[0] != 0 ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr) return;
@@ -76,35 +104,6 @@ void read_movie(const char* path, int capacity, Movie_Result& out)
     out.valid = true;
 }
 
-// The "*.zmv" files of the folder, in the order the folder lists them, without hidden files or
-// sub-folders; at most `limit` of them, each a path that fits the engine's path texts.
-std::vector<juce::String> list_movies(const juce::File& folder, int limit)
-{
-    std::vector<juce::String> listed;
-    for (const juce::DirectoryEntry& entry :
-         juce::RangedDirectoryIterator(folder, false, "*.zmv", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-    {
-        if (static_cast<int>(listed.size()) >= limit) break;
-        const juce::File file = entry.getFile();
-        const juce::String path = file.getFullPathName();
-        if (file.existsAsFile() && path.getNumBytesAsUTF8() < static_cast<size_t>(kPathSize)) listed.push_back(path);
-    }
-    return listed;
-}
-
-int count_movies(const juce::File& folder)
-{
-    int n = 0;
-    for (const juce::DirectoryEntry& entry :
-         juce::RangedDirectoryIterator(folder, false, "*.zmv", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-    {
-        juce::ignoreUnused(entry);
-        ++n;
-    }
-    return n;
-}
-} // namespace
-
 void File_Worker::do_effect_preset()
 {
     Effect_Preset_Job& job = effect_preset;
@@ -126,7 +125,7 @@ void File_Worker::do_movie()
     out.staged = 0;
 
     if (job.request.code == cmd::OpenMovie)
-        read_movie(job.request.path, job.frame_capacity, out);
+        read_movie_file(job.request.path, job.frame_capacity, out);
     else if (job.movies_path[0] != 0 && juce::File::isAbsolutePath(juce::String::fromUTF8(job.movies_path)))
     {
         const juce::File folder(juce::String::fromUTF8(job.movies_path));
@@ -147,7 +146,7 @@ void File_Worker::do_movie()
             {
                 out.chose = true;
                 out.chosen_index = index;
-                read_movie(listed[static_cast<size_t>(index)].toRawUTF8(), job.frame_capacity, out);
+                read_movie_file(listed[static_cast<size_t>(index)].toRawUTF8(), job.frame_capacity, out);
             }
         }
     }

@@ -157,7 +157,8 @@ void Sound_To_Frames::Detect_Pitch(Progress_Report& window)
                                           buffer[kSpectrumSize / 2].real() * buffer[kSpectrumSize / 2].real());
                 for (long k = 1; k < kSpectrumSize / 2; ++k)
                     magnitude[static_cast<size_t>(k)] += std::abs(buffer[static_cast<size_t>(k)]);
-                window.report_progress(0.125 * static_cast<double>(z + 1));
+                // Eight windows of v samples and, when u is not a multiple of 8, a short ninth one.
+                window.report_progress(std::min(1.0, 0.125 * static_cast<double>(z + 1)));
             }
             for (double& m : magnitude)
                 m /= static_cast<double>(windows);

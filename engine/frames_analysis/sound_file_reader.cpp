@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -49,8 +50,10 @@ Sound_Read_Result CP_Load_Wave_File(const char* path, Sound_File_Read& out)
     // A read the reader reports as failed leaves zeros: the import goes on with silence.
     float* channels[1] = {samples};
     reader->read(channels, 1, 0, static_cast<int>(length));
+    // Floating-point files may hold anything: samples are taken within -1..1 (not a number: 0),
+    // as every other sample format gives them.
     for (juce::int64 i = 0; i < length; ++i)
-        if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+        samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
     out.samples = samples;
     out.length = static_cast<long>(length);
     out.rate = static_cast<int>(rate);

@@ -263,7 +263,7 @@ void Modulation::IP_LFO_Send_Step(int voice, int lfo, long count)
                 if (span == 0) display[here] = last_chaos;
                 for (int j = 1; j <= span; ++j)
                     display[(chaos_drawn_index + j) & (kFrameSize - 1)] =
-                        chaos_drawn_value + (last_chaos - chaos_drawn_value) * static_cast<float>(j) / span;
+                        chaos_drawn_value + (last_chaos - chaos_drawn_value) * static_cast<float>(j) / static_cast<float>(span);
                 chaos_drawn_index = here;
                 chaos_drawn_value = last_chaos;
             }

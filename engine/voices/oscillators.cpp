@@ -356,12 +356,12 @@ void Voice_Engine::Process_OSCs(int voice, long count, bool shown)
                     float w2, w3;
                     mix_weights(v.osc23_mix.smoothed + mod_at(v.osc23_mix, t), w2, w3);
                     // One oscillator's sample at t, levelled, weighted and panned into the voice.
-                    auto add = [&](const Generator_Unit& u, float g, float w, const float* out)
+                    auto add = [&](const Generator_Unit& u, float gain, float weight, const float* out)
                     {
                         float l, r;
                         pan_gains(u.pan.value + 2.0f * mod_at(u.pan, t), l, r);
-                        const float L = std::max(0.0f, (u.level.smoothed + mod_at(u.level, t)) * g);
-                        const float s = L * w * out[t];
+                        const float L = std::max(0.0f, (u.level.smoothed + mod_at(u.level, t)) * gain);
+                        const float s = L * weight * out[t];
                         voice_left[t] += l * s;
                         voice_right[t] += r * s;
                     };

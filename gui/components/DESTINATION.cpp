@@ -24,8 +24,8 @@ const char* DESTINATION::destination_name(int d)
 juce::PopupMenu DESTINATION::destination_menu(bool lfo_menu, int shown)
 {
     juce::PopupMenu menu;
-    const auto item = [](juce::PopupMenu& m, int destination)
-    { m.addItem(destination + 1, juce::String::fromUTF8(kDestinationNames[destination]), true, false); };
+    const auto item = [](juce::PopupMenu& m, int d)
+    { m.addItem(d + 1, juce::String::fromUTF8(kDestinationNames[d]), true, false); };
     const auto submenu = [&](const char* title, int first, int last, bool enabled)
     {
         juce::PopupMenu sub;

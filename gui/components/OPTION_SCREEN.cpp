@@ -145,7 +145,7 @@ void OPTION_SCREEN::paint(juce::Graphics& g)
     }
     g.setColour(juce::Colour(0xff767676));
     g.drawRect(277, 0, 19, 170, 1);
-    gui_paint::blit(g, thumb_image, 278, static_cast<int>(std::floor((h - 27) * scroll_position)) + 1, 17, 25, 873, 76);
+    gui_paint::blit(g, thumb_image, 278, static_cast<int>(std::floor(static_cast<float>(h - 27) * scroll_position)) + 1, 17, 25, 873, 76);
 }
 
 // --- mouse ---------------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ void PRESET_SCREEN_Draw::paint(juce::Graphics& g)
         }
     }
     if (rows > kVisibleRows)
-        gui_paint::blit(g, thumb_image, kScrollBarX, static_cast<int>(std::floor((h - 27) * v.s)) + 1, 17, 25, 890, 76);
+        gui_paint::blit(g, thumb_image, kScrollBarX, static_cast<int>(std::floor(static_cast<float>(h - 27) * v.s)) + 1, 17, 25, 890, 76);
 }
 
 void PRESET_SCREEN_Draw::mouseDown(const juce::MouseEvent& e)
@@ -105,7 +105,7 @@ void PRESET_SCREEN_Draw::mouseDown(const juce::MouseEvent& e)
     if (e.x >= kScrollBarX)
     {
         if (rows <= kVisibleRows) return;
-        const int t = static_cast<int>(std::floor((getHeight() - 27) * scroll_position));
+        const int t = static_cast<int>(std::floor(static_cast<float>(getHeight() - 27) * scroll_position));
         if (y > t && y <= t + 26)
         {
             thumb_dragging = true;
