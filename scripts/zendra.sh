@@ -124,23 +124,24 @@ run_fuzz_target() {
 # Every target at once (as many at a time as there are jobs), each from its seeds alone.
 run_fuzz_pass() {
     local seconds="${ZENDRA_FUZZ_SECONDS:-60}" failed=0 running=0
-    local pids=() names=()
     mkdir -p build/fuzz/logs
     for name in "${fuzz_targets[@]}"; do
-        run_fuzz_target "$name" "$seconds" fresh >"build/fuzz/logs/$name.summary" 2>&1 &
-        pids+=($!)
-        names+=("$name")
+        rm -f "build/fuzz/logs/$name.rc"
+        (
+            rc=0
+            run_fuzz_target "$name" "$seconds" fresh >"build/fuzz/logs/$name.summary" 2>&1 || rc=$?
+            echo "$rc" >"build/fuzz/logs/$name.rc"
+        ) &
         running=$((running + 1))
         if [ "$running" -ge "$jobs" ]; then
             wait -n || true
             running=$((running - 1))
         fi
     done
-    for i in "${!pids[@]}"; do
-        wait "${pids[$i]}" || failed=1
-    done
-    for name in "${names[@]}"; do
+    wait
+    for name in "${fuzz_targets[@]}"; do
         cat "build/fuzz/logs/$name.summary"
+        [ "$(cat "build/fuzz/logs/$name.rc" 2>/dev/null || echo 1)" = 0 ] || failed=1
     done
     [ "$failed" -eq 0 ] || { echo "fuzzing found a fault (inputs in build/fuzz/findings/)" >&2; return 1; }
 }
