@@ -19,7 +19,8 @@ constexpr const char kEnginePathSeparator[] = "/";
 #endif
 
 // The base folder of the data folder, a full path without a trailing separator: the folder that
-// "Data Location.txt" (in the Music folder's data folder) names when it exists, is absolute, is
+// "Data Location.txt" (in the Music folder's data folder) names when it exists, is valid UTF-8
+// and absolute, is
 // short enough for every derived 256-byte path, and passes the "temp.sys" write probe; otherwise
 // the user's Music folder. Safe to call from any thread; it never waits.
 juce::String get_ZS_Directory();
@@ -41,6 +42,11 @@ void resolve_data_folder(Data_Folder_Paths& out, const void* archive, size_t arc
 
 // True when the data folder paths derived from `base` fit the engine's 256-byte path buffers.
 bool data_folder_paths_fit(const juce::String& base);
+
+// True when `text` holds valid UTF-8. Texts read from files (a data-location text, a zip entry
+// name) may hold any bytes, and the framework's path and text steps are only made for valid UTF-8:
+// on other bytes they read and write past their buffers or recurse without end.
+bool text_is_valid_utf8(const juce::String& text);
 
 // True when the zip entry `name` (separators already "/") names a place inside `base`: not empty,
 // not absolute, valid UTF-8, not climbing out of `base`, and with a full path no longer than the

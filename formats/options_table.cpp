@@ -194,6 +194,8 @@ void define_global_options(Option_type* s)
 
 void set_option_path_text(Option_type& option, const char* path)
 {
+    // A path from a damaged or hostile file that is not UTF-8 names nothing the program can open.
+    if (path != nullptr && !is_valid_utf8(path, std::strlen(path))) path = "";
     copy_text_bounded(option.labels[1], kOptionLabelSize, path);
     const char* text = option.labels[1];
     const size_t length = std::strlen(text);

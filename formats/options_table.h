@@ -89,5 +89,6 @@ void define_preset_options(Option_type* slots, int first_position);
 void define_global_options(Option_type* slots);
 
 // Path options: the path text is label 1; label 0 is "CHOOSE" while the path is empty, otherwise
-// the part after the last "/" found at a position from 1 on (empty when there is none).
+// the part after the last "/" found at a position from 1 on (empty when there is none). A path
+// that is not valid UTF-8 is stored empty.
 void set_option_path_text(Option_type& option, const char* path);

@@ -66,10 +66,10 @@ void ZendraSynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         }
     }
 
-    juce::AudioPlayHead* playHead = getPlayHead();
+    juce::AudioPlayHead* head = getPlayHead();
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (playHead != nullptr) position = playHead->getPosition();
-    input.transport.play_head = playHead != nullptr;
+    if (head != nullptr) position = head->getPosition();
+    input.transport.play_head = head != nullptr;
     if (position.hasValue())
     {
         input.transport.tempo = position->getBpm().orFallback(120.0);

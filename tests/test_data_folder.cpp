@@ -102,6 +102,9 @@ TEST(DataFolder, DataLocationChoosesTheBaseOnlyWhenItNamesAUsableFolder)
         {"missing folder", [](const std::string& other) { return other + "/gone"; }, false},
         {"relative path", [](const std::string&) { return std::string("elsewhere/data"); }, false},
         {"empty file", [](const std::string&) { return std::string(); }, false},
+        // Found by fuzzing: the framework's path parsing wrote past its buffer on these bytes.
+        {"not UTF-8 (an overlong zero byte)",
+         [](const std::string& other) { return "//\xc0\x80&&&&..&&&&" + other; }, false},
         {"base too long for the paths",
          [](const std::string& other)
          {

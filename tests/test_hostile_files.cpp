@@ -19,7 +19,11 @@
 #include "engine/frames_analysis/progress_report.h"
 #include "engine/frames_analysis/sound_file_reader.h"
 #include "engine/frames_analysis/sound_to_frames.h"
+#include "formats/bounded_text.h"
+#include "formats/format_sizes.h"
 #include "formats/movie_file.h"
+#include "formats/option_file_format.h"
+#include "formats/options_table.h"
 #include "formats/preset_image.h"
 #include "resources/factory_presets.h"
 #include "tests/support/OwnedEngine.h"
@@ -232,5 +236,48 @@ TEST(HostileFiles, FrameSamplesBeyondFullScaleAreBoundedOnReading)
         std::fclose(f);
         for (int i = 0; i < kMovieFrameSize; ++i)
             ASSERT_EQ(back[static_cast<size_t>(i)], settled[i % 6]) << (swapped ? "swapped " : "") << i;
+    }
+}
+
+// The framework's text and path code overran its buffers on a "Data Location.txt" holding an
+// overlong zero byte (0xC0 0x80), which its own UTF-8 check lets through. Texts from files are
+// checked strictly; a path option read from a file that fails the check is stored empty.
+TEST(HostileFiles, TextsFromFilesMustBeWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"/home/user/Music/Pads", true},
+        {"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", true}, // two-, three- and four-byte characters
+        {"//\xc0\x80&&", false},                             // overlong zero
+        {"\xe0\x80\xaf", false},                             // overlong slash
+        {"\xed\xa0\x80", false},                             // a surrogate
+        {"\xf4\x90\x80\x80", false},                         // above U+10FFFF
+        {"abc\x80", false},                                  // stray continuation byte
+        {"abc\xe2\x82", false},                              // sequence cut short
+        {"\xcc\xcc\xcc\xcc", false},                         // the archive entry's bytes
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(is_valid_utf8(c.text, std::strlen(c.text)), c.valid) << c.text;
+        EXPECT_EQ(text_is_valid_utf8(juce::String::fromUTF8(c.text)), c.valid) << c.text;
+    }
+
+    std::vector<Option_type> slots(kOptionSlotCount);
+    clear_option_slots(slots.data());
+    define_global_options(slots.data());
+    std::vector<Option_file_record> records(kOptionFileRecordCount);
+    for (const Case& c : {cases[0], cases[2]})
+    {
+        std::memset(records.data(), 0, records.size() * sizeof(Option_file_record));
+        records[0].id = slots[kOptDefaultPreset].id;
+        std::strncpy(records[0].text, c.text, sizeof records[0].text - 1);
+        char scratch[kOptionLabelSize];
+        apply_option_file_records(slots.data(), records.data(), scratch);
+        EXPECT_STREQ(slots[kOptDefaultPreset].labels[1], c.valid ? c.text : "") << c.text;
+        EXPECT_STREQ(slots[kOptDefaultPreset].labels[0], c.valid ? "Pads" : "CHOOSE") << c.text;
     }
 }

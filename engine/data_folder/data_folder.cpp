@@ -90,7 +90,9 @@ juce::String get_ZS_Directory()
     {
         // Taken as it stands: a hand-typed line end names no folder.
         const juce::String stored = location.loadFileAsString();
-        if (stored.isNotEmpty() && juce::File::isAbsolutePath(stored))
+        // Bytes that are not UTF-8 name no folder (the framework's path steps overran their
+        // buffers on such a text).
+        if (stored.isNotEmpty() && text_is_valid_utf8(stored) && juce::File::isAbsolutePath(stored))
         {
             const juce::File base(stored);
             if (base.exists() && data_folder_paths_fit(base.getFullPathName()))
@@ -110,16 +112,21 @@ juce::String get_ZS_Directory()
     return music.getFullPathName();
 }
 
+bool text_is_valid_utf8(const juce::String& text)
+{
+    // The raw bytes: the framework's own check lets overlong forms through.
+    const char* raw = text.toRawUTF8();
+    return is_valid_utf8(raw, std::strlen(raw));
+}
+
 bool archive_entry_inside(const juce::File& base, const juce::String& name)
 {
     // The system's longest path (PATH_MAX on Linux and macOS); Windows paths are shorter still.
     constexpr size_t kLongestPath = 4096;
     if (name.isEmpty() || juce::File::isAbsolutePath(name)) return false;
-    // A name that is not valid UTF-8 is refused: the framework's path steps (parent folder,
-    // containment) are not made for such texts, and its containment check recursed until the
-    // stack overflowed on one.
-    const char* raw = name.toRawUTF8();
-    if (!juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw)))) return false;
+    // The framework's containment check recursed until the stack overflowed on a name that is not
+    // valid UTF-8.
+    if (!text_is_valid_utf8(name)) return false;
     if (base.getFullPathName().getNumBytesAsUTF8() + 1 + name.getNumBytesAsUTF8() > kLongestPath) return false;
     const juce::File target = base.getChildFile(name);
     return target.getFullPathName().getNumBytesAsUTF8() <= kLongestPath && target.isAChildOf(base);

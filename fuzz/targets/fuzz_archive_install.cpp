@@ -58,10 +58,7 @@ std::vector<Outside_Target> outside_targets(const juce::File& zip, const juce::F
         if (entry == nullptr) continue;
         const juce::String name = entry->filename.replaceCharacter('\\', '/');
         // Longer names are refused before any path is made of them (and no system takes them).
-        const char* raw = name.toRawUTF8();
-        if (name.isEmpty() || std::strlen(raw) > 4096 ||
-            !juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw))))
-            continue;
+        if (name.isEmpty() || !text_is_valid_utf8(name) || name.getNumBytesAsUTF8() > 4096) continue;
         for (const juce::File& f :
              {baseFolder.getChildFile(name), juce::File::isAbsolutePath(name) ? juce::File(name) : juce::File()})
             if (f != juce::File() && !f.isAChildOf(baseFolder) && !inside(f.getFullPathName().toStdString(), root))

@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!zendra_fuzz::write_file(location_file.getFullPathName().toStdString(), data, size)) return 0;
     // The same reading the reader does, to keep the probe inside the scratch folder.
     const juce::String stored = location_file.loadFileAsString();
-    if (stored.isNotEmpty() && juce::File::isAbsolutePath(stored) && !inside_scratch(juce::File(stored))) return -1;
+    if (stored.isNotEmpty() && text_is_valid_utf8(stored) && juce::File::isAbsolutePath(stored) &&
+        !inside_scratch(juce::File(stored)))
+        return -1;
 
     const juce::String base = get_ZS_Directory();
     const juce::File chosen(base);
