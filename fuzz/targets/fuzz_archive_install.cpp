@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -57,7 +56,8 @@ std::vector<Outside_Target> outside_targets(const juce::File& zip, const juce::F
         const juce::ZipFile::ZipEntry* entry = archive.getEntry(i);
         if (entry == nullptr) continue;
         const juce::String name = entry->filename.replaceCharacter('\\', '/');
-        // Longer names are refused before any path is made of them (and no system takes them).
+        // Names the installers refuse before any path is made of them (not UTF-8, longer than any
+        // system takes) cannot land anywhere.
         if (name.isEmpty() || !text_is_valid_utf8(name) || name.getNumBytesAsUTF8() > 4096) continue;
         for (const juce::File& f :
              {baseFolder.getChildFile(name), juce::File::isAbsolutePath(name) ? juce::File(name) : juce::File()})

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::File chosen(base);
     if (chosen != music)
     {
-        if (!inside_scratch(chosen)) zendra_fuzz::finding("the base folder is outside the folder the text names");
+        if (!inside_scratch(chosen))
+            zendra_fuzz::finding("the base folder is neither the Music folder nor inside the scratch folder");
         if (!chosen.isDirectory()) zendra_fuzz::finding("the base folder is not a folder");
         if (!data_folder_paths_fit(base)) zendra_fuzz::finding("a base folder too long for the engine's paths");
     }

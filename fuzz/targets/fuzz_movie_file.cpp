@@ -27,12 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Gyrex_FX_ZS2& engine = zendra_fuzz::fuzz_engine();
     if (!zendra_fuzz::write_file(movie_path, data, size)) return 0;
-    Movie_Result result;
-    read_movie_file(movie_path.c_str(), engine.tables.frame_capacity, result);
-    engine.file_jobs.Apply_Movie(cmd::OpenMovie, result);
-    // Buffers the engine did not take are the file thread's to free.
+    // One result record for every input, as the file thread keeps one (its staging buffer grows
+    // once), cleared as the thread clears it before each read.
+    static Movie_Result result;
     delete[] result.frames;
     delete[] result.work;
+    result.frames = result.work = nullptr;
+    result.capacity = 0;
+    result.chose = result.opened = result.valid = false;
+    result.opened_path[0] = 0;
+    result.count = 0;
+    result.staged = 0;
+    read_movie_file(movie_path.c_str(), engine.tables.frame_capacity, result);
+    engine.file_jobs.Apply_Movie(cmd::OpenMovie, result);
     zendra_fuzz::play_and_check(engine);
     return 0;
 }
