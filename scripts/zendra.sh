@@ -81,6 +81,15 @@ fuzz_max_len() {
     esac
 }
 
+# Seconds one input may take before it counts as a hang. Turning a high sound into thousands of
+# frames takes tens of seconds under the sanitizers.
+fuzz_timeout() {
+    case "$1" in
+    sound_import) echo 120 ;;
+    *) echo 30 ;;
+    esac
+}
+
 build_fuzz() {
     configure build/fuzz -DCMAKE_BUILD_TYPE=Release -DZENDRA_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -105,7 +114,7 @@ run_fuzz_target() {
     ZENDRA_FUZZ_HOME="$root/$home" \
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "build/fuzz/fuzz/zendra_fuzz_$name" -seed=1 -max_total_time="$seconds" -timeout=30 \
+        "build/fuzz/fuzz/zendra_fuzz_$name" -seed=1 -max_total_time="$seconds" -timeout="$(fuzz_timeout "$name")" \
         -rss_limit_mb=3072 -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/" \
         "${dict[@]}" "$corpus" "build/fuzz/fuzz/seeds/$name" >"$log" 2>&1 || rc=$?
     local runs speed cov
